@@ -1,0 +1,4 @@
+#include "scene/SceneState.h"
+
+void InitializeProjectionAndLights() {}
+void UpdateScene(float /*elapsedSeconds*/) {}

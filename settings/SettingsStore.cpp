@@ -1,0 +1,156 @@
+#include "settings/SettingsStore.h"
+
+#include "settings/IntegerRule.h"
+#include "settings/LuaMessage.h"
+
+#include <windows.h>
+
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+SettingsStore g_settingsStore;
+
+namespace {
+
+constexpr const char* kSettingsFile = "settings.ini";
+
+void ReportSettingsError(const std::string& text)
+{
+    // No owner, even once the main window exists.
+    MessageBoxA(nullptr, text.c_str(), "No User Settings", MB_ICONERROR);
+}
+
+// Takes the error value on top of the stack as positioned text and pops it.
+std::string PopLuaMessage(lua_State* state)
+{
+    const char* text = lua_tostring(state, -1);
+    std::string message = text ? PositionedLuaMessage(text) : "(error object is not a string)";
+    lua_pop(state, 1);
+    return message;
+}
+
+uint32_t ReadInteger(lua_State* state, const char* key)
+{
+    lua_getfield(state, -1, key);
+    int isNumber = 0;
+    const lua_Number number = lua_tonumberx(state, -1, &isNumber);
+    // A negative result is kept by its bit pattern: -1 reads 4294967295.
+    const uint32_t value = static_cast<uint32_t>(IntegerFromLuaNumber(number, isNumber != 0));
+    lua_pop(state, 1);
+    return value;
+}
+
+}  // namespace
+
+uint32_t SettingsStore::Width()
+{
+    EnsureLoaded();
+    return g_settingsStore.width;
+}
+
+uint32_t SettingsStore::Height()
+{
+    EnsureLoaded();
+    return g_settingsStore.height;
+}
+
+bool SettingsStore::Fullscreen()
+{
+    EnsureLoaded();
+    return g_settingsStore.fullscreen;
+}
+
+float SettingsStore::AspectRatio()
+{
+    EnsureLoaded();
+    return g_settingsStore.aspectRatio;
+}
+
+bool SettingsStore::EnsureLoaded()
+{
+    if (g_settingsStore.loaded)
+        return true;
+
+    lua_State* state = luaL_newstate();
+    if (!state) {
+        ReportSettingsError("Failed to create a new Lua state");
+        return false;
+    }
+
+    bool failed = false;
+    lua_newtable(state);  // the environment table, alone on the stack
+    bool fileFound = false;
+    if (!RunSettingsFile(state, fileFound))
+        failed = true;
+    else if (fileFound && !ReadValues(state))
+        failed = true;
+    lua_pop(state, 1);
+
+    const int leftOver = lua_gettop(state);
+    if (leftOver != 0) {
+        ReportSettingsError("There are still " + std::to_string(leftOver) +
+                            " items in the Lua stack when the Lua state is being closed");
+        failed = true;
+    }
+    lua_close(state);
+
+    g_settingsStore.loaded = !failed;
+    return g_settingsStore.loaded;
+}
+
+bool SettingsStore::RunSettingsFile(lua_State* state, bool& fileFound)
+{
+    int status = luaL_loadfile(state, kSettingsFile);
+    if (status != LUA_OK) {
+        fileFound = false;
+        const std::string message = PopLuaMessage(state);
+        if (status == LUA_ERRFILE) {
+            if (GetFileAttributesA(kSettingsFile) == INVALID_FILE_ATTRIBUTES)
+                return true;  // no file: the defaults hold
+            ReportSettingsError(std::string("User settings file ") + kSettingsFile +
+                                " exists but couldn't be opened or read: " + message);
+        } else if (status == LUA_ERRSYNTAX) {
+            ReportSettingsError(std::string("Syntax error in ") + kSettingsFile + ": " + message);
+        } else {
+            ReportSettingsError("Error loading user settings file: " + message);
+        }
+        return false;
+    }
+    fileFound = true;
+
+    // The chunk's first upvalue is its _ENV: every global lands in the table.
+    lua_pushvalue(state, -2);
+    if (!lua_setupvalue(state, -2, 1)) {
+        ReportSettingsError(std::string("Internal error setting the Lua environment for ") +
+                            kSettingsFile + "... This should never happen");
+        lua_pop(state, 2);
+        return false;
+    }
+
+    status = lua_pcall(state, 0, 0, 0);
+    if (status == LUA_OK)
+        return true;
+    const std::string message = PopLuaMessage(state);
+    if (status == LUA_ERRRUN)
+        ReportSettingsError(std::string("Error in ") + kSettingsFile + ": " + message);
+    else
+        ReportSettingsError("Error processing user settings file: " + message);
+    return false;
+}
+
+bool SettingsStore::ReadValues(lua_State* state)
+{
+    g_settingsStore.height = ReadInteger(state, "height");
+    g_settingsStore.width = ReadInteger(state, "width");
+    lua_getfield(state, -1, "fullscreen");
+    g_settingsStore.fullscreen = lua_toboolean(state, -1) != 0;
+    lua_pop(state, 1);
+    // IEEE division without traps: a height of 0 gives infinity, 0 / 0 NaN.
+    g_settingsStore.aspectRatio =
+        static_cast<float>(g_settingsStore.width) / static_cast<float>(g_settingsStore.height);
+    return true;
+}

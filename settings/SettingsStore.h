@@ -1,0 +1,31 @@
+#pragma once
+// The user's display settings, read lazily from "settings.ini" in the working
+// directory: a Lua chunk run in a state of its own with an empty environment.
+#include <cstdint>
+
+struct lua_State;
+
+struct SettingsStore {
+    uint32_t width = 640;
+    uint32_t height = 480;
+    float aspectRatio = 640.0f / 480.0f;
+    bool fullscreen = false;
+    bool loaded = false;  // a load succeeded or found no file: never read again
+
+    // Each accessor first makes sure a load has been attempted; a failed load
+    // has shown its message and is attempted again at the next read.
+    static uint32_t Width();
+    static uint32_t Height();
+    static bool Fullscreen();
+    static float AspectRatio();
+
+    // Returns `loaded` after the call.
+    static bool EnsureLoaded();
+    // Runs the file with the environment table on top of the stack; leaves the
+    // table on top again. True when the chunk ran or no file exists.
+    static bool RunSettingsFile(lua_State* state, bool& fileFound);
+    // Reads height, width and fullscreen from the table on top of the stack.
+    static bool ReadValues(lua_State* state);
+};
+
+extern SettingsStore g_settingsStore;

@@ -1,0 +1,32 @@
+#pragma once
+// Records every message box that this thread shows while the recorder lives,
+// and closes each one as soon as it appears, so that the real MessageBoxA of
+// the code under test runs and returns. Works through a CBT hook.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct RecordedMessageBox {
+    std::string caption;
+    std::string text;
+    HWND owner = nullptr;
+    bool errorIcon = false;    // MB_ICONERROR
+    bool warningIcon = false;  // MB_ICONWARNING
+};
+
+class MessageBoxRecorder {
+public:
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    const std::vector<RecordedMessageBox>& Boxes() const { return boxes_; }
+    void Clear() { boxes_.clear(); }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    HHOOK hook_ = nullptr;
+    std::vector<RecordedMessageBox> boxes_;
+};

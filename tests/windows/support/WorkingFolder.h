@@ -1,0 +1,28 @@
+#pragma once
+// A fresh, empty working folder for one test, made the current directory
+// while it lives and removed afterwards.
+#include <string>
+
+class WorkingFolder {
+public:
+    WorkingFolder();
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // Writes `contents` to a file, relative to the folder.
+    void Write(const std::string& name, const std::string& contents) const;
+    void MakeFolder(const std::string& name) const;
+    // Copies the repository's data/ into the folder, as data/.
+    void CopyShippedData() const;
+    // Copies one file of the repository (relative to its root) to `name`.
+    void CopyFromRepository(const std::string& source, const std::string& name) const;
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+// A path inside the repository, for reading.
+std::string RepositoryPath(const std::string& relative);
