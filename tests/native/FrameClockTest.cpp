@@ -21,8 +21,9 @@ TEST(FrameClock, PassesAddUpToTheTimeSinceTheLoopBeganAndOneTickGivesZero)
     double total = 0.0;
     for (int64_t now : passes) {
         const float elapsed = clock.ElapsedSeconds(now);
-        if (now == clock.previousCount)
+        if (now == clock.previousCount) {
             EXPECT_EQ(elapsed, 0.0f);
+        }
         total += elapsed;
         clock.previousCount = now;
     }

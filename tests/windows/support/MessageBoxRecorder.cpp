@@ -4,6 +4,7 @@ namespace {
 
 thread_local MessageBoxRecorder* t_recorder = nullptr;
 thread_local std::vector<RecordedMessageBox>* t_boxes = nullptr;
+thread_local const std::string* t_refusedClass = nullptr;
 
 bool IsDialog(HWND window)
 {
@@ -14,9 +15,16 @@ bool IsDialog(HWND window)
 
 bool ShowsIcon(HWND box, LPCSTR icon)
 {
-    // The message box's icon control has the id 0x14 and holds a shared icon.
-    const HICON shown = reinterpret_cast<HICON>(SendDlgItemMessageA(box, 0x14, STM_GETICON, 0, 0));
-    return shown && shown == LoadIconA(nullptr, icon);
+    // The box's icon control holds a shared system icon; Windows gives the
+    // control the id 0x14, Wine 0x440.
+    const HICON expected = LoadIconA(nullptr, icon);
+    for (int control : {0x14, 0x440}) {
+        const HICON shown =
+            reinterpret_cast<HICON>(SendDlgItemMessageA(box, control, STM_GETICON, 0, 0));
+        if (shown && shown == expected)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -25,6 +33,7 @@ MessageBoxRecorder::MessageBoxRecorder()
 {
     t_recorder = this;
     t_boxes = &boxes_;
+    t_refusedClass = &refusedClass_;
     hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
 }
 
@@ -34,10 +43,18 @@ MessageBoxRecorder::~MessageBoxRecorder()
         UnhookWindowsHookEx(hook_);
     t_recorder = nullptr;
     t_boxes = nullptr;
+    t_refusedClass = nullptr;
 }
 
 LRESULT CALLBACK MessageBoxRecorder::Hook(int code, WPARAM wParam, LPARAM lParam)
 {
+    if (code == HCBT_CREATEWND && t_refusedClass && !t_refusedClass->empty()) {
+        const CBT_CREATEWNDA* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam);
+        const LPCSTR name = create->lpcs->lpszClass;
+        // A class given as an atom is not a name and is never refused.
+        if (HIWORD(reinterpret_cast<ULONG_PTR>(name)) != 0 && *t_refusedClass == name)
+            return 1;
+    }
     // The box is complete when it is activated: caption, text and icon are set.
     if (code == HCBT_ACTIVATE && t_boxes) {
         HWND box = reinterpret_cast<HWND>(wParam);

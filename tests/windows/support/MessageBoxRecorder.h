@@ -23,10 +23,13 @@ public:
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
     const std::vector<RecordedMessageBox>& Boxes() const { return boxes_; }
+    // Makes the creation of windows of this class fail while the recorder lives.
+    void RefuseWindowsOfClass(const std::string& className) { refusedClass_ = className; }
     void Clear() { boxes_.clear(); }
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
     HHOOK hook_ = nullptr;
     std::vector<RecordedMessageBox> boxes_;
+    std::string refusedClass_;
 };

@@ -1,0 +1,170 @@
+#include "settings/SettingsStore.h"
+#include "tests/windows/support/MessageBoxRecorder.h"
+#include "tests/windows/support/WorkingFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+constexpr uint32_t kNaN = 0xFFFFFFFFu;  // marks "expect NaN" in the table
+
+struct Expected {
+    uint32_t width;
+    uint32_t height;
+    bool fullscreen;
+    uint32_t aspectBits;  // kNaN for any NaN
+    const char* messagePrefix;  // nullptr: no message box
+};
+
+struct SettingsCase {
+    const char* name;
+    const char* file;  // nullptr: no settings.ini at all
+    Expected expected;
+};
+
+const SettingsCase kCases[] = {
+    {"NoFile", nullptr, {640, 480, false, 0x3FAAAAAB, nullptr}},
+    {"EmptyFile", "", {0, 0, false, kNaN, nullptr}},
+    {"OnlyWidth", "width = 800", {800, 0, false, 0x7F800000, nullptr}},
+    {"FullExample", "width = 1280\nheight = 720\nfullscreen = true",
+     {1280, 720, true, 0x3FE38E39, nullptr}},
+    {"HalvesToEven", "width = 800.5 height = 801.5", {800, 802, false, FloatBits(800.0f / 802.0f), nullptr}},
+    {"NegativeHalf", "width = -0.5 height = 1", {0, 1, false, 0, nullptr}},
+    {"NumericStrings", "width = '1024' height = ' 0x400 '", {1024, 1024, false, 0x3F800000, nullptr}},
+    {"NonNumbers", "width = 'wide' height = true", {0, 0, false, kNaN, nullptr}},
+    {"MinusOne", "width = -1 height = 1", {4294967295u, 1, false, 0x4F800000, nullptr}},
+    {"TwoToThe31", "width = 2^31 height = 0/0", {0x80000000u, 0x80000000u, false, 0x3F800000, nullptr}},
+    {"FullscreenZero", "fullscreen = 0", {0, 0, true, kNaN, nullptr}},
+    {"FullscreenNo", "fullscreen = 'no'", {0, 0, true, kNaN, nullptr}},
+    {"FullscreenEmptyString", "fullscreen = ''", {0, 0, true, kNaN, nullptr}},
+    {"FullscreenFalse", "fullscreen = false", {0, 0, false, kNaN, nullptr}},
+    {"OtherGlobalsAndCode",
+     "local w = 400\nfunction double(x) return x * 2 end\nwidth = double(w)\nheight = #'abc' * 100\n"
+     "unrelated = {1, 2}",
+     {800, 300, false, FloatBits(800.0f / 300.0f), nullptr}},
+    {"SyntaxError", "width = 800\nheight = = 600",
+     {640, 480, false, 0x3FAAAAAB, "Syntax error in settings.ini: settings.ini(2): error: "}},
+    {"RunTimeError", "width = 1000\nheight = 500\nprint('hi')",
+     {640, 480, false, 0x3FAAAAAB,
+      "Error in settings.ini: settings.ini(3): error: attempt to call global 'print' (a nil value)"}},
+    {"NoLibraries", "width = math.floor(2.5)",
+     {640, 480, false, 0x3FAAAAAB, "Error in settings.ini: settings.ini(1): error: attempt to index global 'math'"}},
+};
+
+void ExpectValues(const Expected& expected)
+{
+    EXPECT_EQ(g_settingsStore.width, expected.width);
+    EXPECT_EQ(g_settingsStore.height, expected.height);
+    EXPECT_EQ(g_settingsStore.fullscreen, expected.fullscreen);
+    if (expected.aspectBits == kNaN)
+        EXPECT_TRUE(std::isnan(g_settingsStore.aspectRatio));
+    else
+        EXPECT_EQ(FloatBits(g_settingsStore.aspectRatio), expected.aspectBits);
+}
+
+void CheckCase(const SettingsCase& c)
+{
+    g_settingsStore = SettingsStore{};
+    WorkingFolder folder;
+    if (c.file)
+        folder.Write("settings.ini", c.file);
+
+    MessageBoxRecorder boxes;
+    const uint32_t width = SettingsStore::Width();
+    ExpectValues(c.expected);
+    EXPECT_EQ(width, c.expected.width);
+
+    if (!c.expected.messagePrefix) {
+        EXPECT_TRUE(boxes.Boxes().empty());
+        EXPECT_TRUE(g_settingsStore.loaded);
+        // Loaded means never read again, even when the file changes.
+        folder.Write("settings.ini", "width = 1");
+        EXPECT_EQ(SettingsStore::Width(), c.expected.width);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        return;
+    }
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const RecordedMessageBox& box = boxes.Boxes()[0];
+    EXPECT_EQ(box.caption, "No User Settings");
+    EXPECT_EQ(box.text.rfind(c.expected.messagePrefix, 0), 0u) << box.text;
+    EXPECT_EQ(box.owner, nullptr);
+    EXPECT_TRUE(box.errorIcon);
+    EXPECT_FALSE(g_settingsStore.loaded);
+
+    // The next read tries again and shows the same message.
+    EXPECT_EQ(SettingsStore::Height(), c.expected.height);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, box.text);
+
+    // A mended file is picked up by the next read, and then kept.
+    folder.Write("settings.ini", "width = 1024 height = 768");
+    EXPECT_EQ(SettingsStore::Fullscreen(), false);
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(g_settingsStore.loaded);
+    EXPECT_EQ(SettingsStore::Width(), 1024u);
+    EXPECT_EQ(SettingsStore::AspectRatio(), 1024.0f / 768.0f);
+}
+
+}  // namespace
+
+// Each file is read once when it loads; a failed load reports, keeps the
+// defaults, is tried again at the next read and picks up a mended file.
+TEST(SettingsStore, ReadsEachFileOnceOrReportsAndRetries)
+{
+    for (const SettingsCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CheckCase(c);
+    }
+}
+
+TEST(SettingsStore, SyntaxErrorNamesTheFileAndLine)
+{
+    g_settingsStore = SettingsStore{};
+    WorkingFolder folder;
+    folder.Write("settings.ini", "width = 800\nheight = = 600\n");
+    MessageBoxRecorder boxes;
+    SettingsStore::Width();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "Syntax error in settings.ini: settings.ini(2): error: unexpected symbol near '='");
+}
+
+TEST(SettingsStore, DirectoryInPlaceOfTheFileIsReported)
+{
+    g_settingsStore = SettingsStore{};
+    WorkingFolder folder;
+    folder.MakeFolder("settings.ini");
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(SettingsStore::Width(), 640u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "No User Settings");
+    EXPECT_EQ(boxes.Boxes()[0].text.rfind("User settings file settings.ini exists but couldn't be "
+                                          "opened or read: cannot open settings.ini",
+                                          0),
+              0u)
+        << boxes.Boxes()[0].text;
+    EXPECT_FALSE(g_settingsStore.loaded);
+}
+
+TEST(SettingsStore, PrecompiledChunkIsAccepted)
+{
+    // "width = 1280 height = 720", as luac5.2 writes it, kept as a fixture.
+    g_settingsStore = SettingsStore{};
+    WorkingFolder folder;
+    folder.CopyFromRepository("tests/fixtures/settings-precompiled.luac", "settings.ini");
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(SettingsStore::Width(), 1280u);
+    EXPECT_EQ(SettingsStore::Height(), 720u);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
