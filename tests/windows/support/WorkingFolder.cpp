@@ -56,6 +56,8 @@ void WorkingFolder::MakeFolder(const std::string& name) const
 
 void WorkingFolder::CopyShippedData() const
 {
+    if (!fs::exists(RepositoryPath("data")))
+        return;
     fs::copy(RepositoryPath("data"), fs::path(path_) / "data",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
