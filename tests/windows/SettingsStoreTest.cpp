@@ -168,3 +168,21 @@ TEST(SettingsStore, PrecompiledChunkIsAccepted)
     EXPECT_EQ(SettingsStore::Height(), 720u);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
+
+TEST(SettingsStore, ChunkWithoutAnEnvironmentUpvalueIsReported)
+{
+    // A precompiled empty chunk whose upvalue list was cut to nothing: it
+    // loads, but there is no _ENV to replace.
+    g_settingsStore = SettingsStore{};
+    WorkingFolder folder;
+    folder.CopyFromRepository("tests/fixtures/settings-no-upvalue.luac", "settings.ini");
+    MessageBoxRecorder boxes;
+    EXPECT_EQ(SettingsStore::Width(), 640u);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "No User Settings");
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "Internal error setting the Lua environment for settings.ini... This should never "
+              "happen");
+    EXPECT_EQ(boxes.Boxes()[0].owner, nullptr);
+    EXPECT_FALSE(g_settingsStore.loaded);
+}
