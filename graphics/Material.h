@@ -1,0 +1,45 @@
+#pragma once
+// A material file (.mat.lua): a Lua chunk that returns a table naming the
+// vertex and pixel programs, the texture, the pixel program's sampler for it
+// and an optional colour. All material files run in one shared Lua state
+// with no library opened.
+#include <d3d9.h>
+#include <d3dx9shader.h>
+
+#include <cstdint>
+
+struct lua_State;
+
+// Created with `new` and every pointer null; destroyed by Release.
+struct Material {
+    ID3DXConstantTable* vertexConstants = nullptr;  // kept until the process ends
+    ID3DXConstantTable* pixelConstants = nullptr;   // kept until the process ends
+    IDirect3DVertexShader9* vertexShader = nullptr;
+    IDirect3DPixelShader9* pixelShader = nullptr;
+    IDirect3DTexture9* texture = nullptr;  // kept until the process ends
+    uint32_t samplerIndex = 0;  // the texture's stage; 0 when no sampler is found
+
+    // Runs the material file at `path` and loads what it names. Returns 0 in
+    // every case. A file that cannot be loaded or run, that does not return a
+    // table last, or whose "color" is not a sequence shows one message
+    // (caption "No Material") and leaves the record empty. Otherwise a
+    // missing texture is silent and the shader loaders report their own
+    // failures; the record holds what loaded.
+    int Load(const char* path);
+    // Releases the two shaders and deletes the record.
+    void Release();
+
+    // The text of `key` in the table on top of the stack (a string as it is,
+    // a number in its Lua text form), or null for any other value. Valid while
+    // the table holds it and no Lua code runs. Leaves the stack as it was.
+    static const char* ReadStringField(lua_State* state, const char* key);
+    // Fills `color` (which the caller has set to 255 each) from the first
+    // three entries of the "color" sequence of the table on top, by the
+    // integer rule, and returns true; false when "color" is nil. Raises a Lua
+    // error for a value that cannot be indexed or measured, so it runs inside
+    // a protected call. Leaves the stack as it was.
+    static bool ReadColorField(lua_State* state, int32_t color[3]);
+};
+
+// The material Lua state: null until the first Material::Load; never closed.
+lua_State* MaterialLuaState();
