@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct SeenWindow {
@@ -19,11 +21,30 @@ struct SeenWindow {
 
 SeenWindow g_seen;
 
+// This thread's main window; other tests may run the program at the same
+// time, so a search by class and title could find theirs.
+HWND FindOwnGameWindow()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM parameter) -> BOOL {
+            char name[64] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (std::string(name) != "Window Class")
+                return TRUE;
+            *reinterpret_cast<HWND*>(parameter) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // Runs inside the frame loop: looks at the window, then closes it.
 void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
-    HWND window = FindWindowA("Window Class", "My Game Window");
+    HWND window = FindOwnGameWindow();
     if (window) {
         g_seen.found = true;
         char text[256] = {};
@@ -36,7 +57,10 @@ void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR timer, DWORD)
         GetWindowRect(window, &g_seen.outer);
         GetClientRect(window, &g_seen.client);
     }
-    PostMessageA(window, WM_CLOSE, 0, 0);
+    if (window)
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    else
+        PostQuitMessage(1);  // ends the loop all the same, and the test fails
 }
 
 GameWindow MakeWindow()
