@@ -30,14 +30,16 @@ struct Material {
     void Release();
 
     // The text of `key` in the table on top of the stack (a string as it is,
-    // a number in its Lua text form), or null for any other value. Valid while
-    // the table holds it and no Lua code runs. Leaves the stack as it was.
+    // a number in its Lua text form), or null for any other value. The text
+    // of a number is held by nothing once this returns: copy it before the
+    // next Lua operation. Leaves the stack as it was.
     static const char* ReadStringField(lua_State* state, const char* key);
-    // Fills `color` (which the caller has set to 255 each) from the first
-    // three entries of the "color" sequence of the table on top, by the
-    // integer rule, and returns true; false when "color" is nil. Raises a Lua
-    // error for a value that cannot be indexed or measured, so it runs inside
-    // a protected call. Leaves the stack as it was.
+    // Fills `color` (which the caller has set to 255 each) from the "color"
+    // sequence of the table on top and returns true; false when "color" is
+    // nil. Entries 1 to 3 by the integer rule, as far as the sequence's length
+    // reaches; later entries are passed over. Raises a Lua error when "color"
+    // is neither nil nor a table, so it runs inside a protected call. Leaves
+    // the stack as it was.
     static bool ReadColorField(lua_State* state, int32_t color[3]);
 };
 

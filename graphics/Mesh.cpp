@@ -1,0 +1,193 @@
+#include "graphics/Mesh.h"
+
+#include "graphics/GraphicsContext.h"
+#include "graphics/SafeRelease.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const D3DVERTEXELEMENT9 kMeshVertexElements[5] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    {0, 32, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    D3DDECL_END(),
+};
+
+namespace {
+
+void Report(const char* text, const char* caption)
+{
+    MessageBoxA(g_graphics.mainWindow, text, caption, MB_ICONERROR);
+}
+
+// The whole file in one block from malloc, or null with the reason.
+uint8_t* ReadImage(const char* path, size_t& size, std::string& problem)
+{
+    FILE* file = nullptr;
+    if (fopen_s(&file, path, "rb") != 0 || !file) {
+        problem = "cannot be opened";
+        return nullptr;
+    }
+    long end = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        end = std::ftell(file);  // -1 also for files beyond the 2 GiB that a long holds here
+    if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        problem = "cannot be sized";
+        return nullptr;
+    }
+    size = static_cast<size_t>(end);
+    // At least one byte, so that an empty file is told apart from no memory.
+    uint8_t* image = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+    if (!image) {
+        std::fclose(file);
+        problem = "does not fit into memory";
+        return nullptr;
+    }
+    const size_t countRead = std::fread(image, 1, size, file);
+    std::fclose(file);
+    if (countRead != size) {
+        std::free(image);
+        problem = "cannot be read";
+        return nullptr;
+    }
+    return image;
+}
+
+}  // namespace
+
+void Mesh::ReadFile(const char* path)
+{
+    filePath = path ? path : "";
+    size_t size = 0;
+    uint8_t* image = ReadImage(filePath.c_str(), size, fileProblem);
+    if (!image)
+        return;
+    // Everything after this reads counts, vertices and indices straight from
+    // the image, so nothing goes on unless all of them lie inside it.
+    fileProblem = CheckMeshImage(image, size);
+    if (!fileProblem.empty()) {
+        std::free(image);
+        return;
+    }
+    fileImage = image;
+    vertexCount = reinterpret_cast<const int32_t*>(image);
+    triangleCount = reinterpret_cast<const int32_t*>(image + 4);
+    vertices = reinterpret_cast<const MeshFileVertex*>(image + kMeshHeaderBytes);
+    indices = reinterpret_cast<const uint32_t*>(image + kMeshHeaderBytes +
+                                                sizeof(MeshFileVertex) * *vertexCount);
+}
+
+bool Mesh::CreateBuffers()
+{
+    if (!fileImage) {
+        const std::string text = "The mesh file " + filePath + " " +
+                                 (fileProblem.empty() ? "has not been read" : fileProblem);
+        Report(text.c_str(), "No Mesh File");
+        return false;
+    }
+
+    D3DDEVICE_CREATION_PARAMETERS parameters = {};
+    if (FAILED(g_graphics.device->GetCreationParameters(&parameters))) {
+        Report("DirectX failed to get device creation parameters", "No Vertex Buffer");
+        return false;
+    }
+    DWORD usage = D3DUSAGE_WRITEONLY;
+    constexpr DWORD kVertexProcessingBits = D3DCREATE_SOFTWARE_VERTEXPROCESSING |
+                                            D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                            D3DCREATE_MIXED_VERTEXPROCESSING;
+    if ((parameters.BehaviorFlags & kVertexProcessingBits) == D3DCREATE_SOFTWARE_VERTEXPROCESSING)
+        usage |= D3DUSAGE_SOFTWAREPROCESSING;
+
+    if (!CreateMeshVertexBuffer(usage, *this))
+        return false;
+    return CreateMeshIndexBuffer(usage, *this);
+}
+
+void Mesh::Release()
+{
+    std::free(fileImage);
+    fileImage = nullptr;
+    SafeRelease(vertexBuffer);
+    SafeRelease(indexBuffer);
+    delete this;
+}
+
+bool CreateMeshVertexBuffer(DWORD usage, Mesh& mesh)
+{
+    assert(mesh.fileImage && "the mesh file was read and accepted");
+    IDirect3DDevice9* device = g_graphics.device;
+
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    if (FAILED(device->CreateVertexDeclaration(kMeshVertexElements, &declaration))) {
+        Report("DirectX failed to create a Direct3D9 vertex declaration", "No Vertex Declaration");
+        return false;
+    }
+    // The context holds one mesh declaration at a time: the newest.
+    SafeRelease(g_graphics.meshVertexDeclaration);
+    g_graphics.meshVertexDeclaration = declaration;
+    if (FAILED(device->SetVertexDeclaration(declaration))) {
+        Report("DirectX failed to set the vertex declaration", "No Vertex Declaration");
+        return false;
+    }
+
+    // The image was checked: V is positive and 48 V fits in the file, so
+    // 36 V fits in a UINT.
+    const int32_t vertexCount = *mesh.vertexCount;
+    const UINT length = static_cast<UINT>(sizeof(MeshVertex)) * static_cast<UINT>(vertexCount);
+    if (FAILED(device->CreateVertexBuffer(length, usage, 0, D3DPOOL_DEFAULT, &mesh.vertexBuffer,
+                                          nullptr))) {
+        mesh.vertexBuffer = nullptr;
+        Report("DirectX failed to create a vertex buffer", "No Vertex Buffer");
+        return false;
+    }
+    void* locked = nullptr;
+    if (FAILED(mesh.vertexBuffer->Lock(0, 0, &locked, 0))) {
+        Report("DirectX failed to lock the vertex buffer", "No Vertex Buffer");
+        return false;
+    }
+    // Each vertex is built aside and copied whole: the buffer is only written.
+    uint8_t* out = static_cast<uint8_t*>(locked);
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        const MeshFileVertex& in = mesh.vertices[i];
+        MeshVertex vertex;
+        std::memcpy(vertex.position, in.position, sizeof vertex.position);
+        std::memcpy(vertex.normal, in.normal, sizeof vertex.normal);
+        std::memcpy(vertex.texcoord, in.texcoord, sizeof vertex.texcoord);
+        vertex.color = PackMeshColor(in.color[0], in.color[1], in.color[2]);
+        std::memcpy(out + sizeof(MeshVertex) * i, &vertex, sizeof vertex);
+    }
+    if (FAILED(mesh.vertexBuffer->Unlock())) {
+        Report("DirectX failed to unlock the vertex buffer", "No Vertex Buffer");
+        return false;
+    }
+    return true;
+}
+
+bool CreateMeshIndexBuffer(DWORD usage, Mesh& mesh)
+{
+    assert(mesh.fileImage && "the mesh file was read and accepted");
+    const UINT length =
+        static_cast<UINT>(kMeshTriangleBytes) * static_cast<UINT>(*mesh.triangleCount);
+    if (FAILED(g_graphics.device->CreateIndexBuffer(length, usage, D3DFMT_INDEX32, D3DPOOL_DEFAULT,
+                                                    &mesh.indexBuffer, nullptr))) {
+        mesh.indexBuffer = nullptr;
+        Report("DirectX failed to create an index buffer", "No Index Buffer");
+        return false;
+    }
+    void* locked = nullptr;
+    if (FAILED(mesh.indexBuffer->Lock(0, 0, &locked, 0))) {
+        Report("DirectX failed to lock the index buffer", "No Index Buffer");
+        return false;
+    }
+    // The file's triangles are already three 32-bit indices each, in order.
+    std::memcpy(locked, mesh.indices, length);
+    if (FAILED(mesh.indexBuffer->Unlock())) {
+        Report("DirectX failed to unlock the index buffer", "No Index Buffer");
+        return false;
+    }
+    return true;
+}
