@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Fuzzes one target for a bounded time, starting from its seeds and from what
+# earlier runs found.
+#   run.sh FUZZER SECONDS WORK SEEDS...
+# Each of SEEDS is a folder, or FOLDER:SUFFIX for the files of a folder whose
+# names end in SUFFIX (the shipped content in data/). A crash leaves the input
+# in WORK as crash-* and fails the run; copy it into the target's regressions/.
+set -euo pipefail
+fuzzer=$1 seconds=$2 work=$3
+shift 3
+
+rm -rf "$work/seeds"
+mkdir -p "$work/corpus" "$work/seeds"
+for source in "$@"; do
+  folder=${source%%:*}
+  suffix=""
+  [[ $source == *:* ]] && suffix=${source#*:}
+  [[ -d $folder ]] || continue
+  for file in "$folder"/*"$suffix"; do
+    [[ -f $file ]] && cp "$file" "$work/seeds/"
+  done
+done
+
+cd "$work"
+# A fixed seed, so that a failure can be replayed with the same command.
+exec "$fuzzer" -seed=1 -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  -artifact_prefix="$work/" corpus seeds
