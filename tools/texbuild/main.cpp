@@ -1,0 +1,168 @@
+// texbuild: makes the program's DDS textures, procedurally or from images.
+#include "tools/texbuild/DdsFile.h"
+#include "tools/texbuild/ImageFile.h"
+#include "tools/texbuild/MipChain.h"
+#include "tools/texbuild/ProceduralTextures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kUsage[] =
+    "texbuild: makes DDS textures (32-bit A8R8G8B8 with a full mip chain)\n"
+    "\n"
+    "usage:\n"
+    "  texbuild all FOLDER\n"
+    "      every texture that data/ ships, into FOLDER: wood.dds, stone.dds,\n"
+    "      fur.dds, logo.dds, numbers.dds\n"
+    "  texbuild make NAME OUT.dds [--seed N] [--size N]\n"
+    "      one procedural texture; NAME is wood, stone, fur, logo or numbers\n"
+    "      (numbers is N by N/8)\n"
+    "  texbuild convert IN.png OUT.dds\n"
+    "      an image of your own (PNG, or JPEG, BMP, TGA...), alpha kept\n"
+    "  texbuild topng IN.dds OUT.png [--level N]\n"
+    "      one level of a DDS written by this tool, to look at\n"
+    "  texbuild --help\n"
+    "\n"
+    "Mip levels are box-filtered with the colours weighted by alpha.\n"
+    "Sizes that are not powers of two are accepted but D3DX may rescale them.\n";
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "texbuild: error: %s\n", message.c_str());
+    return 1;
+}
+
+bool IsPowerOfTwo(uint32_t value)
+{
+    return value && (value & (value - 1)) == 0;
+}
+
+std::string WriteTexture(const std::string& path, const Image& image)
+{
+    return WriteBytes(path, EncodeDds(BuildMipChain(image)));
+}
+
+bool ParseNumber(const std::string& text, unsigned long& value)
+{
+    char* end = nullptr;
+    value = std::strtoul(text.c_str(), &end, 10);
+    return !text.empty() && *end == 0;
+}
+
+int Make(const std::vector<std::string>& args)
+{
+    if (args.size() < 2)
+        return Fail("make needs a texture name and an output file (see --help)");
+    const std::string& name = args[0];
+    unsigned long seed = 0, size = 0;
+    bool seedGiven = false;
+    for (size_t i = 2; i < args.size(); i += 2) {
+        unsigned long value = 0;
+        if (i + 1 >= args.size() || !ParseNumber(args[i + 1], value))
+            return Fail("option " + args[i] + " needs a whole number");
+        if (args[i] == "--seed") {
+            seed = value;
+            seedGiven = true;
+        } else if (args[i] == "--size") {
+            if (value < 8 || value > 8192)
+                return Fail("--size must be between 8 and 8192");
+            size = value;
+        } else {
+            return Fail("unknown option " + args[i]);
+        }
+    }
+    Image image;
+    if (!seedGiven && size == 0) {
+        for (const NamedTexture& texture : ShippedTextures())
+            if (texture.name == name)
+                image = texture.make();
+    } else if (name == "wood") {
+        image = MakeWood(size ? size : 256, seedGiven ? seed : 11);
+    } else if (name == "stone") {
+        image = MakeStone(size ? size : 512, seedGiven ? seed : 23);
+    } else if (name == "fur") {
+        image = MakeFur(size ? size : 256, seedGiven ? seed : 37);
+    } else if (name == "logo") {
+        image = MakeLogo(size ? size : 256);
+    } else if (name == "numbers") {
+        image = MakeNumbers(size ? size : 512, size ? size / 8 : 64);
+    }
+    if (image.width == 0)
+        return Fail("no texture is called " + name + " (wood, stone, fur, logo, numbers)");
+    const std::string error = WriteTexture(args[1], image);
+    return error.empty() ? 0 : Fail(error);
+}
+
+int All(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return Fail("all needs one folder (see --help)");
+    for (const NamedTexture& texture : ShippedTextures()) {
+        const std::string error = WriteTexture(args[0] + "/" + texture.name + ".dds", texture.make());
+        if (!error.empty())
+            return Fail(error);
+    }
+    return 0;
+}
+
+int Convert(const std::vector<std::string>& args)
+{
+    if (args.size() != 2)
+        return Fail("convert needs an input image and an output file (see --help)");
+    Image image;
+    std::string error = LoadImageFile(args[0], image);
+    if (!error.empty())
+        return Fail(error);
+    if (!IsPowerOfTwo(image.width) || !IsPowerOfTwo(image.height))
+        std::fprintf(stderr, "texbuild: warning: %s is %u by %u, not a power of two on each side\n",
+                     args[0].c_str(), image.width, image.height);
+    error = WriteTexture(args[1], image);
+    return error.empty() ? 0 : Fail(error);
+}
+
+int ToPng(const std::vector<std::string>& args)
+{
+    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--level"))
+        return Fail("topng needs a DDS file and an output file (see --help)");
+    unsigned long level = 0;
+    if (args.size() == 4 && !ParseNumber(args[3], level))
+        return Fail("--level needs a whole number");
+    std::vector<uint8_t> bytes;
+    std::string error = ReadBytes(args[0], bytes);
+    if (!error.empty())
+        return Fail(error);
+    std::vector<Image> levels;
+    error = DecodeDds(bytes.data(), bytes.size(), levels);
+    if (!error.empty())
+        return Fail(args[0] + " " + error);
+    if (level >= levels.size())
+        return Fail(args[0] + " has " + std::to_string(levels.size()) + " levels");
+    error = SavePng(args[1], levels[level]);
+    return error.empty() ? 0 : Fail(error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? 1 : 0;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "all")
+        return All(args);
+    if (command == "make")
+        return Make(args);
+    if (command == "convert")
+        return Convert(args);
+    if (command == "topng")
+        return ToPng(args);
+    return Fail("unknown command " + command + " (see --help)");
+}
