@@ -1,7 +1,40 @@
 #pragma once
 // The fixed scene: what is loaded at start-up, drawn every frame and released
-// at shut-down.
+// at shut-down. A stone ground plane at the origin and the cat at x = 3 and
+// x = -3, under the logo and the digit of the overlay.
+#include <d3d9.h>
+#include <d3dx9math.h>
 
-bool LoadSceneContent();     // true when every mesh has its buffers
-void RenderFrame();          // one whole frame, presented
-void ReleaseSceneContent();  // safe on a partly filled or released scene
+struct Mesh;
+struct Material;
+
+// Every member starts null and is filled by LoadSceneContent in its order.
+struct SceneContent {
+    IDirect3DTexture9* logoTexture = nullptr;     // "data/logo.dds", shown by the overlay
+    IDirect3DTexture9* numbersTexture = nullptr;  // "data/numbers.dds", shown by the overlay
+    Mesh* cubeMesh = nullptr;  // loaded, never drawn
+    Mesh* planeMesh = nullptr;
+    Mesh* catMesh = nullptr;
+    Material* woodMaterial = nullptr;  // loaded, never drawn
+    Material* stoneMaterial = nullptr;
+    Material* catMaterial = nullptr;
+    D3DXMATRIX worldMatrix{D3DMATRIX{}};  // scratch, rewritten before every mesh draw
+};
+
+extern SceneContent g_sceneContent;
+
+// Loads, in order: the two overlay textures, the sprite pipeline and the
+// overlay sprites, the cube, plane and cat meshes, the wood, stone and cat
+// materials, then the projection and the lights. True when every mesh has its
+// buffers; a mesh whose buffers cannot be made has shown its message and ends
+// the load at once with false, leaving the later members empty. A missing
+// texture, a failed sprite pipeline or a failed material does not stop it.
+bool LoadSceneContent();
+// One whole frame: clear, the plane and the two cats (opaque, depth-tested),
+// the overlay, present. Only after LoadSceneContent returned true. Allocates
+// nothing; checks no result.
+void RenderFrame();
+// Releases the meshes, the overlay sprites, the two textures and, while the
+// device exists, the materials, and empties the record. Safe on a partly
+// filled or already released record.
+void ReleaseSceneContent();

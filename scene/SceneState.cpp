@@ -1,4 +1,43 @@
 #include "scene/SceneState.h"
 
-void InitializeProjectionAndLights() {}
-void UpdateScene(float /*elapsedSeconds*/) {}
+#include "scene/CameraStep.h"
+#include "settings/SettingsStore.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+SceneState g_sceneState;
+
+namespace {
+
+constexpr float kVerticalFieldOfView = 1.0471976f;  // pi / 3, 60 degrees
+constexpr float kNearPlane = 0.1f;
+constexpr float kFarPlane = 100.0f;
+
+}  // namespace
+
+void InitializeProjectionAndLights()
+{
+    D3DXMatrixPerspectiveFovLH(&g_sceneState.viewToScreen, kVerticalFieldOfView,
+                               SettingsStore::AspectRatio(), kNearPlane, kFarPlane);
+    g_sceneState.lightAmbient = D3DXCOLOR(0.2f, 0.2f, 0.2f, 1.0f);
+    g_sceneState.lightDirectionColor = D3DXCOLOR(0.8f, 0.8f, 0.8f, 1.0f);
+    g_sceneState.lightDirectionDir = D3DXVECTOR3(1.0f, -1.0f, 1.0f);
+}
+
+void UpdateScene(float elapsedSeconds)
+{
+    const CameraOffsets offsets = ReadCameraOffsets(IsKeyHeld);
+    StepEye(g_sceneState.eye.x, g_sceneState.eye.y, offsets, elapsedSeconds);
+    // Rebuilt even when nothing moved. eye.z stays -10, so the eye never meets
+    // the look-at point nor the line through it along up: always defined.
+    D3DXMatrixLookAtLH(&g_sceneState.worldToView, &g_sceneState.eye, &g_sceneState.lookAt,
+                       &g_sceneState.up);
+}
+
+bool IsKeyHeld(int virtualKey)
+{
+    const uint16_t state = static_cast<uint16_t>(GetAsyncKeyState(virtualKey));
+    return (state & 0xFFFE) != 0;
+}
