@@ -1,0 +1,216 @@
+#include "graphics/ShaderBytecode.h"
+
+#include "graphics/ShaderConstantTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace {
+
+// Sizes computed from untrusted counts saturate here, far above any table.
+constexpr uint64_t kHugeSize = uint64_t(1) << 40;
+// Deeper nesting than this is refused before it can exhaust a reader's stack.
+constexpr int kMaxTypeDepth = 16;
+
+uint32_t ReadToken(const uint8_t* bytes, size_t index)
+{
+    uint32_t token;
+    std::memcpy(&token, bytes + 4 * index, sizeof token);
+    return token;
+}
+
+uint64_t SaturatedProduct(uint64_t a, uint64_t b)
+{
+    if (a != 0 && b > kHugeSize / a)
+        return kHugeSize;
+    return a * b;
+}
+
+uint64_t RegisterBytes(uint16_t registerSet)
+{
+    switch (registerSet) {
+    case kRegisterSetBool:
+        return 4;
+    case kRegisterSetInt4:
+    case kRegisterSetFloat4:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+bool IsKnownOpcode(uint32_t opcode)
+{
+    // nop to defi, then texcoord to breakp; the rest belong to no shader model.
+    return opcode <= 48 || (opcode >= 64 && opcode <= 96);
+}
+
+class ConstantTableChecker {
+public:
+    ConstantTableChecker(const uint8_t* table, size_t size) : table_(table), size_(size) {}
+
+    std::string Check()
+    {
+        if (size_ < sizeof(ShaderConstantTableHeader))
+            return "has a constant table too short for its header";
+        ShaderConstantTableHeader header;
+        std::memcpy(&header, table_, sizeof header);
+        if (header.size != sizeof header)
+            return "has a constant table whose header size is " + std::to_string(header.size) +
+                   ", not 28";
+        if (!IsString(header.creatorOffset))
+            return "has a constant table whose creator string lies outside it";
+        if (!IsString(header.targetOffset))
+            return "has a constant table whose target string lies outside it";
+        if (!Holds(header.constantInfoOffset,
+                   SaturatedProduct(header.constantCount, sizeof(ShaderConstantInfo))))
+            return "has a constant table whose constant entries lie outside it";
+
+        for (uint32_t i = 0; i < header.constantCount; ++i) {
+            ShaderConstantInfo info;
+            std::memcpy(&info, table_ + header.constantInfoOffset + i * sizeof info, sizeof info);
+            const std::string which = "constant " + std::to_string(i);
+            if (!IsString(info.nameOffset))
+                return "has a constant table whose name of " + which + " lies outside it";
+            if (info.registerSet > kRegisterSetSampler)
+                return "has a constant table whose " + which + " has the unknown register set " +
+                       std::to_string(info.registerSet);
+            uint64_t valueBytes = 0;
+            const std::string reason = CheckType(info.typeInfoOffset, 0, which, valueBytes);
+            if (!reason.empty())
+                return reason;
+            // D3DX copies whole registers from a default value; a reader of the
+            // value by its type reads rows * columns values of each element.
+            const uint64_t registerBytes =
+                uint64_t(info.registerCount) * RegisterBytes(info.registerSet);
+            if (info.defaultValueOffset != 0 &&
+                !Holds(info.defaultValueOffset, std::max(valueBytes, registerBytes)))
+                return "has a constant table whose default value of " + which +
+                       " lies outside it";
+        }
+        return std::string();
+    }
+
+private:
+    bool Holds(uint64_t offset, uint64_t length) const
+    {
+        return offset <= size_ && length <= size_ - offset;
+    }
+
+    bool IsString(uint32_t offset) const
+    {
+        return offset < size_ && std::memchr(table_ + offset, 0, size_ - offset) != nullptr;
+    }
+
+    // Checks the type entry at `offset` and everything it refers to, and gives
+    // the number of bytes that a default value of the type takes. Returns the
+    // reason, naming `which` constant the type belongs to, or an empty string.
+    std::string CheckType(uint32_t offset, int depth, const std::string& which,
+                          uint64_t& valueBytes)
+    {
+        auto known = types_.find(offset);
+        if (known != types_.end()) {
+            if (known->second == kInProgress)
+                return "has a constant table whose type of " + which + " contains itself";
+            valueBytes = known->second;
+            return std::string();
+        }
+        if (depth > kMaxTypeDepth)
+            return "has a constant table whose type of " + which + " nests too deeply";
+        if (!Holds(offset, sizeof(ShaderTypeInfo)))
+            return "has a constant table whose type entry of " + which + " lies outside it";
+        ShaderTypeInfo type;
+        std::memcpy(&type, table_ + offset, sizeof type);
+        types_[offset] = kInProgress;
+
+        uint64_t elementBytes = 0;
+        if (type.structMemberCount > 0) {
+            if (!Holds(type.structMemberInfoOffset,
+                       uint64_t(type.structMemberCount) * sizeof(ShaderStructMemberInfo)))
+                return "has a constant table whose struct members of " + which +
+                       " lie outside it";
+            for (uint32_t m = 0; m < type.structMemberCount; ++m) {
+                ShaderStructMemberInfo member;
+                std::memcpy(&member, table_ + type.structMemberInfoOffset + m * sizeof member,
+                            sizeof member);
+                if (!IsString(member.nameOffset))
+                    return "has a constant table whose struct member name of " + which +
+                           " lies outside it";
+                uint64_t memberBytes = 0;
+                const std::string reason =
+                    CheckType(member.typeInfoOffset, depth + 1, which, memberBytes);
+                if (!reason.empty())
+                    return reason;
+                elementBytes = std::min(elementBytes + memberBytes, kHugeSize);
+            }
+        }
+        if (type.parameterClass != kClassStruct)
+            elementBytes = SaturatedProduct(uint64_t(type.rows) * type.columns, 4);
+        valueBytes = SaturatedProduct(elementBytes, type.elements);
+        types_[offset] = valueBytes;
+        return std::string();
+    }
+
+    static constexpr uint64_t kInProgress = ~uint64_t(0);
+    const uint8_t* table_;
+    size_t size_;
+    std::map<uint32_t, uint64_t> types_;  // offset -> value bytes, or kInProgress
+};
+
+}  // namespace
+
+std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind kind)
+{
+    const size_t tokenCount = bytes ? size / 4 : 0;
+    if (tokenCount < 2)
+        return "is too short to hold a shader program";
+
+    const uint32_t version = ReadToken(bytes, 0);
+    const uint32_t prefix = version & 0xFFFF0000;
+    const bool vertex = kind == ShaderKind::Vertex;
+    if (prefix != (vertex ? kVertexShaderVersionPrefix : kPixelShaderVersionPrefix)) {
+        if (prefix == (vertex ? kPixelShaderVersionPrefix : kVertexShaderVersionPrefix))
+            return vertex ? "is a pixel shader program, not a vertex shader program"
+                          : "is a vertex shader program, not a pixel shader program";
+        return vertex ? "is not a vertex shader program" : "is not a pixel shader program";
+    }
+    const uint32_t major = (version >> 8) & 0xFF;
+    const uint32_t minor = version & 0xFF;
+    // Below shader model 2 the instruction tokens carry no length.
+    if (!((major == 2 && minor <= 1) || (major == 3 && minor == 0)))
+        return "is a version " + std::to_string(major) + "." + std::to_string(minor) +
+               " program; only versions 2.0, 2.x and 3.0 are read";
+
+    for (size_t i = 1;;) {
+        if (i >= tokenCount)
+            return "has no end token";
+        const uint32_t token = ReadToken(bytes, i);
+        if (token == kShaderEndToken)
+            return std::string();
+        const size_t following = tokenCount - i - 1;
+        const uint32_t opcode = token & 0xFFFF;
+        if (opcode == kShaderCommentOpcode) {
+            const uint32_t length = (token >> kShaderCommentLengthShift) & kShaderCommentLengthMask;
+            if (length > following)
+                return "has a comment block that runs past its end";
+            if (length >= 1 && ReadToken(bytes, i + 1) == kConstantTableFourcc) {
+                ConstantTableChecker table(bytes + 4 * (i + 2), 4 * size_t(length - 1));
+                const std::string reason = table.Check();
+                if (!reason.empty())
+                    return reason;
+            }
+            i += 1 + length;
+            continue;
+        }
+        if (token & 0x80000000)
+            return "has a parameter token where an instruction should be";
+        if (!IsKnownOpcode(opcode))
+            return "has the unknown instruction code " + std::to_string(opcode);
+        const uint32_t length =
+            (token >> kShaderInstructionLengthShift) & kShaderInstructionLengthMask;
+        if (length > following)
+            return "has an instruction that runs past its end";
+        i += 1 + length;
+    }
+}
