@@ -1,0 +1,317 @@
+#include "graphics/ShaderBytecode.h"
+#include "graphics/ShaderConstantTable.h"
+#include "tools/shaderasm/ShaderAssembler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+const char kPixelSource[] =
+    "ps_3_0\n"
+    "//! float3 g_color c3 = 1, 1, 1\n"
+    "//! sampler2D g_sampler s0\n"
+    "dcl_texcoord0 v0.xy\n"
+    "dcl_2d s0\n"
+    "def c4, 1, 0, 0, 0\n"
+    "texld r0, v0, s0\n"
+    "mul oC0, r0, c3\n";
+
+std::vector<uint8_t> Assembled(const char* source)
+{
+    const AssemblyResult result = AssembleShader(source);
+    EXPECT_TRUE(result.errors.empty()) << result.errors[0].message;
+    return result.bytes;
+}
+
+std::vector<uint8_t> FromTokens(const std::vector<uint32_t>& tokens)
+{
+    std::vector<uint8_t> bytes(tokens.size() * 4);
+    std::memcpy(bytes.data(), tokens.data(), bytes.size());
+    return bytes;
+}
+
+std::string Check(const std::vector<uint8_t>& bytes, ShaderKind kind = ShaderKind::Pixel)
+{
+    return CheckShaderBytecode(bytes.data(), bytes.size(), kind);
+}
+
+// A program taken apart around its constant table, which the assembler puts
+// right after the version token, so that a test can change the table and
+// put the program back together with the comment's length to match.
+struct SplitProgram {
+    uint32_t version = 0;
+    std::vector<uint8_t> table;
+    std::vector<uint8_t> rest;
+
+    explicit SplitProgram(const std::vector<uint8_t>& program)
+    {
+        uint32_t comment = 0;
+        std::memcpy(&version, program.data(), 4);
+        std::memcpy(&comment, program.data() + 4, 4);
+        const size_t length = comment >> 16;
+        table.assign(program.begin() + 12, program.begin() + 8 + 4 * length);
+        rest.assign(program.begin() + 8 + 4 * length, program.end());
+    }
+
+    std::vector<uint8_t> Join() const
+    {
+        std::vector<uint8_t> padded = table;
+        padded.resize((padded.size() + 3) / 4 * 4, 0);
+        const uint32_t header[3] = {
+            version, kShaderCommentOpcode | uint32_t(1 + padded.size() / 4) << 16,
+            kConstantTableFourcc};
+        std::vector<uint8_t> bytes(sizeof header + padded.size() + rest.size());
+        std::memcpy(bytes.data(), header, sizeof header);
+        std::copy(padded.begin(), padded.end(), bytes.begin() + sizeof header);
+        std::copy(rest.begin(), rest.end(), bytes.begin() + sizeof header + padded.size());
+        return bytes;
+    }
+
+    template <typename T>
+    T Get(size_t offset) const
+    {
+        T value;
+        std::memcpy(&value, table.data() + offset, sizeof value);
+        return value;
+    }
+
+    template <typename T>
+    void Set(size_t offset, const T& value)
+    {
+        if (table.size() < offset + sizeof value)
+            table.resize(offset + sizeof value, 0);
+        std::memcpy(table.data() + offset, &value, sizeof value);
+    }
+
+    ShaderConstantTableHeader Header() const { return Get<ShaderConstantTableHeader>(0); }
+    size_t InfoOffset(size_t constant) const
+    {
+        return Header().constantInfoOffset + constant * sizeof(ShaderConstantInfo);
+    }
+    ShaderConstantInfo Info(size_t constant) const
+    {
+        return Get<ShaderConstantInfo>(InfoOffset(constant));
+    }
+    void SetInfo(size_t constant, const ShaderConstantInfo& info)
+    {
+        Set(InfoOffset(constant), info);
+    }
+};
+
+}  // namespace
+
+TEST(ShaderBytecode, AssembledProgramsOfBothKindsAreGood)
+{
+    EXPECT_EQ(Check(Assembled(kPixelSource)), "");
+    EXPECT_EQ(Check(Assembled("vs_3_0\n//! float4x4 g_m c0\ndcl_position o0\nmov o0, c0\n"),
+                    ShaderKind::Vertex),
+              "");
+    EXPECT_EQ(Check(Assembled("vs_2_0\nmov oPos, c0\n"), ShaderKind::Vertex), "");
+    // Without any comment block, and with bytes after the end token.
+    std::vector<uint8_t> bare = FromTokens({0xFFFF0200, 0x02000001, 0x800F0800, 0xA0E40000,
+                                            kShaderEndToken});
+    EXPECT_EQ(Check(bare), "");
+    bare.insert(bare.end(), {1, 2, 3, 4, 5});
+    EXPECT_EQ(Check(bare), "") << "bytes after the end token are allowed";
+}
+
+TEST(ShaderBytecode, EveryTruncationIsRefused)
+{
+    const std::vector<uint8_t> program = Assembled(kPixelSource);
+    for (size_t size = 0; size < program.size(); ++size)
+        EXPECT_NE(CheckShaderBytecode(program.data(), size, ShaderKind::Pixel), "") << size;
+    EXPECT_EQ(CheckShaderBytecode(nullptr, 100, ShaderKind::Pixel),
+              "is too short to hold a shader program");
+}
+
+TEST(ShaderBytecode, TokenStreamFaultsAreRefusedWithTheReason)
+{
+    const uint32_t mov[] = {0x02000001, 0x800F0800, 0xA0E40000};
+    struct Case {
+        std::vector<uint32_t> tokens;
+        ShaderKind kind;
+        const char* reason;
+    } cases[] = {
+        {{0xFFFF0300}, ShaderKind::Pixel, "is too short to hold a shader program"},
+        {{0xFFFF0300, kShaderEndToken}, ShaderKind::Vertex,
+         "is a pixel shader program, not a vertex shader program"},
+        {{0xFFFE0300, kShaderEndToken}, ShaderKind::Pixel,
+         "is a vertex shader program, not a pixel shader program"},
+        {{0x12345678, kShaderEndToken}, ShaderKind::Pixel, "is not a pixel shader program"},
+        {{0x00000000, kShaderEndToken}, ShaderKind::Vertex, "is not a vertex shader program"},
+        {{0xFFFE0101, kShaderEndToken}, ShaderKind::Vertex,
+         "is a version 1.1 program; only versions 2.0, 2.x and 3.0 are read"},
+        {{0xFFFF0301, kShaderEndToken}, ShaderKind::Pixel,
+         "is a version 3.1 program; only versions 2.0, 2.x and 3.0 are read"},
+        {{0xFFFF0300, mov[0], mov[1], mov[2]}, ShaderKind::Pixel, "has no end token"},
+        {{0xFFFF0300, mov[0], mov[1]}, ShaderKind::Pixel,
+         "has an instruction that runs past its end"},
+        {{0xFFFF0300, 0x0004FFFE, 0, 0, kShaderEndToken}, ShaderKind::Pixel,
+         "has a comment block that runs past its end"},
+        // An end token inside a comment or an instruction is not the end.
+        {{0xFFFF0300, 0x0003FFFE, 0, 0, kShaderEndToken}, ShaderKind::Pixel, "has no end token"},
+        {{0xFFFF0300, mov[0], mov[1], kShaderEndToken}, ShaderKind::Pixel, "has no end token"},
+        {{0xFFFF0300, 0xFFFFFFFF, kShaderEndToken}, ShaderKind::Pixel,
+         "has a parameter token where an instruction should be"},
+        {{0xFFFF0300, 0x00000031, kShaderEndToken}, ShaderKind::Pixel,
+         "has the unknown instruction code 49"},
+        {{0xFFFF0300, 0x0000FFFD, kShaderEndToken}, ShaderKind::Pixel,
+         "has the unknown instruction code 65533"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Check(FromTokens(c.tokens), c.kind), c.reason) << c.reason;
+}
+
+TEST(ShaderBytecode, GarbageIsRefusedWithoutReadingOutside)
+{
+    // A fixed pseudo-random sequence behind a good version token, so that the
+    // walk reaches the instruction and comment lengths.
+    uint32_t state = 12345;
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::vector<uint32_t> tokens = {0xFFFF0300};
+        const int count = trial % 40;
+        for (int i = 0; i < count; ++i) {
+            state = state * 1664525u + 1013904223u;
+            tokens.push_back(state & ~0x80000000u);
+        }
+        std::vector<uint8_t> bytes = FromTokens(tokens);
+        // Heap copies of the exact size, so that a sanitizer or a guard page
+        // catches a read past the end.
+        std::vector<uint8_t> exact(bytes.begin(), bytes.end());
+        (void)CheckShaderBytecode(exact.data(), exact.size(), ShaderKind::Pixel);
+    }
+    for (size_t size = 0; size < 64; ++size) {
+        std::vector<uint8_t> junk(size, 0xFF);
+        EXPECT_NE(CheckShaderBytecode(junk.data(), junk.size(), ShaderKind::Pixel), "");
+    }
+}
+
+TEST(ShaderBytecode, ConstantTableFaultsAreRefusedWithTheReason)
+{
+    const SplitProgram good(Assembled(kPixelSource));
+    ASSERT_EQ(Check(good.Join()), "");
+    const uint32_t size = static_cast<uint32_t>(good.table.size());
+
+    struct Case {
+        const char* reason;
+        std::function<void(SplitProgram&)> change;
+    } cases[] = {
+        {"has a constant table too short for its header",
+         [](SplitProgram& p) { p.table.resize(24); }},
+        {"has a constant table whose header size is 24, not 28",
+         [](SplitProgram& p) { p.Set<uint32_t>(0, 24); }},
+        {"has a constant table whose creator string lies outside it",
+         [&](SplitProgram& p) { p.Set<uint32_t>(4, size); }},
+        {"has a constant table whose creator string lies outside it",
+         [&](SplitProgram& p) {
+             // A string that runs to the table's last byte without its zero.
+             p.Set<uint32_t>(size - 4, 0x41414141);
+             p.Set<uint32_t>(4, size - 4);
+         }},
+        {"has a constant table whose target string lies outside it",
+         [](SplitProgram& p) { p.Set<uint32_t>(24, 0xFFFFFFFF); }},
+        {"has a constant table whose constant entries lie outside it",
+         [](SplitProgram& p) { p.Set<uint32_t>(12, 0x10000000); }},
+        {"has a constant table whose constant entries lie outside it",
+         [&](SplitProgram& p) { p.Set<uint32_t>(16, size - 20); }},
+        {"has a constant table whose name of constant 1 lies outside it",
+         [&](SplitProgram& p) {
+             ShaderConstantInfo info = p.Info(1);
+             info.nameOffset = size;
+             p.SetInfo(1, info);
+         }},
+        {"has a constant table whose constant 0 has the unknown register set 4",
+         [](SplitProgram& p) {
+             ShaderConstantInfo info = p.Info(0);
+             info.registerSet = 4;
+             p.SetInfo(0, info);
+         }},
+        {"has a constant table whose type entry of constant 1 lies outside it",
+         [&](SplitProgram& p) {
+             ShaderConstantInfo info = p.Info(1);
+             info.typeInfoOffset = size - 8;
+             p.SetInfo(1, info);
+         }},
+        {"has a constant table whose default value of constant 0 lies outside it",
+         [&](SplitProgram& p) {
+             // A float3 default fills a whole register: 16 bytes.
+             ShaderConstantInfo info = p.Info(0);
+             info.defaultValueOffset = size - 12;
+             p.SetInfo(0, info);
+         }},
+        {"has a constant table whose default value of constant 0 lies outside it",
+         [&](SplitProgram& p) {
+             // Three registers of defaults where the table holds one.
+             ShaderConstantInfo info = p.Info(0);
+             info.registerCount = 3;
+             info.defaultValueOffset = size - 16;
+             p.SetInfo(0, info);
+         }},
+        {"has a constant table whose struct members of constant 0 lie outside it",
+         [&](SplitProgram& p) {
+             ShaderTypeInfo type = p.Get<ShaderTypeInfo>(p.Info(0).typeInfoOffset);
+             type.structMemberCount = 1;
+             type.structMemberInfoOffset = size - 4;
+             p.Set(p.Info(0).typeInfoOffset, type);
+         }},
+        {"has a constant table whose struct member name of constant 0 lies outside it",
+         [&](SplitProgram& p) {
+             const uint32_t typeOffset = p.Info(0).typeInfoOffset;
+             ShaderTypeInfo type = p.Get<ShaderTypeInfo>(typeOffset);
+             type.parameterClass = kClassStruct;
+             type.structMemberCount = 1;
+             type.structMemberInfoOffset = size;
+             p.Set(typeOffset, type);
+             p.Set(size, ShaderStructMemberInfo{size + 100, p.Info(1).typeInfoOffset});
+         }},
+        {"has a constant table whose type of constant 0 contains itself",
+         [&](SplitProgram& p) {
+             const uint32_t typeOffset = p.Info(0).typeInfoOffset;
+             ShaderTypeInfo type = p.Get<ShaderTypeInfo>(typeOffset);
+             type.parameterClass = kClassStruct;
+             type.structMemberCount = 1;
+             type.structMemberInfoOffset = size;
+             p.Set(typeOffset, type);
+             p.Set(size, ShaderStructMemberInfo{p.Info(0).nameOffset, typeOffset});
+         }},
+        {"has a constant table whose type of constant 0 nests too deeply",
+         [&](SplitProgram& p) {
+             // A chain of 20 structs, each the only member of the one before.
+             ShaderConstantInfo info = p.Info(0);
+             info.typeInfoOffset = size;
+             info.defaultValueOffset = 0;
+             p.SetInfo(0, info);
+             for (uint32_t level = 0; level < 20; ++level) {
+                 const uint32_t at = size + level * 24;
+                 p.Set(at, ShaderTypeInfo{kClassStruct, kTypeVoid, 1, 1, 1, 1, at + 16});
+                 p.Set(at + 16, ShaderStructMemberInfo{p.Info(0).nameOffset, at + 24});
+             }
+             p.Set(size + 20 * 24, ShaderTypeInfo{kClassScalar, kTypeFloat, 1, 1, 1, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SplitProgram changed = good;
+        c.change(changed);
+        EXPECT_EQ(Check(changed.Join()), c.reason);
+    }
+}
+
+TEST(ShaderBytecode, WellFormedStructsAndSharedTypesPass)
+{
+    SplitProgram p(Assembled(kPixelSource));
+    const uint32_t size = static_cast<uint32_t>(p.table.size());
+    // Constant 0 becomes a struct of two members that share one float type,
+    // with a default of one register.
+    ShaderConstantInfo info = p.Info(0);
+    info.typeInfoOffset = size;
+    p.SetInfo(0, info);
+    p.Set(size, ShaderTypeInfo{kClassStruct, kTypeVoid, 1, 2, 1, 2, size + 16});
+    p.Set(size + 16, ShaderStructMemberInfo{p.Info(0).nameOffset, size + 32});
+    p.Set(size + 24, ShaderStructMemberInfo{p.Info(1).nameOffset, size + 32});
+    p.Set(size + 32, ShaderTypeInfo{kClassScalar, kTypeFloat, 1, 1, 1, 0, 0});
+    EXPECT_EQ(Check(p.Join()), "");
+}

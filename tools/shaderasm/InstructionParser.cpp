@@ -1,0 +1,271 @@
+#include "tools/shaderasm/InstructionParser.h"
+
+#include "tools/shaderasm/DeclarationTokens.h"
+#include "tools/shaderasm/OpcodeTable.h"
+#include "tools/shaderasm/OperandParser.h"
+#include "tools/shaderasm/RegisterTable.h"
+#include "tools/shaderasm/SourceText.h"
+
+#include <cstring>
+
+namespace {
+
+std::vector<std::string> SplitModifiers(const std::string& word)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t underscore = word.find('_', start);
+        parts.push_back(word.substr(start, underscore - start));
+        if (underscore == std::string::npos)
+            return parts;
+        start = underscore + 1;
+    }
+}
+
+class Parser {
+public:
+    Parser(const OpcodeInfo& info, const ShaderModel& model, Instruction& out)
+        : info_(info), model_(model), out_(out), name_(info.name)
+    {
+        out_.opcode = info.opcode;
+        out_.controls = info.controls;
+    }
+
+    std::string Parse(const std::vector<std::string>& modifiers,
+                      const std::vector<std::string>& operands)
+    {
+        if (info_.form == OperandForm::Declaration)
+            return ParseDeclaration(modifiers, operands);
+        std::string reason = ParseResultModifiers(modifiers);
+        if (!reason.empty())
+            return reason;
+        switch (info_.form) {
+        case OperandForm::None:
+            return CheckCount(operands, 0);
+        case OperandForm::Arithmetic:
+            return ParseOperation(operands, SourceCount(info_, model_), 0);
+        case OperandForm::Sampling:
+            return ParseOperation(operands, 2, 1);
+        case OperandForm::GradientSampling:
+            return ParseOperation(operands, 4, 1);
+        case OperandForm::Kill:
+            return ParseKill(operands);
+        case OperandForm::FloatDefinition:
+            return ParseDefinition(operands, RegisterType::Const, "c", 4);
+        case OperandForm::IntegerDefinition:
+            return ParseDefinition(operands, RegisterType::ConstInt, "i", 4);
+        case OperandForm::BoolDefinition:
+            return ParseDefinition(operands, RegisterType::ConstBool, "b", 1);
+        case OperandForm::Declaration:
+            break;
+        }
+        return "unhandled instruction '" + name_ + "'";
+    }
+
+private:
+    std::string CheckCount(const std::vector<std::string>& operands, size_t count) const
+    {
+        if (operands.size() == count)
+            return std::string();
+        return "'" + name_ + "' takes " + std::to_string(count) + " operand" +
+               (count == 1 ? "" : "s") + ", not " + std::to_string(operands.size());
+    }
+
+    std::string ParseResultModifiers(const std::vector<std::string>& modifiers)
+    {
+        const bool modifiable = info_.form == OperandForm::Arithmetic ||
+                                info_.form == OperandForm::Sampling ||
+                                info_.form == OperandForm::GradientSampling;
+        uint32_t& bits = out_.destination.resultModifiers;
+        for (const std::string& modifier : modifiers) {
+            uint32_t bit = 0;
+            if (modifier == "sat" && (!model_.IsVertex() || model_.major >= 3))
+                bit = kResultSaturate;
+            else if (modifier == "pp" && !model_.IsVertex())
+                bit = kResultPartialPrecision;
+            if (bit == 0 || !modifiable)
+                return "'" + name_ + "' cannot take the modifier _" + modifier + " in " +
+                       model_.Name();
+            if (bits & bit)
+                return "the modifier _" + modifier + " is given twice";
+            bits |= bit;
+        }
+        return std::string();
+    }
+
+    std::string ParseOperation(const std::vector<std::string>& operands, uint32_t sourceCount,
+                               uint32_t samplerSlot)
+    {
+        std::string reason = CheckCount(operands, 1 + sourceCount);
+        if (reason.empty())
+            reason = ParseWritten(operands[0]);
+        for (uint32_t i = 0; reason.empty() && i < sourceCount; ++i) {
+            SourceParameter source;
+            reason = ParseSource(operands[1 + i], model_, source);
+            if (reason.empty())
+                reason = i == samplerSlot && info_.form != OperandForm::Arithmetic
+                             ? CheckSampler(operands[1 + i], source)
+                             : CheckReadable(source);
+            out_.sources.push_back(source);
+        }
+        return reason;
+    }
+
+    std::string ParseWritten(const std::string& text)
+    {
+        const uint32_t modifiers = out_.destination.resultModifiers;
+        std::string reason = ParseDestination(text, model_, out_.destination);
+        out_.destination.resultModifiers = modifiers;
+        out_.hasDestination = true;
+        if (!reason.empty())
+            return reason;
+        const RegisterType type = out_.destination.reg.type;
+        const bool mova = std::strcmp(info_.name, "mova") == 0;
+        bool writable = false;
+        switch (type) {
+        case RegisterType::Temp:
+        case RegisterType::RasterOut:
+        case RegisterType::AttributeOut:
+        case RegisterType::Output:
+        case RegisterType::ColorOut:
+        case RegisterType::DepthOut:
+            writable = !mova;
+            break;
+        case RegisterType::Address:
+            writable = mova;
+            break;
+        default:
+            break;
+        }
+        if (writable)
+            return std::string();
+        if (mova)
+            return "'mova' writes the address register a0, not " + text;
+        return "'" + name_ + "' cannot write " + RegisterName(out_.destination.reg, model_);
+    }
+
+    std::string CheckReadable(const SourceParameter& source) const
+    {
+        switch (source.reg.type) {
+        case RegisterType::Temp:
+        case RegisterType::Input:
+        case RegisterType::Const:
+            return std::string();
+        case RegisterType::Address:  // t# in pixel shaders, a0 in vertex shaders
+            if (!model_.IsVertex())
+                return std::string();
+            break;
+        default:
+            break;
+        }
+        return "'" + name_ + "' cannot read " + RegisterName(source.reg, model_);
+    }
+
+    std::string CheckSampler(const std::string& text, const SourceParameter& source) const
+    {
+        if (source.reg.type != RegisterType::Sampler)
+            return "'" + name_ + "' needs a sampler register s#, not " + text;
+        if (source.swizzle != kIdentitySwizzle || source.modifier != SourceModifier::None)
+            return "the sampler " + RegisterName(source.reg, model_) +
+                   " takes no swizzle and no modifier";
+        return std::string();
+    }
+
+    std::string ParseKill(const std::vector<std::string>& operands)
+    {
+        std::string reason = CheckCount(operands, 1);
+        if (reason.empty())
+            reason = ParseDestination(operands[0], model_, out_.destination);
+        out_.hasDestination = true;
+        if (!reason.empty())
+            return reason;
+        const RegisterType type = out_.destination.reg.type;
+        if (type == RegisterType::Temp || type == RegisterType::Input ||
+            (type == RegisterType::Address && model_.major < 3))
+            return std::string();
+        return "'texkill' cannot test " + RegisterName(out_.destination.reg, model_);
+    }
+
+    std::string ParseDefinition(const std::vector<std::string>& operands, RegisterType type,
+                                const char* letter, size_t valueCount)
+    {
+        std::string reason = CheckCount(operands, 1 + valueCount);
+        if (!reason.empty())
+            return reason;
+        reason = ParseDestination(operands[0], model_, out_.destination);
+        out_.hasDestination = true;
+        if (!reason.empty())
+            return reason;
+        if (out_.destination.reg.type != type || operands[0].find('.') != std::string::npos)
+            return "'" + name_ + "' defines a whole " + letter + " register, not " + operands[0];
+        for (size_t i = 1; i < operands.size(); ++i) {
+            const std::string& value = operands[i];
+            uint32_t bits = 0;
+            bool good = false;
+            if (type == RegisterType::Const) {
+                float number = 0;
+                good = ParseFloat(value, number);
+                std::memcpy(&bits, &number, sizeof bits);
+            } else if (type == RegisterType::ConstInt) {
+                int32_t number = 0;
+                good = ParseInteger(value, number);
+                bits = static_cast<uint32_t>(number);
+            } else {
+                good = value == "true" || value == "false";
+                bits = value == "true" ? 1 : 0;
+            }
+            if (!good)
+                return "'" + value + "' is not a value for '" + name_ + "'";
+            out_.literals.push_back(bits);
+        }
+        return std::string();
+    }
+
+    std::string ParseDeclaration(const std::vector<std::string>& modifiers,
+                                 const std::vector<std::string>& operands)
+    {
+        DeclarationSuffixes suffixes;
+        std::string reason = ParseDeclarationSuffixes(modifiers, model_, suffixes);
+        if (reason.empty())
+            reason = CheckCount(operands, 1);
+        if (reason.empty())
+            reason = ParseDestination(operands[0], model_, out_.destination);
+        out_.hasDestination = true;
+        out_.isDeclaration = true;
+        if (reason.empty())
+            reason = MakeDeclarationToken(suffixes, out_.destination, model_,
+                                          out_.declarationToken);
+        out_.destination.resultModifiers = suffixes.resultModifiers;
+        return reason;
+    }
+
+    const OpcodeInfo& info_;
+    const ShaderModel& model_;
+    Instruction& out_;
+    std::string name_;
+};
+
+}  // namespace
+
+std::string ParseInstruction(const std::string& text, const ShaderModel& model, Instruction& out)
+{
+    out = Instruction();
+    const size_t space = text.find_first_of(" \t");
+    std::vector<std::string> modifiers = SplitModifiers(text.substr(0, space));
+    const std::string mnemonic = modifiers.front();
+    modifiers.erase(modifiers.begin());
+
+    const OpcodeInfo* info = FindOpcode(mnemonic);
+    if (!info)
+        return "unknown instruction '" + mnemonic + "'";
+    if (!(info->models & ModelBit(model)))
+        return "'" + mnemonic + "' is not an instruction of " + model.Name();
+
+    const std::vector<std::string> operands =
+        SplitList(space == std::string::npos ? std::string() : text.substr(space));
+    for (const std::string& operand : operands)
+        if (operand.empty())
+            return "an operand of '" + mnemonic + "' is missing";
+    return Parser(*info, model, out).Parse(modifiers, operands);
+}
