@@ -23,7 +23,7 @@ Image MakeFur(uint32_t size, uint32_t seed)
             const float fineHair = ValueNoise(u * 256, v * 16, 256, 16, seed + 3);
 
             Rgb colour = Mix(cream, ginger, 0.35f + 0.45f * patch);
-            colour = Mix(colour, stripe, 0.8f * inStripe);
+            colour = Mix(colour, stripe, 0.7f * inStripe);
             const float strands = 0.55f * hair + 0.45f * fineHair;
             colour = Scale(colour, 0.84f + 0.28f * strands);
 

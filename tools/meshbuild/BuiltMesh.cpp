@@ -1,0 +1,100 @@
+#include "tools/meshbuild/BuiltMesh.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+void Append(BuiltMesh& mesh, const BuiltMesh& part)
+{
+    const uint32_t base = uint32_t(mesh.vertices.size());
+    mesh.vertices.insert(mesh.vertices.end(), part.vertices.begin(), part.vertices.end());
+    for (uint32_t index : part.indices)
+        mesh.indices.push_back(base + index);
+}
+
+Vec3 WindingNormal(const BuiltMesh& mesh, size_t triangle)
+{
+    const Vec3 a = PositionOf(mesh.vertices[mesh.indices[3 * triangle]]);
+    const Vec3 b = PositionOf(mesh.vertices[mesh.indices[3 * triangle + 1]]);
+    const Vec3 c = PositionOf(mesh.vertices[mesh.indices[3 * triangle + 2]]);
+    return Cross(b - a, c - a);
+}
+
+std::string CheckBuiltMesh(const BuiltMesh& mesh)
+{
+    if (mesh.indices.size() % 3 != 0)
+        return "has " + std::to_string(mesh.indices.size()) + " indices, not whole triangles";
+    if (mesh.vertices.size() > 0x7FFFFFFF || mesh.TriangleCount() > 0x7FFFFFFF)
+        return "is too large for the file's counts";
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const float* floats = mesh.vertices[i].position;
+        for (int f = 0; f < 11; ++f)
+            if (!std::isfinite(floats[f]))
+                return "has a value that is not a finite number in vertex " + std::to_string(i);
+    }
+    const std::vector<uint8_t> image = EncodeMeshImage(mesh.vertices, mesh.indices);
+    return CheckMeshImage(image.data(), image.size());
+}
+
+size_t CountMisorientedTriangles(const BuiltMesh& mesh)
+{
+    size_t count = 0;
+    for (size_t t = 0; t < mesh.TriangleCount(); ++t) {
+        const Vec3 winding = WindingNormal(mesh, t);
+        Vec3 normals;
+        for (int k = 0; k < 3; ++k)
+            normals += NormalOf(mesh.vertices[mesh.indices[3 * t + k]]);
+        if (Length(winding) < 1e-12f)
+            continue;
+        if (Dot(winding, normals) <= 0)
+            ++count;
+    }
+    return count;
+}
+
+std::string WriteMeshFile(const std::string& path, const BuiltMesh& mesh)
+{
+    const std::string problem = CheckBuiltMesh(mesh);
+    if (!problem.empty())
+        return "the mesh for " + path + " " + problem;
+    const std::vector<uint8_t> image = EncodeMeshImage(mesh.vertices, mesh.indices);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return "cannot create " + path + ": " + std::strerror(errno);
+    out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    out.close();
+    if (!out)
+        return "cannot write " + path;
+    return std::string();
+}
+
+std::string DecodeMeshImage(const uint8_t* bytes, size_t size, BuiltMesh& mesh)
+{
+    mesh = BuiltMesh();
+    const std::string problem = CheckMeshImage(bytes, size);
+    if (!problem.empty())
+        return problem;
+    int32_t counts[2];
+    std::memcpy(counts, bytes, sizeof counts);
+    mesh.vertices.resize(size_t(counts[0]));
+    mesh.indices.resize(3 * size_t(counts[1]));
+    std::memcpy(mesh.vertices.data(), bytes + kMeshHeaderBytes,
+                sizeof(MeshFileVertex) * mesh.vertices.size());
+    std::memcpy(mesh.indices.data(),
+                bytes + kMeshHeaderBytes + sizeof(MeshFileVertex) * mesh.vertices.size(),
+                sizeof(uint32_t) * mesh.indices.size());
+    return std::string();
+}
+
+std::string ReadMeshFile(const std::string& path, BuiltMesh& mesh)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "cannot open " + path + ": " + std::strerror(errno);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    const std::string problem = DecodeMeshImage(bytes.data(), bytes.size(), mesh);
+    return problem.empty() ? problem : path + " " + problem;
+}

@@ -1,0 +1,26 @@
+#include "tools/meshbuild/ShippedMeshes.h"
+
+#include "tools/meshbuild/CatModel.h"
+#include "tools/meshbuild/MeshOptimize.h"
+#include "tools/meshbuild/Primitives.h"
+
+namespace {
+
+BuiltMesh Optimized(BuiltMesh mesh)
+{
+    WeldAndOptimize(mesh);
+    return mesh;
+}
+
+}  // namespace
+
+const std::vector<NamedMesh>& ShippedMeshes()
+{
+    static const std::vector<NamedMesh> meshes = {
+        {"cube", "a unit cube", [] { return Optimized(BuildCube()); }},
+        {"plane", "the ground, 60 by 60 at y = -1, the texture 15 times along each side",
+         [] { return Optimized(BuildPlane()); }},
+        {"cat", "the cat, seed 7", [] { return Optimized(BuildCat(kShippedCatSeed)); }},
+    };
+    return meshes;
+}

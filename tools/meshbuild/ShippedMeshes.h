@@ -1,0 +1,17 @@
+#pragma once
+// The meshes that data/ ships, by file name, with the settings they are made with.
+#include "tools/meshbuild/BuiltMesh.h"
+
+#include <string>
+#include <vector>
+
+constexpr uint32_t kShippedCatSeed = 7;
+
+struct NamedMesh {
+    std::string name;  // the file name without ".mesh"
+    std::string description;
+    BuiltMesh (*make)();
+};
+
+// Each mesh welded and ordered (WeldAndOptimize), as it is written.
+const std::vector<NamedMesh>& ShippedMeshes();
