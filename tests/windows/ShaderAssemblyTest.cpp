@@ -1,0 +1,361 @@
+// The shader assembler, compiled for Windows, against D3DX: the reference
+// assembler must make the same instructions from the same source, and D3DX
+// must read the constant tables as they are declared.
+#include "tests/windows/support/WorkingFolder.h"
+#include "tools/shaderasm/ShaderAssembler.h"
+
+#include <d3dx9.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+using TokenRun = std::vector<uint32_t>;  // an instruction token and its parameters
+
+const char* const kShippedPrograms[] = {
+    "SpriteVertexShader",
+    "SpriteFragmentShader",
+    "MeshVertexShader",
+    "MeshFragmentShader",
+};
+
+std::string ReadRepositoryFile(const std::string& relative)
+{
+    std::ifstream in(RepositoryPath(relative), std::ios::binary);
+    EXPECT_TRUE(in.good()) << relative;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint32_t> ToTokens(const void* bytes, size_t size)
+{
+    std::vector<uint32_t> tokens(size / 4);
+    std::memcpy(tokens.data(), bytes, tokens.size() * 4);
+    return tokens;
+}
+
+// The instructions between the version and the end token, without comments.
+std::vector<TokenRun> Instructions(const std::vector<uint32_t>& tokens)
+{
+    std::vector<TokenRun> runs;
+    for (size_t i = 1; i < tokens.size() && tokens[i] != kShaderEndToken;) {
+        if ((tokens[i] & 0xFFFF) == kShaderCommentOpcode) {
+            i += 1 + (tokens[i] >> 16 & 0x7FFF);
+            continue;
+        }
+        const size_t length = tokens[i] >> 24 & 0xF;
+        runs.emplace_back(tokens.begin() + i,
+                          tokens.begin() + std::min(tokens.size(), i + 1 + length));
+        i += 1 + length;
+    }
+    return runs;
+}
+
+// D3DX's assembler moves declarations and constant definitions ahead of the
+// code, grouped by kind and in an order that differs between models; the
+// device does not care where they stand. Both streams are put in one order
+// here, each group keeping its own order: input and output declarations,
+// def, defb, defi, sampler declarations, then the code.
+std::vector<TokenRun> InCanonicalOrder(std::vector<TokenRun> runs)
+{
+    const auto group = [](const TokenRun& run) {
+        switch (run[0] & 0xFFFF) {
+        case 31: {  // dcl: the register type of its destination token
+            const uint32_t type = run.size() > 2 ? ((run[2] >> 28 & 7) | (run[2] >> 8 & 0x18)) : 0;
+            return type == 10 ? 4 : 0;
+        }
+        case 81:
+            return 1;
+        case 47:
+            return 2;
+        case 48:
+            return 3;
+        default:
+            return 5;
+        }
+    };
+    std::stable_sort(runs.begin(), runs.end(), [&](const TokenRun& a, const TokenRun& b) {
+        return group(a) < group(b);
+    });
+    return runs;
+}
+
+std::string WithoutDeclarations(const std::string& source)
+{
+    std::istringstream in(source);
+    std::string result;
+    for (std::string line; std::getline(in, line);) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 3, "//!") != 0)
+            result += line + "\n";
+    }
+    return result;
+}
+
+std::vector<uint32_t> ReferenceTokens(const std::string& source)
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* messages = nullptr;
+    const HRESULT result = D3DXAssembleShader(source.data(), static_cast<UINT>(source.size()),
+                                              nullptr, nullptr, 0, &code, &messages);
+    std::vector<uint32_t> tokens;
+    if (FAILED(result) || !code)
+        ADD_FAILURE() << "D3DX refuses:\n"
+                      << source << "\n"
+                      << (messages ? static_cast<const char*>(messages->GetBufferPointer()) : "");
+    else
+        tokens = ToTokens(code->GetBufferPointer(), code->GetBufferSize());
+    if (code)
+        code->Release();
+    if (messages)
+        messages->Release();
+    return tokens;
+}
+
+std::vector<uint8_t> OwnProgram(const std::string& source)
+{
+    const AssemblyResult result = AssembleShader(source);
+    for (const AssemblyError& error : result.errors)
+        ADD_FAILURE() << FormatAssemblyError("snippet", error) << "\n" << source;
+    return result.bytes;
+}
+
+std::string Hex(const std::vector<TokenRun>& runs)
+{
+    std::ostringstream out;
+    for (const TokenRun& run : runs) {
+        for (uint32_t token : run)
+            out << std::hex << token << ' ';
+        out << '\n';
+    }
+    return out.str();
+}
+
+void ExpectSameInstructions(const std::string& source)
+{
+    const std::vector<uint8_t> own = OwnProgram(source);
+    const std::vector<uint32_t> reference = ReferenceTokens(WithoutDeclarations(source));
+    if (own.empty() || reference.empty())
+        return;
+    const std::vector<uint32_t> ownTokens = ToTokens(own.data(), own.size());
+    EXPECT_EQ(ownTokens[0], reference[0]) << "version of\n" << source;
+    const std::string ownCode = Hex(InCanonicalOrder(Instructions(ownTokens)));
+    const std::string referenceCode = Hex(InCanonicalOrder(Instructions(reference)));
+    EXPECT_EQ(ownCode, referenceCode) << source;
+}
+
+std::vector<std::string> Snippets()
+{
+    std::vector<std::string> snippets = {
+        // Every usage, as input and output, with and without an index.
+        "vs_3_0\ndcl_position v0\ndcl_blendweight v1\ndcl_blendindices v2\ndcl_normal v3\n"
+        "dcl_psize v4\ndcl_texcoord v5\ndcl_tangent v6\ndcl_binormal v7\ndcl_tessfactor v8\n"
+        "dcl_positiont v9\ndcl_color v10\ndcl_fog v11\ndcl_depth v12\ndcl_sample v13\n"
+        "dcl_texcoord15 v14\ndcl_normal2 v15.xyz\n"
+        "dcl_position o0\ndcl_psize o1.x\ndcl_fog o2.x\ndcl_color1 o3\ndcl_texcoord7 o11.xy\n"
+        "mov o0, v0\n",
+        // Every instruction of vs_3_0, with the largest register numbers.
+        "vs_3_0\ndcl_2d s3\ndef c255, 1, 0.5, -2, 0\ndefi i15, 255, -128, 3, 0\n"
+        "defb b15, true\ndefb b0, false\n"
+        "mov r0, c0\nadd r1, r0, c1\nsub r2, r1, v0\nmad r3, r0, r1, r2\nmul r4, r0, c255\n"
+        "rcp r5.x, r0.x\nrsq r5.y, r0.y\ndp3 r6.x, r0, r1\ndp4 r6.y, r0, r1\nmin r7, r0, r1\n"
+        "max r7, r0, r1\nslt r8, r0, r1\nsge r8, r0, r1\nexp r9.x, r0.x\nlog r9.y, r0.y\n"
+        "lit r10, r0\ndst r10, r0, r1\nlrp r11, r0, r1, r2\nfrc r12, r0\nm4x4 r13, v0, c0\n"
+        "m4x3 r13.xyz, v0, c4\nm3x4 r14, v0, c8\nm3x3 r14.xyz, v0, c12\nm3x2 r15.xy, v0, c16\n"
+        "pow r16.x, r0.x, r1.y\ncrs r17.xyz, r0, r1\nabs r18, r0\nnrm r19.xyz, r0\n"
+        "sincos r20.xy, r0.x\nmova a0.x, c0.x\nexpp r21, r0.x\nlogp r21, r0.x\nnop\n"
+        "texldl r22, r0, s3\nmov r31, v15\n",
+        // vs_2_0: the outputs of its own, sincos with its two constants.
+        "vs_2_0\ndcl_position v0\ndcl_texcoord3 v1\ndef c1, 1, 2, 3, 4\ndefi i2, 0, 0, 0, 0\n"
+        "defb b1, false\nmov oPos, v0\nmov oFog, v0.x\nmov oPts, v0.x\nmov oD0, v0\n"
+        "mov oD1.xyz, v0\nmov oT0, v0\nmov oT7.xy, v1\nsincos r0.xy, r1.x, c2, c3\n"
+        "mova a0.x, c0.x\nmov r11, c255\nlrp r0, r1, r2, r3\n",
+        // ps_2_0: t and v inputs without usage, samplers, texld variants, outputs.
+        "ps_2_0\ndcl t0.xy\ndcl t7\ndcl v0\ndcl v1.xyz\ndcl_pp t1\ndcl_centroid t2\n"
+        "dcl_2d s0\ndcl_cube s1\ndcl_volume s15\ndef c31, 1, 0, 0, 1\n"
+        "texld r0, t0, s0\ntexldp r1, t1, s1\ntexldb r2, t2, s15\ntexkill t0\ntexkill r0\n"
+        "cmp r3, r0, r1, -r2\ndp2add r4.x, r0, r1, r2.x\nmov_pp r5, v0\nmov_sat r6, v1\n"
+        "mul_sat_pp r7, r0, c31\nmov oC0, r0\nmov oC3, r1\nmov oDepth, r0.x\nmov r11, c0\n",
+        // ps_3_0: usages, centroid, the sampling and derivative instructions.
+        "ps_3_0\ndcl_texcoord0 v0\ndcl_texcoord1_centroid v1.xy\ndcl_color1 v9\n"
+        "dcl_2d s0\ndcl_cube s1\ndcl_volume s15\ndefi i0, 1, 2, 3, -4\ndefb b0, true\n"
+        "def c223, 0, 0, 0, 0\ntexld r0, v0, s0\ntexldp r1, v0, s1\ntexldb_pp r2, v0, s15\n"
+        "texldl r3, v0, s0\ntexldd r4, v0, s0, r1, r2\ntexkill r0\ntexkill v0\n"
+        "dsx r5, r0\ndsy r6, r0\ncmp r7, r0, r1, r2\ndp2add r8.x, r0, r1, r2.x\n"
+        "sincos r9.xy, r0.x\nabs_sat r10, -r0\nmov oC0, r0\nmov oC3, r1\nmov oDepth, r0.x\n"
+        "mov r31, c223\n",
+        // Source modifiers and swizzles in both namings.
+        "ps_3_0\ndcl_texcoord0 v0\nmov r0, -v0\nmov r1, v0_abs\nmov r2, -v0_abs\n"
+        "mov r3, -v0_abs.yx\nmov r4, v0.rgba\nmov r5, v0.abgr\nmov r6, v0.b\nmov r7, v0.ar\n"
+        "mov_sat_pp r8, v0\nmov_pp_sat r9, v0\nadd_sat r10.rg, r0.wzyx, -c0_abs.zw\n",
+        // Float forms that def accepts.
+        "vs_3_0\ndef c0, 0.5, -2.5, .25, 7.\n"
+        "def c1, 340282346638528859811704183484516925440, -0, 150, 0.1\n"
+        "def c2, 0.3, 123456789, 16777217, -0.000001\n",
+    };
+
+    // Every write mask.
+    std::string masks = "vs_3_0\n";
+    const char* const components = "xyzw";
+    for (uint32_t mask = 1; mask <= 15; ++mask) {
+        std::string letters;
+        for (uint32_t i = 0; i < 4; ++i)
+            if (mask & 1u << i)
+                letters += components[i];
+        masks += "mov r0." + letters + ", c0\n";
+    }
+    snippets.push_back(masks);
+
+    // Swizzles of one to four components, every letter in every place.
+    std::string swizzles = "ps_3_0\n";
+    for (uint32_t i = 0; i < 64; ++i) {
+        const std::string full = {components[i & 3], components[i >> 2 & 3], components[i >> 4 & 3],
+                                  components[(i + 1) & 3]};
+        swizzles += "mov r0, c" + std::to_string(i % 4) + "." + full.substr(0, 1 + i % 4) + "\n";
+    }
+    snippets.push_back(swizzles);
+    return snippets;
+}
+
+struct ExpectedConstant {
+    const char* name;
+    D3DXREGISTER_SET set;
+    UINT index;
+    UINT count;
+    D3DXPARAMETER_CLASS parameterClass;
+    D3DXPARAMETER_TYPE type;
+    UINT rows;
+    UINT columns;
+};
+
+ID3DXConstantTable* TableOf(const std::vector<uint8_t>& program)
+{
+    ID3DXConstantTable* table = nullptr;
+    const HRESULT result =
+        D3DXGetShaderConstantTable(reinterpret_cast<const DWORD*>(program.data()), &table);
+    EXPECT_TRUE(SUCCEEDED(result) && table);
+    return table;
+}
+
+void ExpectConstants(const std::vector<uint8_t>& program,
+                     const std::vector<ExpectedConstant>& expected, const std::string& what)
+{
+    ID3DXConstantTable* table = TableOf(program);
+    if (!table)
+        return;
+    D3DXCONSTANTTABLE_DESC description = {};
+    ASSERT_TRUE(SUCCEEDED(table->GetDesc(&description))) << what;
+    EXPECT_EQ(description.Constants, expected.size()) << what;
+    EXPECT_STREQ(description.Creator, "shaderasm") << what;
+    EXPECT_EQ(description.Version, ToTokens(program.data(), 4)[0]) << what;
+
+    for (const ExpectedConstant& constant : expected) {
+        const D3DXHANDLE handle = table->GetConstantByName(nullptr, constant.name);
+        ASSERT_NE(handle, nullptr) << what << ": " << constant.name;
+        D3DXCONSTANT_DESC desc = {};
+        UINT count = 1;
+        ASSERT_TRUE(SUCCEEDED(table->GetConstantDesc(handle, &desc, &count))) << constant.name;
+        EXPECT_STREQ(desc.Name, constant.name);
+        EXPECT_EQ(desc.RegisterSet, constant.set) << constant.name;
+        EXPECT_EQ(desc.RegisterIndex, constant.index) << constant.name;
+        EXPECT_EQ(desc.RegisterCount, constant.count) << constant.name;
+        EXPECT_EQ(desc.Class, constant.parameterClass) << constant.name;
+        EXPECT_EQ(desc.Type, constant.type) << constant.name;
+        EXPECT_EQ(desc.Rows, constant.rows) << constant.name;
+        EXPECT_EQ(desc.Columns, constant.columns) << constant.name;
+        EXPECT_EQ(desc.Elements, 1u) << constant.name;
+        if (constant.set == D3DXRS_SAMPLER) {
+            EXPECT_EQ(table->GetSamplerIndex(handle), constant.index) << constant.name;
+        }
+    }
+    table->Release();
+}
+
+std::vector<uint8_t> ShippedProgram(const std::string& name)
+{
+    const std::string bytes = ReadRepositoryFile("data/" + name + ".shd");
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+TEST(ShaderAssembly, ShippedProgramsMatchTheReferenceAssemblerAndTheirSources)
+{
+    for (const char* name : kShippedPrograms) {
+        SCOPED_TRACE(name);
+        const std::string source =
+            ReadRepositoryFile(std::string("content/shaders/") + name + ".asm");
+        ExpectSameInstructions(source);
+        EXPECT_TRUE(OwnProgram(source) == ShippedProgram(name))
+            << "the Windows build of the assembler makes other bytes than data/" << name << ".shd";
+    }
+}
+
+TEST(ShaderAssembly, EveryInstructionRegisterMaskSwizzleAndModifierMatchesTheReferenceAssembler)
+{
+    for (const std::string& snippet : Snippets())
+        ExpectSameInstructions(snippet);
+}
+
+TEST(ShaderConstantTable, D3dxReadsTheShippedProgramsConstantsAsDeclared)
+{
+    const auto matrix = [](const char* name, UINT index) {
+        return ExpectedConstant{name, D3DXRS_FLOAT4, index, 4, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT,
+                                4, 4};
+    };
+    const auto vector = [](const char* name, UINT index, UINT columns) {
+        return ExpectedConstant{name, D3DXRS_FLOAT4, index, 1, D3DXPC_VECTOR, D3DXPT_FLOAT, 1,
+                                columns};
+    };
+    const auto sampler = [](const char* name, UINT index) {
+        return ExpectedConstant{name, D3DXRS_SAMPLER, index, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER2D,
+                                1, 1};
+    };
+    ExpectConstants(ShippedProgram("SpriteVertexShader"), {matrix("g_transform", 0)},
+                    "SpriteVertexShader");
+    ExpectConstants(ShippedProgram("SpriteFragmentShader"),
+                    {vector("g_textureRect", 0, 4), sampler("g_color_sampler", 0)},
+                    "SpriteFragmentShader");
+    ExpectConstants(ShippedProgram("MeshVertexShader"),
+                    {matrix("g_transform_modelToWorld", 0), matrix("g_transform_worldToView", 4),
+                     matrix("g_transform_viewToScreen", 8)},
+                    "MeshVertexShader");
+    ExpectConstants(ShippedProgram("MeshFragmentShader"),
+                    {vector("g_light_ambient", 0, 4), vector("g_light_direction_color", 1, 4),
+                     vector("g_light_direction_dir", 2, 3), vector("g_color_perMaterial", 3, 3),
+                     sampler("g_diffuse_sampler", 0)},
+                    "MeshFragmentShader");
+}
+
+TEST(ShaderConstantTable, D3dxReadsEveryDeclarableType)
+{
+    const std::string source =
+        "ps_3_0\n"
+        "//! float g_scalar c0\n"
+        "//! float2 g_pair c1\n"
+        "//! float4x4 g_trimmed c2 3\n"
+        "//! float3x2 g_narrow c5 = 1, 2, 3, 4, 5, 6\n"
+        "//! sampler g_any s2\n"
+        "//! sampler1D g_line s3\n"
+        "//! sampler3D g_volume s4\n"
+        "//! samplerCUBE g_cube s15\n"
+        "mov oC0, c0\n";
+    ExpectConstants(
+        OwnProgram(source),
+        {
+            {"g_scalar", D3DXRS_FLOAT4, 0, 1, D3DXPC_SCALAR, D3DXPT_FLOAT, 1, 1},
+            {"g_pair", D3DXRS_FLOAT4, 1, 1, D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 2},
+            {"g_trimmed", D3DXRS_FLOAT4, 2, 3, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4, 4},
+            {"g_narrow", D3DXRS_FLOAT4, 5, 3, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 3, 2},
+            {"g_any", D3DXRS_SAMPLER, 2, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER, 1, 1},
+            {"g_line", D3DXRS_SAMPLER, 3, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER1D, 1, 1},
+            {"g_volume", D3DXRS_SAMPLER, 4, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER3D, 1, 1},
+            {"g_cube", D3DXRS_SAMPLER, 15, 1, D3DXPC_OBJECT, D3DXPT_SAMPLERCUBE, 1, 1},
+        },
+        "declarable types");
+}
