@@ -48,7 +48,17 @@ bool IsKnownOpcode(uint32_t opcode)
 
 class ConstantTableChecker {
 public:
-    ConstantTableChecker(const uint8_t* table, size_t size) : table_(table), size_(size) {}
+    ConstantTableChecker(const uint8_t* table, size_t size) : table_(table), size_(size)
+    {
+        // A string is terminated inside the table when a zero byte follows
+        // its start, so one scan answers that for every offset at once.
+        for (size_t i = size; i > 0; --i) {
+            if (table[i - 1] == 0) {
+                endOfStrings_ = i;
+                break;
+            }
+        }
+    }
 
     std::string Check()
     {
@@ -98,10 +108,7 @@ private:
         return offset <= size_ && length <= size_ - offset;
     }
 
-    bool IsString(uint32_t offset) const
-    {
-        return offset < size_ && std::memchr(table_ + offset, 0, size_ - offset) != nullptr;
-    }
+    bool IsString(uint32_t offset) const { return offset < endOfStrings_; }
 
     // Checks the type entry at `offset` and everything it refers to, and gives
     // the number of bytes that a default value of the type takes. Returns the
@@ -155,6 +162,7 @@ private:
     static constexpr uint64_t kInProgress = ~uint64_t(0);
     const uint8_t* table_;
     size_t size_;
+    size_t endOfStrings_ = 0;  // one past the last zero byte
     std::map<uint32_t, uint64_t> types_;  // offset -> value bytes, or kInProgress
 };
 
