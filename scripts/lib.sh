@@ -36,8 +36,10 @@ start_wine() {  # prefix in the windows build folder; one server for the whole r
     "$wine_bin/wine64" wineboot --init >/dev/null 2>&1 || true
     "$wine_bin/wineserver" -w
   fi
-  "$wine_bin/wineserver" -p
-  started_wineserver=1
+  # A server that already runs for this prefix (another run's) is used as it is.
+  if "$wine_bin/wineserver" -p 2>/dev/null; then
+    started_wineserver=1
+  fi
   # Wine's helper processes (services, the desktop) start with the first
   # program and outlive it; started here, they hold no test's output pipe.
   "$wine_bin/wine64" "$root/build/windows/tools/windows/close-game-window.exe" >/dev/null 2>&1 </dev/null || true
