@@ -3,6 +3,7 @@
 #include <tiny_obj_loader.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -134,13 +135,21 @@ std::string ImportObjText(const std::string& text, const std::string& name,
     const auto position = [&](int i) {
         return Vec3{attrib.vertices[3 * i], attrib.vertices[3 * i + 1], -attrib.vertices[3 * i + 2]};
     };
-    // Smooth normals for corners that have none, per position.
+    // Smooth normals for corners that have none, per position. Each
+    // triangle counts by its angle at the corner, so that how a polygon was
+    // split into triangles does not tilt the normal.
     std::vector<Vec3> smooth(positionCount);
     for (size_t c = 0; c < corners.size(); c += 3) {
-        const Vec3 a = position(corners[c].vertex_index), b = position(corners[c + 1].vertex_index);
-        const Vec3 n = Cross(b - a, position(corners[c + 2].vertex_index) - a);
+        Vec3 p[3];
         for (int k = 0; k < 3; ++k)
-            smooth[corners[c + k].vertex_index] += n;
+            p[k] = position(corners[c + k].vertex_index);
+        const Vec3 n = Normalize(Cross(p[1] - p[0], p[2] - p[0]));
+        for (int k = 0; k < 3; ++k) {
+            const Vec3 toNext = Normalize(p[(k + 1) % 3] - p[k]);
+            const Vec3 toPrevious = Normalize(p[(k + 2) % 3] - p[k]);
+            const float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, Dot(toNext, toPrevious))));
+            smooth[corners[c + k].vertex_index] += n * angle;
+        }
     }
 
     for (const tinyobj::index_t& corner : corners) {

@@ -16,8 +16,9 @@ struct ObjOptions {
 // counter-clockwise fronts and v growing upwards; the result is left-handed
 // with clockwise fronts and v growing downwards: z and the normals' z are
 // negated, each triangle's winding is reversed and v becomes 1 - v. Corners
-// without a normal get a smooth one, the area-weighted average over the
-// triangles that share their position. Then scale, then offset. Materials
+// without a normal get a smooth one, the average over the triangles that
+// share their position weighted by their angles there. Then scale, then
+// offset. Materials
 // are not read. Returns an empty string, or the error with the file name
 // and, for a malformed line, its number.
 std::string ImportObjFile(const std::string& path, const ObjOptions& options, BuiltMesh& mesh);
