@@ -17,13 +17,14 @@ function(add_native_test name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS native)
 endfunction()
 
-# add_windows_test(name SOURCES ... LIBS ...): a Windows test program, run by
-# ctest under Wine on the display that scripts/test provides.
+# add_windows_test(name SOURCES ... LIBS ... [PROPERTIES ...]): a Windows test
+# program, run by ctest under Wine on the display that scripts/test provides.
+# PROPERTIES go to each of its tests (a RESOURCE_LOCK, say).
 function(add_windows_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} windows_test_support GTest::gtest_main)
   mygame_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS windows TIMEOUT 120)
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS windows TIMEOUT 120 ${T_PROPERTIES})
 endfunction()
