@@ -2,6 +2,7 @@
 #include "tools/meshbuild/MeshOptimize.h"
 #include "tools/meshbuild/Primitives.h"
 #include "tools/meshbuild/ShippedMeshes.h"
+#include "tools/texbuild/ProceduralTextures.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ TEST(Cat, FacesTheCameraWithDarkEyesAPinkNoseAndTwoPinkInnerEars)
     for (const MeshFileVertex& v : cat.vertices) {
         if (v.color[0] < 0.2f && v.color[1] < 0.2f && v.color[2] < 0.2f)
             dark.push_back(&v);
-        else if (v.color[0] == 1 && v.color[1] < 0.8f && v.color[2] < 0.8f)
+        else if (v.color[0] == 1 && v.color[1] < 0.8f)
             pink.push_back(&v);
         else
             ASSERT_TRUE(v.color[0] == 1 && v.color[1] == 1 && v.color[2] == 1) << "neither fur nor a detail";
@@ -241,6 +242,33 @@ TEST(Cat, FacesTheCameraWithDarkEyesAPinkNoseAndTwoPinkInnerEars)
     const float top = BoundsOf(cat).high.y;
     EXPECT_GT(leftEarTop, top - 0.25f);
     EXPECT_GT(rightEarTop, top - 0.25f);
+}
+
+TEST(Cat, ItsDetailsShowALightEvenPatchOfTheFur)
+{
+    // The details' colours can only darken the fur: a stripe under the
+    // nose would turn it brown.
+    size_t details = 0;
+    for (const MeshFileVertex& v : BuildCat(kShippedCatSeed).vertices) {
+        if (v.color[1] == 1)
+            continue;
+        ++details;
+        ASSERT_EQ(v.texcoord[0], kDetailTexcoord[0]);
+        ASSERT_EQ(v.texcoord[1], kDetailTexcoord[1]);
+    }
+    EXPECT_GT(details, 0u);
+    Image fur;
+    for (const NamedTexture& texture : ShippedTextures())
+        if (texture.name == "fur")
+            fur = texture.make();
+    ASSERT_GT(fur.width, 0u);
+    const int cx = int(kDetailTexcoord[0] * fur.width), cy = int(kDetailTexcoord[1] * fur.height);
+    for (int y = cy - 2; y <= cy + 2; ++y)
+        for (int x = cx - 2; x <= cx + 2; ++x) {
+            const uint8_t* texel = fur.Texel(uint32_t(x), uint32_t(y));
+            EXPECT_GE(texel[0], 220) << x << "," << y;
+            EXPECT_GE(texel[2], 100) << x << "," << y;
+        }
 }
 
 TEST(Cat, EveryEdgeIsSharedByTwoTrianglesRunningOppositeWays)

@@ -11,7 +11,7 @@ constexpr float kBodyTurn = 1.1f;  // radians
 
 const Vec3 kWhite{1, 1, 1};
 const Vec3 kDark{0.05f, 0.04f, 0.04f};
-const Vec3 kPink{1.0f, 0.58f, 0.64f};
+const Vec3 kPink{1.0f, 0.62f, 0.95f};
 
 // A deterministic stream of numbers from the seed (SplitMix32).
 class Variation {
@@ -39,14 +39,14 @@ SurfaceLook Fur(float radiusU, float radiusV)
     return look;
 }
 
-// A detail that shows one even patch of the fur, between its stripes, tinted.
+// A detail that shows one even patch of the fur, tinted.
 SurfaceLook Detail(Vec3 colour)
 {
     SurfaceLook look;
     look.colour = colour;
     look.fixedTexcoord = true;
-    look.u = 0.1f;
-    look.v = 0.45f;
+    look.u = kDetailTexcoord[0];
+    look.v = kDetailTexcoord[1];
     return look;
 }
 

@@ -13,3 +13,9 @@
 // the inner ears. The seed varies the proportions a little; the same seed
 // gives the same mesh.
 BuiltMesh BuildCat(uint32_t seed);
+
+// The texture coordinate that every vertex of the eyes, the nose and the
+// inner ears takes, so that each shows one even patch of the fur tinted by
+// its colour: the lightest patch of data/fur.dds, where the pink comes out
+// pinkest (a vertex colour can only darken what the texture gives).
+constexpr float kDetailTexcoord[2] = {0.057f, 0.732f};
