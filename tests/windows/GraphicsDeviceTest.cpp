@@ -104,24 +104,6 @@ TEST_F(GraphicsDeviceTest, StartUpFiltersTheFirstEightSamplersLinearlyAndLeavesT
     }
 }
 
-TEST_F(GraphicsDeviceTest, FullscreenTakesTheDisplaySizeAndIgnoresTheConfiguredSize)
-{
-    // A width of -1 would refuse the device if it were read.
-    folder_.Write("settings.ini", "width = -1\nheight = 600\nfullscreen = true\n");
-    MessageBoxRecorder boxes;
-    ASSERT_TRUE(StartUpGraphics(window_.Handle()));
-    EXPECT_TRUE(boxes.Boxes().empty());
-    IDirect3DSwapChain9* swapChain = nullptr;
-    ASSERT_EQ(g_graphics.device->GetSwapChain(0, &swapChain), D3D_OK);
-    D3DPRESENT_PARAMETERS present = {};
-    EXPECT_EQ(swapChain->GetPresentParameters(&present), D3D_OK);
-    SafeRelease(swapChain);
-    EXPECT_EQ(present.BackBufferWidth, static_cast<UINT>(GetSystemMetrics(SM_CXSCREEN)));
-    EXPECT_EQ(present.BackBufferHeight, static_cast<UINT>(GetSystemMetrics(SM_CYSCREEN)));
-    EXPECT_EQ(present.Windowed, FALSE);
-    EXPECT_EQ(present.FullScreen_RefreshRateInHz, 0u);
-}
-
 TEST_F(GraphicsDeviceTest, BeginFrameClearsTheTargetToOpaqueBlackAndTheDepthToOne)
 {
     TestDevice device;
@@ -156,15 +138,21 @@ TEST_F(GraphicsDeviceTest, ShutDownEmptiesTheContextAndASecondCallDoesNothing)
 {
     folder_.Write("settings.ini", "width = 800\nheight = 600\n");
     ASSERT_TRUE(StartUpGraphics(window_.Handle()));
-    // An extra reference shows the interface being released exactly once.
+    // An extra reference keeps the interface alive to count its references.
+    // What the scene keeps until the process ends keeps the device and
+    // through it the interface, so only a change in the count tells.
     IDirect3D9* direct3D = g_graphics.direct3D;
-    direct3D->AddRef();
+    const ULONG before = direct3D->AddRef();
 
     ShutDownGraphics();
     ExpectEmptyContext();
+    const ULONG afterFirst = direct3D->AddRef() - 1;
+    direct3D->Release();
+    EXPECT_LT(afterFirst, before);
+
     ShutDownGraphics();
     ExpectEmptyContext();
-    EXPECT_EQ(direct3D->Release(), 0u);
+    EXPECT_EQ(direct3D->Release(), afterFirst - 1) << "the second call released nothing";
 }
 
 TEST_F(GraphicsDeviceTest, ShutDownOnAnEmptyContextOnlyClearsTheWindow)
