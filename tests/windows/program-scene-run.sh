@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Runs the built program as a user does, on the display of the test run, and
+# judges it from outside by screenshots: it starts without a message and shows
+# the scene; holding S raises the eye (more ground, seen from above); holding
+# D moves it to +x (the scene swings: the far cat comes towards the middle);
+# WM_CLOSE ends it with exit code 0.
+#
+# usage: program-scene-run.sh RUNNER EXE CLOSER DATA WORK
+#   RUNNER  runs a Windows program (the build's wine-emulator.sh)
+#   EXE     MyGame.exe;  CLOSER  close-game-window.exe
+#   DATA    the data/ folder to copy;  WORK  a folder for this run
+set -uo pipefail
+runner=$1 exe=$2 closer=$3 data=$4 work=$5
+
+fail() { echo "FAIL: $*"; exit 1; }
+[[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run under scripts/test"
+
+rm -rf "$work" && mkdir -p "$work" && cp -r "$data" "$work/data" || fail "cannot prepare $work"
+cd "$work" || exit 1
+
+"$runner" "$exe" >"$work/program.log" 2>&1 &
+program=$!
+cleanup() { kill "$program" 2>/dev/null; }
+trap cleanup EXIT
+
+window=""
+for _ in $(seq 1 150); do
+  window=$(xdotool search --onlyvisible --pid "$program" --name '^My Game Window$' 2>/dev/null | head -n1)
+  [[ -n $window ]] && break
+  kill -0 "$program" 2>/dev/null || fail "the program ended before its window showed"
+  sleep 0.2
+done
+[[ -n $window ]] || fail "no window \"My Game Window\""
+
+# Any other visible, named window of the program is a message box (every
+# message has a caption); the unnamed ones are Wine's own drawables.
+no_message_boxes() {
+  local id name
+  for id in $(xdotool search --onlyvisible --pid "$program" --name '.+' 2>/dev/null); do
+    [[ $id == "$window" ]] && continue
+    name=$(xdotool getwindowname "$id" 2>/dev/null)
+    [[ -n $name ]] && fail "a window \"$name\" appeared next to the main window"
+  done
+  return 0
+}
+
+shot() { import -window "$window" "$work/$1.png" || fail "no screenshot $1"; }
+
+# Focus again before the release: were the focus elsewhere by then (another
+# test's window), the release would not reach Wine and the key would stay down.
+hold() {  # key seconds
+  xdotool windowfocus "$window" keydown "$1" && sleep "$2" && xdotool windowfocus "$window" keyup "$1"
+}
+
+sleep 2
+no_message_boxes
+shot start
+hold s 1 || fail "cannot hold S"
+sleep 0.5
+shot after-s
+hold d 1 || fail "cannot hold D"
+sleep 0.5
+shot after-d
+no_message_boxes
+
+"$runner" "$closer" >/dev/null 2>&1 || fail "close-game-window found no window"
+code=""
+for _ in $(seq 1 100); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.2
+done
+wait "$program"
+code=$?
+trap - EXIT
+[[ $code == 0 ]] || fail "exit code $code after WM_CLOSE, expected 0"
+
+# The share of the top half that is not black: sky is black, ground is not.
+ground_top() {
+  convert "$work/$1.png" -gravity north -crop 100%x50%+0+0 +repage -colorspace gray \
+    -threshold 4% -format "%[fx:mean]" info:
+}
+# The share of one half, below the overlay's rows, that is the cats' orange
+# fur, and the mean column of that fur as a fraction of the whole width.
+orange_stats() {  # image left|right -> "share column"
+  local gravity offset mask share weighted
+  if [[ $2 == left ]]; then gravity=southwest offset=0; else gravity=southeast offset=0.5; fi
+  mask=(convert "$work/$1.png" -gravity "$gravity" -crop 50%x66%+0+0 +repage
+        -fx "r > g + 0.12 && r > b + 0.2 ? 1 : 0")
+  share=$("${mask[@]}" -format "%[fx:mean]" info:)
+  weighted=$("${mask[@]}" -fx "u * i / w" -format "%[fx:mean]" info:)
+  awk -v s="$share" -v m="$weighted" -v o="$offset" \
+    'BEGIN { printf "%.4f %.4f\n", s, (s > 0) ? o + 0.5 * m / s : -1 }'
+}
+
+read -r start_share_l start_col_l < <(orange_stats start left)
+read -r start_share_r start_col_r < <(orange_stats start right)
+read -r s_share_l s_col_l < <(orange_stats after-s left)
+read -r s_share_r s_col_r < <(orange_stats after-s right)
+read -r d_share_l d_col_l < <(orange_stats after-d left)
+read -r d_share_r d_col_r < <(orange_stats after-d right)
+g_start=$(ground_top start)
+g_s=$(ground_top after-s)
+echo "ground in the top half: start $g_start, after S $g_s"
+echo "cats (share, column): start L $start_share_l $start_col_l R $start_share_r $start_col_r"
+echo "                      after S L $s_share_l $s_col_l R $s_share_r $s_col_r"
+echo "                      after D L $d_share_l $d_col_l R $d_share_r $d_col_r"
+
+check() {  # awk-condition message
+  awk "BEGIN { exit !($1) }" || fail "$2"
+}
+check "$start_share_l > 0.01 && $start_share_r > 0.01" "the start shows no cat on one side"
+check "$start_col_l < 0.45 && $start_col_r > 0.55" "the cats do not stand on both sides of the centre"
+check "$g_s > $g_start + 0.15" "holding S did not show more ground from above"
+check "$d_col_l > $s_col_l + 0.015" "holding D did not swing the left cat towards the middle"
+check "($d_col_r - $d_col_l) < ($s_col_r - $s_col_l) - 0.015" \
+  "holding D did not bring the cats closer on screen"
+echo "PASS: screenshots in $work"
