@@ -1,0 +1,174 @@
+// The two content tools run as a user runs them: exit codes, messages, and
+// the files that their commands write.
+#include "tools/meshbuild/BuiltMesh.h"
+#include "tools/texbuild/DdsFile.h"
+#include "tools/texbuild/ImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    std::string output;  // standard output and standard error together
+};
+
+ToolRun RunTool(const std::string& command)
+{
+    ToolRun run{-1, ""};
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, count);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Fixture(const std::string& name)
+{
+    return std::string(MYGAME_FIXTURES_DIR) + "/" + name;
+}
+
+class ToolCommandTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("content-tools-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+    const std::string meshbuild_ = MESHBUILD_PATH;
+    const std::string texbuild_ = TEXBUILD_PATH;
+    fs::path folder_;
+};
+
+}  // namespace
+
+TEST_F(ToolCommandTest, HelpDescribesEveryCommandAndNoArgumentsIsAnError)
+{
+    const ToolRun meshHelp = RunTool(meshbuild_ + " --help");
+    EXPECT_EQ(meshHelp.exitCode, 0);
+    for (const char* command : {"all", "cube", "plane", "cat", "obj", "preview"})
+        EXPECT_NE(meshHelp.output.find(std::string("meshbuild ") + command), std::string::npos) << command;
+    const ToolRun texHelp = RunTool(texbuild_ + " --help");
+    EXPECT_EQ(texHelp.exitCode, 0);
+    for (const char* command : {"all", "make", "convert", "topng"})
+        EXPECT_NE(texHelp.output.find(std::string("texbuild ") + command), std::string::npos) << command;
+    EXPECT_EQ(RunTool(meshbuild_).exitCode, 1);
+    EXPECT_EQ(RunTool(texbuild_).exitCode, 1);
+}
+
+TEST_F(ToolCommandTest, ObjBecomesAWeldedCheckedMeshWithTheOptions)
+{
+    const ToolRun run = RunTool(meshbuild_ + " obj " + Fixture("cube.obj") + " " + Path("cube.mesh") +
+                            " --scale 0.5 --offset 0,1,0 --color 1,0,0");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    BuiltMesh mesh;
+    ASSERT_EQ(ReadMeshFile(Path("cube.mesh"), mesh), "");
+    EXPECT_EQ(mesh.vertices.size(), 24u) << "four corners a face once welded";
+    EXPECT_EQ(mesh.TriangleCount(), 12u);
+    EXPECT_EQ(CountMisorientedTriangles(mesh), 0u);
+    for (const MeshFileVertex& v : mesh.vertices) {
+        EXPECT_EQ(std::fabs(v.position[0]), 0.5f);
+        EXPECT_EQ(std::fabs(v.position[1] - 1), 0.5f);
+        EXPECT_EQ(v.color[0] + v.color[1] + v.color[2], 1.0f);
+    }
+}
+
+TEST_F(ToolCommandTest, BadInputEndsWithOneClearErrorAndNoFile)
+{
+    const struct {
+        std::string command;
+        std::string message;
+        std::string output;
+    } cases[] = {
+        {meshbuild_ + " obj " + Fixture("malformed.obj") + " " + Path("x.mesh"),
+         "meshbuild: error: " + Fixture("malformed.obj") + ":3: 'zz' is not a number\n", "x.mesh"},
+        {meshbuild_ + " obj " + Path("missing.obj") + " " + Path("x.mesh"),
+         "meshbuild: error: cannot open " + Path("missing.obj") + ": No such file or directory\n", "x.mesh"},
+        {meshbuild_ + " obj " + Fixture("quad.obj") + " " + Path("x.mesh") + " --scale -1",
+         "meshbuild: error: --scale needs a positive number\n", "x.mesh"},
+        {meshbuild_ + " cat " + Path("x.mesh") + " --seed many",
+         "meshbuild: error: --seed needs a whole number\n", "x.mesh"},
+        {meshbuild_ + " sphere " + Path("x.mesh"), "meshbuild: error: unknown command sphere (see --help)\n",
+         "x.mesh"},
+        {texbuild_ + " make marble " + Path("x.dds"),
+         "texbuild: error: no texture is called marble (wood, stone, fur, logo, numbers)\n", "x.dds"},
+        {texbuild_ + " convert " + Path("missing.png") + " " + Path("x.dds"),
+         "texbuild: error: cannot open " + Path("missing.png") + ": No such file or directory\n", "x.dds"},
+        {texbuild_ + " topng " + Fixture("cube.obj") + " " + Path("x.png"),
+         "texbuild: error: " + Fixture("cube.obj") + " does not start with \"DDS \"\n", "x.png"},
+        {texbuild_ + " topng " + Fixture("not-a-png.png") + " " + Path("x.png"),
+         "texbuild: error: " + Fixture("not-a-png.png") + " is 38 bytes long, shorter than a DDS header\n",
+         "x.png"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.command);
+        EXPECT_EQ(run.exitCode, 1) << c.command;
+        EXPECT_EQ(run.output, c.message) << c.command;
+        EXPECT_FALSE(fs::exists(Path(c.output))) << c.command;
+    }
+    const ToolRun badPng = RunTool(texbuild_ + " convert " + Fixture("not-a-png.png") + " " + Path("x.dds"));
+    EXPECT_EQ(badPng.exitCode, 1);
+    EXPECT_EQ(badPng.output.rfind("texbuild: error: " + Fixture("not-a-png.png") + " is not an image that can be read (", 0), 0u)
+        << badPng.output;
+}
+
+TEST_F(ToolCommandTest, ConvertKeepsThePictureAndAddsItsMipChain)
+{
+    Image picture(4, 2);
+    for (size_t i = 0; i < picture.rgba.size(); ++i)
+        picture.rgba[i] = uint8_t(i * 7);
+    ASSERT_EQ(SavePng(Path("picture.png"), picture), "");
+    const ToolRun run = RunTool(texbuild_ + " convert " + Path("picture.png") + " " + Path("picture.dds"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "") << "a power-of-two picture needs no warning";
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(ReadBytes(Path("picture.dds"), bytes), "");
+    std::vector<Image> levels;
+    ASSERT_EQ(DecodeDds(bytes.data(), bytes.size(), levels), "");
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[0].rgba, picture.rgba);
+
+    ASSERT_EQ(RunTool(texbuild_ + " topng " + Path("picture.dds") + " " + Path("back.png") + " --level 1").exitCode, 0);
+    Image back;
+    ASSERT_EQ(LoadImageFile(Path("back.png"), back), "");
+    EXPECT_EQ(back.width, 2u);
+    EXPECT_EQ(back.rgba, levels[1].rgba);
+
+    ASSERT_EQ(SavePng(Path("odd.png"), Image(3, 5)), "");
+    const ToolRun odd = RunTool(texbuild_ + " convert " + Path("odd.png") + " " + Path("odd.dds"));
+    EXPECT_EQ(odd.exitCode, 0);
+    EXPECT_NE(odd.output.find("warning: " + Path("odd.png") + " is 3 by 5, not a power of two"), std::string::npos)
+        << odd.output;
+}
+
+TEST_F(ToolCommandTest, PreviewDrawsTheShippedCatOverBlack)
+{
+    const std::string data = std::string(MYGAME_DATA_DIR);
+    const ToolRun run = RunTool(meshbuild_ + " preview " + Path("cat.png") + " --size 64x48 --eye 0,0,-6 --draw " +
+                            data + "/cat.mesh " + data + "/fur.dds 0,0,0");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    Image picture;
+    ASSERT_EQ(LoadImageFile(Path("cat.png"), picture), "");
+    ASSERT_EQ(picture.width, 64u);
+    EXPECT_EQ(picture.Texel(0, 0)[0], 0) << "the corner is background";
+    EXPECT_GT(picture.Texel(32, 24)[0], 40) << "the middle is cat";
+}
