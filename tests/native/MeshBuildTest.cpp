@@ -260,7 +260,7 @@ TEST(Cat, ItsDetailsShowALightEvenPatchOfTheFur)
     Image fur;
     for (const NamedTexture& texture : ShippedTextures())
         if (texture.name == "fur")
-            fur = texture.make();
+            fur = texture.Make();
     ASSERT_GT(fur.width, 0u);
     const int cx = int(kDetailTexcoord[0] * fur.width), cy = int(kDetailTexcoord[1] * fur.height);
     for (int y = cy - 2; y <= cy + 2; ++y)

@@ -35,7 +35,7 @@ const Image& Shipped(const std::string& name)
     if (!made.count(name))
         for (const NamedTexture& texture : ShippedTextures())
             if (texture.name == name)
-                made[name] = texture.make();
+                made[name] = texture.Make();
     return made.at(name);
 }
 

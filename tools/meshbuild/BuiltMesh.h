@@ -27,7 +27,8 @@ Vec3 WindingNormal(const BuiltMesh& mesh, size_t triangle);
 
 // What is wrong with a mesh before it is written, or an empty string: the
 // rules of CheckMeshImage (positive counts, indices below the vertex count)
-// and every float finite.
+// and every float that means something finite (the unused twelfth has no
+// effect and is not looked at).
 std::string CheckBuiltMesh(const BuiltMesh& mesh);
 
 // The number of triangles whose winding disagrees with their vertex normals

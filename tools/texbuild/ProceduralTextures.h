@@ -20,11 +20,14 @@ Image MakeLogo(uint32_t size);
 // column, light with a dark rim, on transparent texels.
 Image MakeNumbers(uint32_t width, uint32_t height);
 
-// The textures that the builder knows by name, with their sizes and seeds as
-// shipped under data/.
+// The textures that the builder knows by name, with the size and seed that
+// data/ ships them with.
 struct NamedTexture {
     std::string name;  // also the file name without ".dds"
-    std::string description;
-    Image (*make)();
+    uint32_t size;     // the width; for the digits the height is an eighth of it
+    uint32_t seed;     // not used by the logo and the digits
+    Image (*make)(uint32_t size, uint32_t seed);
+
+    Image Make() const { return make(size, seed); }
 };
 const std::vector<NamedTexture>& ShippedTextures();

@@ -58,13 +58,15 @@ int Make(const std::vector<std::string>& args)
     if (args.size() < 2)
         return Fail("make needs a texture name and an output file (see --help)");
     const std::string& name = args[0];
-    unsigned long seed = 0, size = 0;
+    unsigned long seed = 0, size = 0;  // a size of 0 keeps the texture's own
     bool seedGiven = false;
     for (size_t i = 2; i < args.size(); i += 2) {
         unsigned long value = 0;
         if (i + 1 >= args.size() || !ParseNumber(args[i + 1], value))
             return Fail("option " + args[i] + " needs a whole number");
         if (args[i] == "--seed") {
+            if (value > 0xFFFFFFFFul)
+                return Fail("--seed must fit in 32 bits");
             seed = value;
             seedGiven = true;
         } else if (args[i] == "--size") {
@@ -76,21 +78,9 @@ int Make(const std::vector<std::string>& args)
         }
     }
     Image image;
-    if (!seedGiven && size == 0) {
-        for (const NamedTexture& texture : ShippedTextures())
-            if (texture.name == name)
-                image = texture.make();
-    } else if (name == "wood") {
-        image = MakeWood(size ? size : 256, seedGiven ? seed : 11);
-    } else if (name == "stone") {
-        image = MakeStone(size ? size : 512, seedGiven ? seed : 23);
-    } else if (name == "fur") {
-        image = MakeFur(size ? size : 256, seedGiven ? seed : 37);
-    } else if (name == "logo") {
-        image = MakeLogo(size ? size : 256);
-    } else if (name == "numbers") {
-        image = MakeNumbers(size ? size : 512, size ? size / 8 : 64);
-    }
+    for (const NamedTexture& texture : ShippedTextures())
+        if (texture.name == name)
+            image = texture.make(size ? uint32_t(size) : texture.size, seedGiven ? uint32_t(seed) : texture.seed);
     if (image.width == 0)
         return Fail("no texture is called " + name + " (wood, stone, fur, logo, numbers)");
     const std::string error = WriteTexture(args[1], image);
@@ -102,7 +92,7 @@ int All(const std::vector<std::string>& args)
     if (args.size() != 1)
         return Fail("all needs one folder (see --help)");
     for (const NamedTexture& texture : ShippedTextures()) {
-        const std::string error = WriteTexture(args[0] + "/" + texture.name + ".dds", texture.make());
+        const std::string error = WriteTexture(args[0] + "/" + texture.name + ".dds", texture.Make());
         if (!error.empty())
             return Fail(error);
     }
