@@ -2,6 +2,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"
 #include "tests/windows/support/DeviceFaultInjection.h"
+#include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestDevice.h"
 #include "tests/windows/support/WorkingFolder.h"
@@ -9,8 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+
+// The program's imports of the C library's stream calls that read meshes.
+extern "C" void* __imp_fread;
+extern "C" void* __imp_ftell;
+extern "C" void* __imp_fseek;
 
 namespace {
 
@@ -407,6 +414,56 @@ TEST_F(MeshTest, FilesThatCannotBeOpenedAreReportedOnce)
         EXPECT_EQ(mesh->fileImage, nullptr);
     }
     CloseHandle(locked);
+}
+
+using FreadCall = size_t (*)(void*, size_t, size_t, FILE*);
+FreadCall g_realFread = nullptr;
+
+// Stops one byte short of what was asked for.
+size_t ShortFread(void* buffer, size_t size, size_t count, FILE* file)
+{
+    return g_realFread(buffer, size, count ? count - 1 : 0, file);
+}
+
+long FailingFtell(FILE*)
+{
+    return -1;
+}
+
+int FailingFseek(FILE*, long, int)
+{
+    return -1;
+}
+
+TEST_F(MeshTest, FilesThatCannotBeSizedOrReadWholeAreReportedOnce)
+{
+    folder_.Write("data/triangle.mesh", kTriangleFile);
+    g_realFread = reinterpret_cast<FreadCall>(__imp_fread);
+    struct Failure {
+        void** import;
+        void* replacement;
+        const char* problem;
+    };
+    const Failure failures[] = {
+        {&__imp_fread, reinterpret_cast<void*>(&ShortFread), "cannot be read"},
+        {&__imp_ftell, reinterpret_cast<void*>(&FailingFtell), "cannot be sized"},
+        {&__imp_fseek, reinterpret_cast<void*>(&FailingFseek), "cannot be sized"},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.problem);
+        Mesh* mesh;
+        {
+            ImportSwap swap(failure.import, failure.replacement);
+            mesh = ReadExisting("data/triangle.mesh");
+        }
+        EXPECT_EQ(mesh->fileImage, nullptr);
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(mesh->CreateBuffers());
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].caption, "No Mesh File");
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  std::string("The mesh file data/triangle.mesh ") + failure.problem);
+    }
 }
 
 // Device and buffer methods made to fail, one at a time.
