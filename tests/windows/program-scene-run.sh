@@ -25,7 +25,7 @@ trap cleanup EXIT
 
 window=""
 for _ in $(seq 1 150); do
-  window=$(xdotool search --onlyvisible --pid "$program" --name '^My Game Window$' 2>/dev/null | head -n1)
+  window=$(xdotool search --all --onlyvisible --pid "$program" --name '^My Game Window$' 2>/dev/null | head -n1)
   [[ -n $window ]] && break
   kill -0 "$program" 2>/dev/null || fail "the program ended before its window showed"
   sleep 0.2
@@ -36,7 +36,7 @@ done
 # message has a caption); the unnamed ones are Wine's own drawables.
 no_message_boxes() {
   local id name
-  for id in $(xdotool search --onlyvisible --pid "$program" --name '.+' 2>/dev/null); do
+  for id in $(xdotool search --all --onlyvisible --pid "$program" --name '.+' 2>/dev/null); do
     [[ $id == "$window" ]] && continue
     name=$(xdotool getwindowname "$id" 2>/dev/null)
     [[ -n $name ]] && fail "a window \"$name\" appeared next to the main window"
