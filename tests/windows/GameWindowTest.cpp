@@ -84,6 +84,7 @@ protected:
 
 TEST_F(GameWindowTest, OpensTheFixedSizeWindowAtTheConfiguredOuterSizeAndEndsWithZero)
 {
+    folder_.CopyShippedData();
     folder_.Write("settings.ini", "width = 800\nheight = 600\n");
     GameWindow window = MakeWindow();
     MessageBoxRecorder boxes;

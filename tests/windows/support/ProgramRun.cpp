@@ -78,6 +78,10 @@ void ProgramRun::CloseNewBoxes()
         buffer[0] = 0;
         GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
         record.text = buffer;
+        // A box can be visible a moment before its text is in place; look
+        // again at the next poll, for a while.
+        if (record.text.empty() && ++emptyPolls_[box] < 100)
+            continue;
         record.owner = GetWindow(box, GW_OWNER);
         boxes_.push_back(std::move(record));
         closed_.insert(box);

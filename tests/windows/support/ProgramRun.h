@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ private:
     HWND window_ = nullptr;
     std::vector<RecordedMessageBox> boxes_;
     std::set<HWND> closed_;
+    std::map<HWND, int> emptyPolls_;
 };
 
 // The built program.
