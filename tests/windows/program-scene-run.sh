@@ -64,11 +64,11 @@ shot after-d
 no_message_boxes
 
 "$runner" "$closer" >/dev/null 2>&1 || fail "close-game-window found no window"
-code=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 150); do
   kill -0 "$program" 2>/dev/null || break
   sleep 0.2
 done
+kill -0 "$program" 2>/dev/null && fail "the program did not end within 30 s of WM_CLOSE"
 wait "$program"
 code=$?
 trap - EXIT
