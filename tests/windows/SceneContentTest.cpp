@@ -469,6 +469,56 @@ TEST_F(SceneContentTest, WithoutTheLogoFileStartUpGoesOnAndTheLogoDrawsUntexture
     EXPECT_GT(Compare(whole, withoutSprites, 0, 320).count, 96 * 96 / 4);
 }
 
+namespace {
+
+void* g_createDeclaration = nullptr;
+
+// Refuses the sprite declaration (two elements before the end marker) and
+// makes every other one, so that the meshes still get theirs.
+HRESULT STDMETHODCALLTYPE RefuseSpriteDeclaration(IDirect3DDevice9* device,
+                                                  const D3DVERTEXELEMENT9* elements,
+                                                  IDirect3DVertexDeclaration9** declaration)
+{
+    int count = 0;
+    while (elements[count].Stream != 0xFF)
+        ++count;
+    if (count == 2)
+        return E_FAIL;
+    using Create = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, const D3DVERTEXELEMENT9*,
+                                               IDirect3DVertexDeclaration9**);
+    return reinterpret_cast<Create>(g_createDeclaration)(device, elements, declaration);
+}
+
+}  // namespace
+
+TEST_F(SceneContentTest, WithoutTheSpriteDeclarationNoSpriteShaderIsReadAndStartUpSucceeds)
+{
+    // Were a sprite shader file read, its absence would show a message.
+    ASSERT_EQ(std::remove("data/SpriteFragmentShader.shd"), 0);
+    ASSERT_EQ(std::remove("data/SpriteVertexShader.shd"), 0);
+    auto swap = std::make_unique<VtableEntrySwap>(
+        g_graphics.device, DeviceVtableLength(),
+        VtableSlot(&IDirect3DDevice9::CreateVertexDeclaration),
+        reinterpret_cast<void*>(&RefuseSpriteDeclaration));
+    g_createDeclaration = swap->Original();
+    MessageBoxRecorder boxes;
+    EXPECT_TRUE(LoadSceneContent());
+    swap.reset();
+    for (const RecordedMessageBox& box : boxes.Boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+    EXPECT_EQ(g_spritePipeline.vertexDeclaration, nullptr);
+    EXPECT_EQ(g_spritePipeline.vertexShader, nullptr);
+    EXPECT_EQ(g_spritePipeline.pixelShader, nullptr);
+    EXPECT_NE(g_graphics.meshVertexDeclaration, nullptr);
+
+    // The frame draws the meshes and leaves the sprites out.
+    UpdateScene(0.0f);
+    FrameRecorder recorder;
+    recorder.Frame();
+    EXPECT_EQ(g_recording.meshDraws.size(), 3u);
+    EXPECT_EQ(g_recording.spriteDraws.size(), 0u);
+}
+
 TEST_F(SceneContentTest, ACubeWithoutBuffersStopsTheLoadAfterItsMessageBeforeAnyMaterial)
 {
     auto swap = std::make_unique<VtableEntrySwap>(
