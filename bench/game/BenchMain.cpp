@@ -1,0 +1,32 @@
+// game_bench MODE [--option N ...], run under Wine in a folder that holds
+// data/ and a settings.ini. See scripts/bench.
+#include "bench/game/BenchSupport.h"
+#include "bench/game/Benches.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    struct Mode {
+        const char* name;
+        int (*run)(int, char**);
+    };
+    static const Mode kModes[] = {
+        {"frame", RunFrameBench},       {"calls", RunDeviceCallBench},
+        {"startup", RunStartUpBench},   {"startup-sample", RunStartUpSample},
+        {"mesh", RunMeshLoadBench},     {"memory", RunMemoryBench},
+    };
+    const MessageBoxCloser closer;
+    if (argc >= 2)
+        for (const Mode& mode : kModes)
+            if (std::strcmp(argv[1], mode.name) == 0) {
+                const int code = mode.run(argc, argv);
+                // Tells scripts/bench that the figures above are complete.
+                if (code == 0)
+                    std::printf("END\t%s\n", mode.name);
+                return code;
+            }
+    std::fprintf(stderr, "usage: game_bench frame|calls|startup|mesh|memory [--option N ...]\n");
+    return 2;
+}

@@ -1,0 +1,176 @@
+// tool_bench: each content tool on a large input, against a plain read and
+// write of the same bytes, interleaved, and on a smaller one to see how its
+// cost grows.
+//
+//   tool_bench --work DIR [--repeats N] [--mesh-command CMD] [--texture-command CMD]
+//
+// A command is a shell command line in which {in} and {out} stand for the
+// input and output files; a tool without a command is left out.
+#include "bench/common/FigureLog.h"
+#include "bench/tools/ToolInputs.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Substitute(std::string command, const std::string& in, const std::string& out)
+{
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"{in}", in},
+                                      std::pair<std::string, std::string>{"{out}", out}}) {
+        for (size_t at = command.find(name); at != std::string::npos;
+             at = command.find(name, at + value.size()))
+            command.replace(at, name.size(), value);
+    }
+    return command;
+}
+
+// Seconds the command took, or a negative number when it failed.
+double RunCommand(const std::string& command)
+{
+    const std::string line = command + " >/dev/null";
+    const char* args[] = {"sh", "-c", line.c_str(), nullptr};
+    const double start = Now();
+    pid_t child = 0;
+    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(args), environ) != 0)
+        return -1.0;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return -1.0;
+    const double seconds = Now() - start;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+// The input read whole and written out again: what any tool must at least do.
+double PlainCopySeconds(const std::string& in, const std::string& out)
+{
+    const double start = Now();
+    FILE* source = std::fopen(in.c_str(), "rb");
+    if (!source)
+        return -1.0;
+    std::fseek(source, 0, SEEK_END);
+    const long size = std::ftell(source);
+    std::fseek(source, 0, SEEK_SET);
+    std::vector<char> bytes(static_cast<size_t>(size));
+    const size_t read = std::fread(bytes.data(), 1, bytes.size(), source);
+    std::fclose(source);
+    FILE* target = std::fopen(out.c_str(), "wb");
+    if (!target)
+        return -1.0;
+    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), target);
+    const bool closed = std::fclose(target) == 0;
+    const double seconds = Now() - start;
+    return read == bytes.size() && written == bytes.size() && closed ? seconds : -1.0;
+}
+
+// The tool's median time, or a negative number when it failed.
+double BenchTool(const std::string& key, const std::string& label, const std::string& command,
+                 const std::string& input, const std::string& work, int repeats)
+{
+    const std::string toolOut = work + "/" + key + ".tool.out";
+    const std::string plainOut = work + "/" + key + ".plain.out";
+    const std::string line = Substitute(command, input, toolOut);
+    // Puts the input into the page cache for both.
+    PlainCopySeconds(input, plainOut);
+    std::vector<double> tool, plain;
+    for (int i = 0; i < repeats; ++i) {
+        plain.push_back(PlainCopySeconds(input, plainOut));
+        tool.push_back(RunCommand(line));
+        if (tool.back() < 0.0) {
+            PrintNote("tool bench: `" + line + "` failed; no figure for " + key);
+            return -1.0;
+        }
+    }
+    PrintFigure("tools." + key + ".over_plain_copy", Summarize(PairwiseRatios(tool, plain)), "x",
+                label);
+    std::remove(toolOut.c_str());
+    std::remove(plainOut.c_str());
+    return Summarize(tool).median;
+}
+
+const char* Option(int argc, char** argv, const char* name)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* work = Option(argc, argv, "--work");
+    if (!work) {
+        std::fprintf(stderr, "usage: tool_bench --work DIR [--repeats N] [--mesh-command CMD] "
+                             "[--texture-command CMD]\n");
+        return 2;
+    }
+    const char* repeatText = Option(argc, argv, "--repeats");
+    const int repeats = repeatText ? std::atoi(repeatText) : 5;
+    const std::string folder = work;
+
+    // Each tool also on an input a tenth or a quarter the size: a cost per
+    // triangle or per pixel that grows with the input shows a step that is
+    // worse than linear.
+    if (const char* meshCommand = Option(argc, argv, "--mesh-command")) {
+        const int sizes[] = {100000, 1000000};
+        const char* names[] = {"100k", "1M"};
+        double perTriangle[2] = {-1.0, -1.0};
+        for (int i = 0; i < 2; ++i) {
+            const std::string obj = folder + "/grid-" + names[i] + ".obj";
+            if (!WriteGridObj(obj, sizes[i])) {
+                PrintNote("tool bench: cannot write " + obj);
+                continue;
+            }
+            // The large one takes seconds a run.
+            const double seconds = BenchTool(
+                std::string("meshbuild_") + names[i],
+                std::string("meshbuild on a ") + names[i] + "-triangle OBJ / plain copy",
+                meshCommand, obj, folder, i == 0 ? repeats : std::max(3, repeats / 2));
+            perTriangle[i] = seconds / sizes[i];
+            std::remove(obj.c_str());
+        }
+        if (perTriangle[0] > 0.0 && perTriangle[1] > 0.0)
+            PrintFigure("tools.meshbuild.per_triangle_1M_over_100k", perTriangle[1] / perTriangle[0],
+                        "x", "meshbuild time per triangle, 1M / 100k");
+    }
+    if (const char* textureCommand = Option(argc, argv, "--texture-command")) {
+        const int sizes[] = {1024, 2048};
+        double perPixel[2] = {-1.0, -1.0};
+        for (int i = 0; i < 2; ++i) {
+            const std::string side = std::to_string(sizes[i]);
+            const std::string png = folder + "/image-" + side + ".png";
+            if (!WriteTestPng(png, sizes[i])) {
+                PrintNote("tool bench: cannot write " + png);
+                continue;
+            }
+            const double seconds =
+                BenchTool("texbuild_" + side,
+                          "texbuild on a " + side + "x" + side + " PNG / plain copy",
+                          textureCommand, png, folder, repeats);
+            perPixel[i] = seconds / (double(sizes[i]) * sizes[i]);
+            std::remove(png.c_str());
+        }
+        if (perPixel[0] > 0.0 && perPixel[1] > 0.0)
+            PrintFigure("tools.texbuild.per_pixel_2048_over_1024", perPixel[1] / perPixel[0], "x",
+                        "texbuild time per pixel, 2048 / 1024");
+    }
+    return 0;
+}

@@ -1,0 +1,73 @@
+// The program's per-frame code allocates nothing from the heap. Counted in
+// this test program through the wrapped malloc, calloc and realloc and the
+// replaced operator new: that covers the program's code, Lua and the static
+// C++ runtime; allocations inside Wine's DLLs (Direct3D, D3DX) are not seen.
+#include "bench/probes/AllocationCounter.h"
+#include "graphics/GraphicsContext.h"
+#include "graphics/SceneContent.h"
+#include "scene/SceneState.h"
+#include "tests/windows/support/MessageBoxRecorder.h"
+#include "tests/windows/support/TestWindow.h"
+#include "tests/windows/support/WorkingFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string Describe(const AllocationCounts& counts)
+{
+    return std::to_string(counts.malloc) + " malloc, " + std::to_string(counts.calloc) +
+           " calloc, " + std::to_string(counts.realloc) + " realloc, " +
+           std::to_string(counts.operatorNew) + " operator new";
+}
+
+}  // namespace
+
+// Without this the test below would pass on a counter that sees nothing.
+TEST(FrameAllocation, TheCounterSeesEachKindOfAllocation)
+{
+    ASSERT_TRUE(AllocationCounter::IsWired()) << "linked without --wrap=malloc";
+    void* small = std::malloc(8);
+    AllocationCounter::Start();
+    void* volatile block = std::malloc(64);
+    void* volatile zeroed = std::calloc(4, 16);
+    void* volatile grown = std::realloc(small, 4096);
+    auto object = std::make_unique<std::string>(100, 'x');
+    const AllocationCounts counts = AllocationCounter::Stop();
+    std::free(block);
+    std::free(zeroed);
+    std::free(grown);
+
+    EXPECT_EQ(counts.malloc, 1u);
+    EXPECT_EQ(counts.calloc, 1u);
+    EXPECT_EQ(counts.realloc, 1u);
+    // The unique_ptr's string and the string's own characters.
+    EXPECT_EQ(counts.operatorNew, 2u);
+}
+
+TEST(FrameAllocation, AThousandFramesOfTheShippedSceneAllocateNothing)
+{
+    WorkingFolder folder;
+    folder.CopyShippedData();
+    folder.Write("settings.ini", "width = 640\nheight = 480\n");
+    MessageBoxRecorder boxes;
+    TestWindow window(640, 480);
+    ASSERT_TRUE(StartUpGraphics(window.Handle()));
+
+    // From the very first frame: nothing is put off until a frame needs it.
+    AllocationCounter::Start();
+    for (int frame = 0; frame < 1000; ++frame) {
+        UpdateScene(1.0f / 60.0f);
+        RenderFrame();
+    }
+    const AllocationCounts counts = AllocationCounter::Stop();
+    ShutDownGraphics();
+
+    EXPECT_EQ(counts.Total(), 0u) << Describe(counts);
+    for (const RecordedMessageBox& box : boxes.Boxes())
+        ADD_FAILURE() << "message box \"" << box.caption << "\": " << box.text;
+}
