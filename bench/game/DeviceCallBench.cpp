@@ -6,6 +6,7 @@
 #include "bench/probes/AllocationCounter.h"
 #include "bench/probes/DeviceCallCounter.h"
 #include "bench/probes/DeviceMethods.h"
+#include "bench/probes/ImportCallCounter.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
@@ -16,10 +17,12 @@ namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-void Frames(int count)
+// Without pumping messages, the calls counted are the program's alone.
+void Frames(int count, bool pump = true)
 {
     for (int i = 0; i < count; ++i) {
-        PumpMessages();
+        if (pump)
+            PumpMessages();
         UpdateScene(kFrameSeconds);
         RenderFrame();
     }
@@ -52,7 +55,11 @@ int RunDeviceCallBench(int argc, char** argv)
         // From the third frame on, every state the frame sets has been seen.
         Frames(3);
         DeviceCallCounter::ResetCounts();
-        Frames(countedFrames);
+        for (const char* dll : {"d3dx9_43.dll", "d3d9.dll", "user32.dll", "kernel32.dll"})
+            ImportCallCounter::Watch(dll);
+        ImportCallCounter::ResetCounts();
+        Frames(countedFrames, false);
+        ImportCallCounter::Unwatch();
         uint64_t program = 0, throughD3dx = 0, internal = 0, redundant = 0;
         for (int slot = 0; slot < DEVICE_METHOD_COUNT; ++slot) {
             const uint64_t p = DeviceCallCounter::Calls(slot, DeviceCaller::Program);
@@ -83,6 +90,14 @@ int RunDeviceCallBench(int argc, char** argv)
                                        : static_cast<double>(total) /
                                              static_cast<double>(total - redundant),
                     "x", "device calls / calls needed");
+        for (int i = 0; i < ImportCallCounter::WatchedCount(); ++i) {
+            const uint64_t calls = ImportCallCounter::Calls(i);
+            if (calls == 0)
+                continue;
+            const std::string name = ImportCallCounter::WatchedFunction(i);
+            PrintFigure("calls.import." + name, static_cast<double>(calls) / countedFrames, "count",
+                        name + " per frame (" + ImportCallCounter::WatchedDll(i) + ")");
+        }
         if (internal)
             PrintNote("call bench: Direct3D made " + PerFrame(internal, countedFrames) +
                       " calls of its own per frame through the table (not counted above)");

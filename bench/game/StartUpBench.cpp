@@ -283,7 +283,7 @@ int RunStartUpBench(int argc, char** argv)
                 "share of start-up: device creation and sampler states");
     for (const auto& [file, shares] : fileShares) {
         char overBare[32];
-        std::snprintf(overBare, sizeof overBare, "%.2f", Summarize(fileOverBare[file]).median);
+        std::snprintf(overBare, sizeof overBare, "%.2g", Summarize(fileOverBare[file]).median);
         PrintFigure("startup.share." + file, Summarize(shares), "%",
                     "share of start-up: " + file + " (" + overBare + " x bare device)");
     }

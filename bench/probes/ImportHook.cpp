@@ -1,46 +1,32 @@
 #include "bench/probes/ImportHook.h"
 
-#include <windows.h>
-
 #include <cstring>
 
 namespace ImportHook {
 
+bool WriteEntry(void** entry, void* value)
+{
+    DWORD protection = 0;
+    if (!VirtualProtect(entry, sizeof(void*), PAGE_READWRITE, &protection))
+        return false;
+    *entry = value;
+    VirtualProtect(entry, sizeof(void*), protection, &protection);
+    return true;
+}
+
 bool Replace(const char* dll, const char* function, void* replacement, void** original)
 {
-    auto* base = reinterpret_cast<unsigned char*>(GetModuleHandleA(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& directory =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (directory.VirtualAddress == 0)
-        return false;
-    for (auto* import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-         import->Name != 0; ++import) {
-        if (_stricmp(reinterpret_cast<const char*>(base + import->Name), dll) != 0)
-            continue;
-        // The lookup table keeps the names; the address table, the bound addresses.
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(
-            base + (import->OriginalFirstThunk ? import->OriginalFirstThunk : import->FirstThunk));
-        auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++addresses) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            const auto* byName =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0)
-                continue;
-            DWORD protection = 0;
-            if (!VirtualProtect(&addresses->u1.Function, sizeof(void*), PAGE_READWRITE,
-                                &protection))
-                return false;
-            *original = reinterpret_cast<void*>(addresses->u1.Function);
-            addresses->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-            VirtualProtect(&addresses->u1.Function, sizeof(void*), protection, &protection);
-            return true;
+    bool replaced = false;
+    ForEachImport(dll, [&](const char* name, void** entry) {
+        if (replaced || std::strcmp(name, function) != 0)
+            return;
+        void* previous = *entry;
+        if (WriteEntry(entry, replacement)) {
+            *original = previous;
+            replaced = true;
         }
-    }
-    return false;
+    });
+    return replaced;
 }
 
 }  // namespace ImportHook
