@@ -167,12 +167,16 @@ TEST_F(SceneStateTest, NoKeyKeepsTheEyeAndStillBuildsTheView)
 
 TEST_F(SceneStateTest, AKeyThatWentDownAndUpSinceTheLastQueryIsNotHeld)
 {
-    // The platform reports such a key with only the lowest bit set.
-    TapKey(kKeyS);
-    EXPECT_EQ(GetAsyncKeyState(kKeyS), 1);
+    // The platform reports such a key with only the lowest bit set, until
+    // anyone on the desktop queries it; a running program polls the movement
+    // keys, so Q shows it here.
+    constexpr int kKeyQ = 'Q';
+    TapKey(kKeyQ);
+    EXPECT_EQ(GetAsyncKeyState(kKeyQ), 1);
+    TapKey(kKeyQ);
+    EXPECT_FALSE(IsKeyHeld(kKeyQ));
 
     TapKey(kKeyD);
-    EXPECT_FALSE(IsKeyHeld(kKeyD));
     TapKey(kKeyW);
     UpdateScene(1.0f);
     EXPECT_EQ(g_sceneState.eye, D3DXVECTOR3(0, 0, -10));
