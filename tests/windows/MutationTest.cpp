@@ -1,0 +1,520 @@
+// Damaged copies of the shipped content through the program's own loaders on
+// a real device, in this process. Whatever the bytes, a load ends with a
+// result and the messages that go with it, never with a crash or a hang.
+//
+// The copies come from a fixed seed, so a run can be repeated. Each one is
+// written to the same file before it is loaded: after a crash the working
+// folder (under test-folders/ in the build folder) is left behind with the
+// copy that did it, and last-mutation.txt says which one it was. Setting
+// MYGAME_MUTATION_COPY to its number loads that copy alone.
+//
+// A real message box costs from tens of milliseconds to two seconds under
+// Wine on a display without a window manager, far too much for thousands of
+// loads, so here the program's calls of MessageBoxA are taken over in this
+// process's import table and only recorded.
+#include "graphics/GraphicsContext.h"
+#include "graphics/Material.h"
+#include "graphics/Mesh.h"
+#include "graphics/SafeRelease.h"
+#include "graphics/ShaderLoaders.h"
+#include "settings/SettingsStore.h"
+#include "tests/windows/support/TestWindow.h"
+#include "tests/windows/support/WorkingFolder.h"
+
+#include <d3dx9tex.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::string;
+
+constexpr uint32_t kSeed = 0x5EED2026;
+constexpr int kCopiesPerKind = 2000;
+
+Bytes ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The shipped files whose names end in `suffix`, read whole.
+std::vector<Bytes> Shipped(const std::string& suffix)
+{
+    std::vector<fs::path> paths;
+    for (const fs::directory_entry& entry : fs::directory_iterator(RepositoryPath("data"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());  // directory order differs between runs
+    std::vector<Bytes> files;
+    for (const fs::path& path : paths)
+        files.push_back(ReadBytes(path));
+    return files;
+}
+
+// Lua pieces that a damaged material or settings file is likely to hold.
+const char* const kLuaPieces[] = {
+    "{", "}", "(", ")", "[", "]", "=", "==", ",", ";", ".", "..", "...", "#", "\"", "'", "\n",
+    "[[", "]]", "--", "--[[", "nil", "true", "false", "0", "-5", "2^40", "1e308", "-1e308",
+    "0/0", "100000", "2147483648", "0x7fffffff", "-2^63", "'text'", "''", "{}", "{{}}",
+    "{1, 2, 3, 4}", "function() end", "return", "local", "end", "x", "x.y", "x()", "color",
+    "width", "height", "fullscreen", "vs_path", "ps_path", "texture", "sampler", "data/",
+    "error('e')", "error({})", "error()", "return 1,", "{color = 1}", "\xEF\xBB\xBF", "#!",
+};
+
+// Makes damaged copies: flipped bits, truncations, 32-bit fields set to
+// extremes (counts and lengths in particular), splices from other shipped
+// files of the kind, and for Lua files pieces of Lua put in at random.
+class Mutator {
+public:
+    Mutator(uint32_t seed, std::vector<Bytes> originals, bool lua)
+        : random_(seed), originals_(std::move(originals)), lua_(lua)
+    {
+    }
+
+    // Offsets of 32-bit fields in each original that are worth setting to
+    // extremes (counts, lengths, indices); other fields are picked at random.
+    void SetFields(const std::function<std::vector<size_t>(const Bytes&)>& fieldsOf)
+    {
+        fields_.clear();
+        for (const Bytes& original : originals_)
+            fields_.push_back(fieldsOf(original));
+    }
+
+    Bytes Next(std::string& description)
+    {
+        current_ = Below(originals_.size());
+        Bytes copy = originals_[current_];
+        const int steps = 1 + static_cast<int>(Below(3));
+        description.clear();
+        for (int step = 0; step < steps; ++step)
+            description += Apply(copy) + " ";
+        return copy;
+    }
+
+private:
+    size_t Below(size_t n) { return n ? std::uniform_int_distribution<size_t>(0, n - 1)(random_) : 0; }
+
+    std::string Apply(Bytes& copy)
+    {
+        const size_t kinds = lua_ ? 7 : 6;
+        switch (Below(kinds)) {
+        case 0: {
+            const size_t flips = 1 + Below(8);
+            for (size_t i = 0; i < flips && !copy.empty(); ++i)
+                copy[Below(copy.size())] ^= static_cast<char>(1 << Below(8));
+            return "flip" + std::to_string(flips);
+        }
+        case 1: {
+            const size_t size = Below(copy.size() + 1);
+            copy.resize(size);
+            return "truncate" + std::to_string(size);
+        }
+        case 2: {
+            if (copy.size() < 4)
+                return "none";
+            size_t offset = 4 * Below(copy.size() / 4);
+            const std::vector<size_t>& fields =
+                current_ < fields_.size() ? fields_[current_] : std::vector<size_t>();
+            if (!fields.empty() && Below(4) != 0)
+                offset = fields[Below(fields.size())];
+            if (offset + 4 > copy.size())
+                return "none";
+            uint32_t value;
+            std::memcpy(&value, copy.data() + offset, 4);
+            const uint32_t extremes[] = {0,          1,          0xFFFFFFFF, 0x80000000,
+                                         0x7FFFFFFF, 0x7FFF,     0xFFFF,     0x10000,
+                                         value + 1,  value - 1,  value * 2,
+                                         static_cast<uint32_t>(copy.size() / 4),
+                                         value ^ (1u << Below(32)),
+                                         0x80000000 | static_cast<uint32_t>(random_() >> 1)};
+            value = extremes[Below(std::size(extremes))];
+            std::memcpy(&copy[offset], &value, 4);
+            return "set@" + std::to_string(offset);
+        }
+        case 3: {
+            const Bytes& donor = originals_[Below(originals_.size())];
+            const size_t from = Below(donor.size() + 1);
+            const size_t length = Below(donor.size() - from + 1);
+            const size_t at = Below(copy.size() + 1);
+            const size_t replaced = Below(copy.size() - at + 1);
+            copy.replace(at, replaced, donor, from, length);
+            return "splice@" + std::to_string(at);
+        }
+        case 4: {
+            const size_t at = Below(copy.size() + 1);
+            const size_t length = Below(std::min<size_t>(copy.size() - at, 64) + 1);
+            if (Below(2) == 0) {
+                copy.erase(at, length);
+                return "erase@" + std::to_string(at);
+            }
+            copy.insert(at, copy.substr(at, length));
+            return "repeat@" + std::to_string(at);
+        }
+        case 5: {
+            const size_t at = Below(copy.size() + 1);
+            const size_t length = 1 + Below(16);
+            Bytes noise(length, '\0');
+            for (char& c : noise)
+                c = static_cast<char>(Below(256));
+            copy.replace(at, std::min(length, copy.size() - at), noise);
+            return "noise@" + std::to_string(at);
+        }
+        default: {
+            const size_t at = Below(copy.size() + 1);
+            const char* piece = kLuaPieces[Below(std::size(kLuaPieces))];
+            const size_t replaced = Below(std::min<size_t>(copy.size() - at, 8) + 1);
+            copy.replace(at, replaced, piece);
+            return "lua@" + std::to_string(at);
+        }
+        }
+    }
+
+    std::mt19937 random_;
+    std::vector<Bytes> originals_;
+    std::vector<std::vector<size_t>> fields_;
+    size_t current_ = 0;
+    bool lua_;
+};
+
+// The one copy to load when a run replays a failure, or -1 for all.
+int OnlyCopy()
+{
+    const char* only = std::getenv("MYGAME_MUTATION_COPY");
+    return only ? std::atoi(only) : -1;
+}
+
+bool Skipped(int index)
+{
+    static const int only = OnlyCopy();
+    return only >= 0 && index != only;
+}
+
+struct ShownMessage {
+    std::string caption;
+    std::string text;
+    HWND owner;
+    UINT style;
+};
+
+std::vector<ShownMessage> g_shown;
+
+int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
+{
+    g_shown.push_back({caption ? caption : "", text ? text : "", owner, style});
+    return IDOK;
+}
+
+// Points this program's import of user32's MessageBoxA at `replacement` and
+// gives back what it pointed at before, or null when there is no such import.
+void* ReplaceMessageBoxImport(void* replacement)
+{
+    auto* base = reinterpret_cast<uint8_t*>(GetModuleHandleA(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         module->Name; ++module) {
+        if (_stricmp(reinterpret_cast<const char*>(base + module->Name), "user32.dll") != 0)
+            continue;
+        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+                continue;
+            const auto* name =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(name->Name), "MessageBoxA") != 0)
+                continue;
+            DWORD protection = 0;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
+                           &protection);
+            void* previous = reinterpret_cast<void*>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+            return previous;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t Field(const Bytes& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    if (offset + 4 <= bytes.size())
+        std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+// The two counts and a spread of indices, the last one included.
+std::vector<size_t> MeshFields(const Bytes& mesh)
+{
+    std::vector<size_t> fields = {0, 4};
+    const uint64_t firstIndex = 8 + 48 * uint64_t(Field(mesh, 0));
+    const uint64_t indexCount = 3 * uint64_t(Field(mesh, 4));
+    if (firstIndex + 4 * indexCount > mesh.size())
+        return fields;
+    for (uint64_t i = 0; i < indexCount; i += 1 + indexCount / 64)
+        fields.push_back(firstIndex + 4 * i);
+    fields.push_back(firstIndex + 4 * (indexCount - 1));
+    return fields;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+class Mutation : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        realMessageBox_ = ReplaceMessageBoxImport(reinterpret_cast<void*>(RecordMessageBox));
+        ASSERT_NE(realMessageBox_, nullptr);
+        g_shown.clear();
+        folder_.CopyShippedData();
+        g_graphics.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(g_graphics.direct3D, nullptr);
+        ASSERT_TRUE(CreateGraphicsDevice(window_.Handle()));
+        g_graphics.mainWindow = window_.Handle();
+    }
+
+    void TearDown() override
+    {
+        ShutDownGraphics();
+        if (realMessageBox_)
+            ReplaceMessageBoxImport(realMessageBox_);
+    }
+
+    // Writes the copy where the loader will look for it, and says which one
+    // it is in case the load does not come back.
+    void Place(const std::string& path, const Bytes& copy, int index, const std::string& how)
+    {
+        WriteBytes(path, copy);
+        std::ofstream("last-mutation.txt", std::ios::trunc)
+            << "seed " << kSeed << ", copy " << index << ": " << how << "\n";
+    }
+
+    // Every box of the last load, each with one of the captions, and as many
+    // as the load may show.
+    void ExpectBoxes(const std::set<std::string>& captions, size_t atMost, int index,
+                     const std::string& how)
+    {
+        for (const ShownMessage& box : g_shown) {
+            EXPECT_TRUE(captions.count(box.caption))
+                << "copy " << index << " (" << how << "): \"" << box.caption << "\": " << box.text;
+            EXPECT_EQ(box.style, static_cast<UINT>(MB_ICONERROR)) << box.caption;
+        }
+        EXPECT_LE(g_shown.size(), atMost) << "copy " << index << " (" << how << ")";
+        g_shown.clear();
+    }
+
+    void* realMessageBox_ = nullptr;
+    WorkingFolder folder_;
+    TestWindow window_;
+};
+
+TEST_F(Mutation, Meshes)
+{
+    Mutator mutator(kSeed, Shipped(".mesh"), false);
+    mutator.SetFields(MeshFields);
+    int refused = 0;
+    for (int i = 0; i < kCopiesPerKind; ++i) {
+        std::string how;
+        const Bytes copy = mutator.Next(how);
+        if (Skipped(i))
+            continue;
+        Place("mutant.mesh", copy, i, how);
+        Mesh* mesh = new Mesh;
+        mesh->ReadFile("mutant.mesh");
+        const bool made = mesh->CreateBuffers();
+        mesh->Release();
+        // A refusal is one message naming the file; a mesh that loads shows none.
+        ASSERT_EQ(g_shown.size(), made ? 0u : 1u) << "copy " << i << " (" << how << ")";
+        if (!made) {
+            ++refused;
+            EXPECT_NE(g_shown[0].text.find("mutant.mesh"), std::string::npos)
+                << g_shown[0].text;
+        }
+        g_shown.clear();
+    }
+    std::printf("%d damaged meshes, %d refused\n", kCopiesPerKind, refused);
+}
+
+TEST_F(Mutation, ShaderPrograms)
+{
+    // Every token is a field: set to an extreme, a length or a register
+    // token goes wrong while the program still parses, so that the damage
+    // reaches D3DX and the device.
+    Mutator mutator(kSeed, Shipped(".shd"), false);
+    int created = 0;
+    const int32_t color[3] = {300, -5, 128};
+    for (int i = 0; i < kCopiesPerKind; ++i) {
+        std::string how;
+        const Bytes copy = mutator.Next(how);
+        if (Skipped(i))
+            continue;
+        Place("mutant.shd", copy, i, how);
+
+        IDirect3DPixelShader9* pixelShader = nullptr;
+        ID3DXConstantTable* pixelConstants = nullptr;
+        const bool pixel =
+            LoadPixelShaderFile("mutant.shd", i % 2 ? color : nullptr, &pixelShader, &pixelConstants);
+        EXPECT_EQ(pixel, pixelShader != nullptr);
+        ExpectBoxes({"No Fragment Shader"}, pixel ? 0 : 1, i, how);
+
+        IDirect3DVertexShader9* vertexShader = nullptr;
+        ID3DXConstantTable* vertexConstants = nullptr;
+        const bool vertex = LoadVertexShaderFile("mutant.shd", &vertexShader, &vertexConstants);
+        EXPECT_EQ(vertex, vertexShader != nullptr);
+        ExpectBoxes({"No Vertex Shader"}, vertex ? 0 : 1, i, how);
+
+        created += pixel + vertex;
+        SafeRelease(pixelShader);
+        SafeRelease(pixelConstants);
+        SafeRelease(vertexShader);
+        SafeRelease(vertexConstants);
+    }
+    std::printf("%d damaged programs, %d shader objects created\n", kCopiesPerKind, created);
+}
+
+TEST_F(Mutation, MaterialFiles)
+{
+    Mutator mutator(kSeed, Shipped(".mat.lua"), true);
+    int complete = 0;
+    for (int i = 0; i < kCopiesPerKind; ++i) {
+        std::string how;
+        const Bytes copy = mutator.Next(how);
+        if (Skipped(i))
+            continue;
+        Place("mutant.mat.lua", copy, i, how);
+        Material* material = new Material;
+        material->Load("mutant.mat.lua");
+        complete += material->vertexShader && material->pixelShader && material->texture;
+        // A material file's own fault is one message; then each of its two
+        // programs may show one.
+        for (const ShownMessage& box : g_shown) {
+            if (box.caption == "No Material") {
+                EXPECT_TRUE(StartsWith(box.text, "Error in material file mutant.mat.lua: "))
+                    << box.text;
+            }
+        }
+        ExpectBoxes({"No Material", "No Fragment Shader", "No Vertex Shader"}, 2, i, how);
+        // What the program keeps until it ends would pile up over thousands.
+        SafeRelease(material->texture);
+        SafeRelease(material->pixelConstants);
+        SafeRelease(material->vertexConstants);
+        material->Release();
+    }
+    std::printf("%d damaged material files, %d gave both programs and the texture\n",
+                kCopiesPerKind, complete);
+}
+
+TEST_F(Mutation, Textures)
+{
+    constexpr size_t kMipCountOffset = 28;
+    constexpr uint32_t kShippedMipCount = 9;
+    Mutator mutator(kSeed, Shipped(".dds"), false);
+    // Size, flags, height, width, pitch, depth and mipmap count of the header,
+    // then the pixel format's size, flags and bit count.
+    mutator.SetFields([](const Bytes&) {
+        return std::vector<size_t>{4, 8, 12, 16, 20, 24, 28, 76, 80, 88};
+    });
+    int loaded = 0;
+    for (int i = 0; i < kCopiesPerKind; ++i) {
+        std::string how;
+        Bytes copy = mutator.Next(how);
+        if (Skipped(i))
+            continue;
+        // D3DX walks a mipmap count from the header before it looks at the
+        // file's size: 2^31 - 1 levels take it half a minute, under Wine.
+        // That stall has a case of its own among the end-to-end runs; here
+        // a count beyond any texture's is put back to keep the loop short.
+        if (copy.size() >= kMipCountOffset + 4 && Field(copy, kMipCountOffset) > 32)
+            std::memcpy(&copy[kMipCountOffset], &kShippedMipCount, 4);
+        Place("mutant.dds", copy, i, how);
+        IDirect3DTexture9* texture = nullptr;
+        const ULONGLONG start = GetTickCount64();
+        if (SUCCEEDED(D3DXCreateTextureFromFileA(g_graphics.device, "mutant.dds", &texture)))
+            ++loaded;
+        if (GetTickCount64() - start > 500)
+            std::printf("slow copy %d (%s): %llu ms\n", i, how.c_str(), GetTickCount64() - start);
+        SafeRelease(texture);
+        ExpectBoxes({}, 0, i, how);
+    }
+    std::printf("%d damaged textures, %d loaded\n", kCopiesPerKind, loaded);
+}
+
+TEST_F(Mutation, SettingsFiles)
+{
+    Mutator mutator(kSeed,
+                    {"width = 1280\nheight = 720\nfullscreen = false\n",
+                     "-- the window\nlocal side = 400\nwidth = side * 2 height = side + 200\n"
+                     "fullscreen = width > 4000 or nil\n"},
+                    true);
+    const char* const prefixes[] = {
+        "Syntax error in settings.ini: ",
+        "Error in settings.ini: ",
+        "User settings file settings.ini exists but couldn't be opened or read: ",
+        "Error loading user settings file: ",
+        "Error processing user settings file: ",
+        "Internal error setting the Lua environment for settings.ini",
+    };
+    int accepted = 0;
+    auto load = [&](const Bytes& copy, int index, const std::string& how) {
+        Place("settings.ini", copy, index, how);
+        g_settingsStore = SettingsStore{};
+        const bool loaded = SettingsStore::EnsureLoaded();
+        accepted += loaded;
+        ASSERT_EQ(g_shown.size(), loaded ? 0u : 1u) << "copy " << index << " (" << how << ")";
+        for (const ShownMessage& box : g_shown) {
+            EXPECT_EQ(box.caption, "No User Settings");
+            EXPECT_EQ(box.owner, nullptr);
+            EXPECT_TRUE(std::any_of(std::begin(prefixes), std::end(prefixes),
+                                    [&](const char* prefix) { return StartsWith(box.text, prefix); }))
+                << box.text;
+        }
+        g_shown.clear();
+    };
+    for (int i = 0; i < kCopiesPerKind; ++i) {
+        std::string how;
+        const Bytes copy = mutator.Next(how);
+        if (!Skipped(i))
+            load(copy, i, how);
+    }
+    // Lua reads precompiled chunks without checking their code, so of a
+    // precompiled file only damage that its loader does check is tried: every
+    // truncation.
+    const Bytes precompiled = ReadBytes(RepositoryPath("tests/fixtures/settings-precompiled.luac"));
+    ASSERT_FALSE(precompiled.empty());
+    for (size_t size = 0; size < precompiled.size(); ++size)
+        load(precompiled.substr(0, size), static_cast<int>(size), "precompiled, truncated");
+    g_settingsStore = SettingsStore{};
+    std::printf("%d damaged settings files and %zu truncated precompiled ones, %d accepted\n",
+                kCopiesPerKind, precompiled.size(), accepted);
+}
+
+}  // namespace
