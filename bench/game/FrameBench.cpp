@@ -9,6 +9,7 @@
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -121,9 +122,11 @@ int RunFrameBench(int argc, char** argv)
     const Summary emptySummary = Summarize(empty);
     PrintFigure("frame." + size + ".full_over_empty", Summarize(PairwiseRatios(full, empty)), "x",
                 "full frame / empty frame, " + size);
+    char spread[16];
+    std::snprintf(spread, sizeof spread, "%.3f", emptySummary.Spread());
     PrintNote("frame " + size + ": " + std::to_string(blocks) + " blocks of " +
-              std::to_string(framesPerBlock) + " frames each kind; empty frame spread " +
-              std::to_string(emptySummary.Spread()));
+              std::to_string(framesPerBlock) + " frames of each kind; the empty frames' own " +
+              "IQR / median " + spread);
 
     // The program's own per-frame code, timed in a loop with the device's
     // work stubbed out, against a Present on the real device.

@@ -138,21 +138,31 @@ void Frames(int count)
     }
 }
 
-// Growth from the first sample to the last, and the peak above the first.
+// Growth as the median of the last quarter of the samples less that of the
+// first quarter, so that a count that only goes up and down (Wine keeps a
+// cache of file descriptors) does not read as growth; and the whole range.
 void PrintTrace(const std::vector<MemorySample>& trace, double MemorySample::*field,
                 const std::string& key, const std::string& unit, const std::string& what,
                 const std::string& span)
 {
-    const double first = trace.front().*field;
-    if (first < 0)
+    if (trace.front().*field < 0)
         return;
-    double peak = first;
-    for (const MemorySample& sample : trace)
-        peak = std::max(peak, sample.*field);
-    PrintFigure("memory." + key + ".growth", trace.back().*field - first, unit,
-                what + " growth, " + span);
-    PrintFigure("memory." + key + ".peak_over_first", peak - first, unit,
-                what + " peak above the first sample");
+    const size_t quarter = std::max<size_t>(1, trace.size() / 4);
+    std::vector<double> first, last, all;
+    for (size_t i = 0; i < trace.size(); ++i) {
+        const double value = trace[i].*field;
+        all.push_back(value);
+        if (i < quarter)
+            first.push_back(value);
+        if (i >= trace.size() - quarter)
+            last.push_back(value);
+    }
+    PrintFigure("memory." + key + ".growth", Summarize(last).median - Summarize(first).median,
+                unit, what + ": growth, " + span);
+    PrintFigure("memory." + key + ".range",
+                *std::max_element(all.begin(), all.end()) -
+                    *std::min_element(all.begin(), all.end()),
+                unit, what + ": highest less lowest sample");
 }
 
 }  // namespace
