@@ -13,70 +13,122 @@
 
 namespace {
 
-bool IsNumber(const std::string& token)
+// The text's own whitespace, as the C locale has it.
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A word of the text: [begin, end), followed by whitespace or by the text's
+// terminating zero, so that strtod and strtol stop at its end on their own.
+struct Word {
+    const char* begin;
+    const char* end;
+
+    std::string Text() const { return std::string(begin, end); }
+};
+
+// A zero byte inside a word ends the number there, as it ends a C string.
+bool IsNumber(Word token)
 {
     char* end = nullptr;
-    std::strtod(token.c_str(), &end);
-    return !token.empty() && *end == 0;
+    std::strtod(token.begin, &end);
+    return token.begin != token.end && (end == token.end || *end == 0);
 }
 
 // "7", "7/2", "7//3", "7/2/3", negatives allowed, zero not (OBJ counts from 1).
-bool IsFaceCorner(const std::string& token)
+bool IsFaceCorner(Word token)
 {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(token);
-    while (std::getline(in, part, '/'))
-        parts.push_back(part);
-    if (!token.empty() && token.back() == '/')
-        parts.push_back("");
-    if (parts.empty() || parts.size() > 3)
+    size_t partCount = 1;
+    for (const char* c = token.begin; c != token.end; ++c)
+        partCount += *c == '/';
+    if (partCount > 3)
         return false;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (parts[i].empty() && i > 0 && !(i == 1 && parts.size() == 3))
-            return false;
-        if (parts[i].empty())
-            continue;
-        char* end = nullptr;
-        const long value = std::strtol(parts[i].c_str(), &end, 10);
-        if (*end != 0 || value == 0)
-            return false;
+    const char* part = token.begin;
+    for (size_t i = 0; i < partCount; ++i) {
+        const char* partEnd = part;
+        while (partEnd != token.end && *partEnd != '/')
+            ++partEnd;
+        if (part == partEnd) {
+            if (i > 0 && !(i == 1 && partCount == 3))
+                return false;
+        } else {
+            char* end = nullptr;
+            const long value = std::strtol(part, &end, 10);
+            if ((end != partEnd && *end != 0) || value == 0)
+                return false;
+        }
+        part = partEnd + 1;
     }
-    return !parts[0].empty();
+    return token.begin != token.end && *token.begin != '/';
+}
+
+// Calls visit(word) for each word of [begin, end) until it returns false.
+template <typename Visit>
+void ForEachWord(const char* begin, const char* end, Visit visit)
+{
+    const char* c = begin;
+    while (true) {
+        while (c != end && IsSpace(*c))
+            ++c;
+        if (c == end)
+            return;
+        const char* wordEnd = c;
+        while (wordEnd != end && !IsSpace(*wordEnd))
+            ++wordEnd;
+        if (!visit(Word{c, wordEnd}))
+            return;
+        c = wordEnd;
+    }
 }
 
 // tinyobjloader reads a malformed number as 0 without a word, so the lines
-// that carry geometry are checked here first.
+// that carry geometry are checked here first. Words are looked at in place:
+// this runs over every line of files of millions of lines.
 std::string CheckLines(const std::string& text, const std::string& name)
 {
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        std::istringstream words(line);
-        std::string keyword, word;
-        words >> keyword;
-        std::vector<std::string> rest;
-        while (words >> word)
-            rest.push_back(word);
+    const char* const textEnd = text.data() + text.size();
+    const char* line = text.data();
+    for (int number = 1; line != textEnd; ++number) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', textEnd - line));
+        if (!lineEnd)
+            lineEnd = textEnd;
         const auto fail = [&](const std::string& what) {
             return name + ":" + std::to_string(number) + ": " + what;
         };
-        if (keyword == "v" || keyword == "vn" || keyword == "vt") {
-            const size_t least = keyword == "vt" ? 1 : 3;
-            const size_t most = keyword == "v" ? 7 : 3;
-            if (rest.size() < least || rest.size() > most)
-                return fail("'" + keyword + "' needs " + std::to_string(least) +
+        Word keyword{lineEnd, lineEnd};
+        size_t restCount = 0;
+        ForEachWord(line, lineEnd, [&](Word word) {
+            if (keyword.begin == lineEnd)
+                keyword = word;
+            else
+                ++restCount;
+            return true;
+        });
+        const std::string keywordText = keyword.Text();
+        std::string problem;
+        const auto checkRest = [&](bool (*isValid)(Word), const char* what) {
+            ForEachWord(keyword.end, lineEnd, [&](Word word) {
+                if (!isValid(word))
+                    problem = fail("'" + word.Text() + "' " + what);
+                return problem.empty();
+            });
+        };
+        if (keywordText == "v" || keywordText == "vn" || keywordText == "vt") {
+            const size_t least = keywordText == "vt" ? 1 : 3;
+            const size_t most = keywordText == "v" ? 7 : 3;
+            if (restCount < least || restCount > most)
+                return fail("'" + keywordText + "' needs " + std::to_string(least) +
                             (least == most ? "" : " to " + std::to_string(most)) + " numbers");
-            for (const std::string& token : rest)
-                if (!IsNumber(token))
-                    return fail("'" + token + "' is not a number");
-        } else if (keyword == "f") {
-            if (rest.size() < 3)
+            checkRest(IsNumber, "is not a number");
+        } else if (keywordText == "f") {
+            if (restCount < 3)
                 return fail("a face needs at least three corners");
-            for (const std::string& token : rest)
-                if (!IsFaceCorner(token))
-                    return fail("'" + token + "' is not a face corner (v, v/vt, v//vn or v/vt/vn)");
+            checkRest(IsFaceCorner, "is not a face corner (v, v/vt, v//vn or v/vt/vn)");
         }
+        if (!problem.empty())
+            return problem;
+        line = lineEnd == textEnd ? textEnd : lineEnd + 1;
     }
     return std::string();
 }
@@ -189,6 +241,19 @@ std::string ImportObjFile(const std::string& path, const ObjOptions& options, Bu
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return "cannot open " + path + ": " + std::strerror(errno);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // One read of the whole file where it can be sized, rather than a
+    // character at a time.
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        text.resize(static_cast<size_t>(size));
+        in.read(&text[0], size);
+        text.resize(static_cast<size_t>(in.gcount()));
+    } else {
+        in.clear();
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     return ImportObjText(text, path, options, mesh);
 }

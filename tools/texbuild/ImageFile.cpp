@@ -41,7 +41,19 @@ std::string ReadBytes(const std::string& path, std::vector<uint8_t>& bytes)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return "cannot open " + path + ": " + std::strerror(errno);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // One read of the whole file where it can be sized, rather than a byte at
+    // a time into a growing vector.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        bytes.resize(static_cast<size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        bytes.resize(static_cast<size_t>(in.gcount()));
+    } else {
+        in.clear();
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad())
         return "cannot read " + path;
     return std::string();
