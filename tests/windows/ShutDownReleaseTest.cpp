@@ -1,0 +1,133 @@
+// Shut-down gives back what it owns: once ShutDownGraphics has run, nothing
+// but the test itself holds the meshes' buffers, the mesh declaration, the
+// overlay textures and the materials' shaders. Each object gets a reference
+// of the test's before shut-down; releasing it afterwards must free it.
+#include "graphics/GraphicsContext.h"
+#include "graphics/Material.h"
+#include "graphics/Mesh.h"
+#include "graphics/SceneContent.h"
+#include "tests/windows/support/MessageBoxRecorder.h"
+#include "tests/windows/support/TestWindow.h"
+#include "tests/windows/support/WorkingFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Held {
+    std::string what;
+    IUnknown* object;
+};
+
+// A reference of the test's on every object that shut-down must let go of.
+std::vector<Held> HoldWhatShutDownReleases()
+{
+    std::vector<Held> held;
+    const auto hold = [&](const std::string& what, IUnknown* object) {
+        if (!object)
+            return;
+        object->AddRef();
+        held.push_back({what, object});
+    };
+    const SceneContent& content = g_sceneContent;
+    const std::pair<const char*, Mesh*> meshes[] = {
+        {"cube", content.cubeMesh}, {"plane", content.planeMesh}, {"cat", content.catMesh}};
+    for (const auto& [name, mesh] : meshes) {
+        if (!mesh)
+            continue;
+        hold(std::string(name) + " vertex buffer", mesh->vertexBuffer);
+        hold(std::string(name) + " index buffer", mesh->indexBuffer);
+    }
+    hold("mesh vertex declaration", g_graphics.meshVertexDeclaration);
+    hold("logo texture", content.logoTexture);
+    hold("numbers texture", content.numbersTexture);
+    const std::pair<const char*, Material*> materials[] = {{"wood", content.woodMaterial},
+                                                           {"stone", content.stoneMaterial},
+                                                           {"cat", content.catMaterial}};
+    for (const auto& [name, material] : materials) {
+        if (!material)
+            continue;
+        hold(std::string(name) + " vertex shader", material->vertexShader);
+        hold(std::string(name) + " pixel shader", material->pixelShader);
+    }
+    return held;
+}
+
+void ExpectOnlyTheTestHolds(const std::vector<Held>& held)
+{
+    for (const Held& object : held)
+        EXPECT_EQ(object.object->Release(), 0u) << object.what << " is still held";
+}
+
+void ExpectEmptyContext()
+{
+    EXPECT_EQ(g_graphics.device, nullptr);
+    EXPECT_EQ(g_graphics.direct3D, nullptr);
+    EXPECT_EQ(g_graphics.meshVertexDeclaration, nullptr);
+    EXPECT_EQ(g_graphics.mainWindow, nullptr);
+    const SceneContent& content = g_sceneContent;
+    EXPECT_EQ(content.cubeMesh, nullptr);
+    EXPECT_EQ(content.planeMesh, nullptr);
+    EXPECT_EQ(content.catMesh, nullptr);
+    EXPECT_EQ(content.logoTexture, nullptr);
+    EXPECT_EQ(content.numbersTexture, nullptr);
+    EXPECT_EQ(content.woodMaterial, nullptr);
+    EXPECT_EQ(content.stoneMaterial, nullptr);
+    EXPECT_EQ(content.catMaterial, nullptr);
+}
+
+TEST(ShutDown, AfterARunReleasesEveryBufferTheDeclarationTexturesAndShaders)
+{
+    WorkingFolder folder;
+    folder.CopyShippedData();
+    TestWindow window;
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(StartUpGraphics(window.Handle()));
+    // Frames bind the buffers, the declaration, textures and shaders to the
+    // device; shut-down must let go of them all the same.
+    for (int frame = 0; frame < 3; ++frame)
+        RenderFrame();
+
+    const std::vector<Held> held = HoldWhatShutDownReleases();
+    EXPECT_EQ(held.size(), 3u * 2 + 1 + 2 + 3u * 2) << "every object of the scene exists";
+    ShutDownGraphics();
+    ExpectOnlyTheTestHolds(held);
+    ExpectEmptyContext();
+    ShutDownGraphics();  // a second call has nothing left to release
+    ExpectEmptyContext();
+    for (const RecordedMessageBox& box : boxes.Boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+TEST(ShutDown, AfterAMeshFailsReleasesWhatWasMadeBeforeIt)
+{
+    WorkingFolder folder;
+    folder.CopyShippedData();
+    std::filesystem::resize_file(std::filesystem::path(folder.Path()) / "data/plane.mesh", 100);
+    TestWindow window;
+    MessageBoxRecorder boxes;
+    // StartUpGraphics's own steps, so that the test can hold the cube's
+    // buffers between the failed load and the shut-down.
+    g_graphics.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(g_graphics.direct3D, nullptr);
+    ASSERT_TRUE(CreateGraphicsDevice(window.Handle()));
+    g_graphics.mainWindow = window.Handle();
+    EXPECT_FALSE(LoadSceneContent());
+    ASSERT_NE(g_sceneContent.cubeMesh, nullptr);
+    EXPECT_EQ(g_sceneContent.catMesh, nullptr) << "loading stops at the plane";
+
+    const std::vector<Held> held = HoldWhatShutDownReleases();
+    EXPECT_EQ(held.size(), 2u + 1 + 2) << "the cube's buffers, the declaration, two textures";
+    ShutDownGraphics();
+    ExpectOnlyTheTestHolds(held);
+    ExpectEmptyContext();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "No Mesh File");
+}
+
+}  // namespace
