@@ -5,6 +5,7 @@
 #include "graphics/ShaderBytecode.h"
 #include "graphics/ShaderConstantTable.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -26,8 +27,10 @@ void ReadString(const uint8_t* table, uint32_t offset)
     g_sink = std::strlen(reinterpret_cast<const char*>(table + offset));
 }
 
-// Types may share members, so a walk that follows every member, as this one
-// does, can take far longer than the table is big; it stops reading there.
+// D3DX expands every member of every struct type, also of types that are
+// shared, as this walk does. An accepted table must not expand beyond this:
+// sharing lets a table of a kilobyte expand to 8^16 entries, a start-up that
+// never ends.
 constexpr int kMaxTypeVisits = 1 << 16;
 
 // The bytes of a default value of the type, read member by member.
@@ -35,8 +38,11 @@ uint64_t ReadType(const uint8_t* table, uint32_t offset, int depth, int& visits)
 {
     if (depth > 64)
         __builtin_trap();  // accepted a type that contains itself
-    if (++visits > kMaxTypeVisits)
-        return 0;
+    if (++visits > kMaxTypeVisits) {
+        std::fprintf(stderr, "accepted a constant table whose types expand to more than %d "
+                             "entries\n", kMaxTypeVisits);
+        __builtin_trap();
+    }
     const ShaderTypeInfo type = Read<ShaderTypeInfo>(table + offset);
     uint64_t elementBytes = 0;
     for (uint32_t m = 0; m < type.structMemberCount; ++m) {
@@ -63,7 +69,7 @@ void ReadConstantTable(const uint8_t* table, size_t size)
         ReadString(table, info.nameOffset);
         int visits = 0;
         const uint64_t valueBytes = ReadType(table, info.typeInfoOffset, 0, visits);
-        if (info.defaultValueOffset != 0 && visits <= kMaxTypeVisits) {
+        if (info.defaultValueOffset != 0) {
             if (valueBytes > size)
                 __builtin_trap();
             uint8_t sum = 0;

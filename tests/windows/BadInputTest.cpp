@@ -327,6 +327,14 @@ std::vector<Row> ShaderRows()
             rows.push_back(row);
         }
     }
+    // A kilobyte of constant table whose struct types share their members:
+    // D3DX expands every member of every type, 8^16 of them.
+    rows.push_back({"MeshFragmentShaderWithAConstantTableThatExpandsWithoutEnd",
+                    Replaced("data/MeshFragmentShader.shd",
+                             Read(RepositoryPath("tests/fixtures/bad-input/shared-struct-members.shd"))),
+                    {{"No Fragment Shader", "The fragment shader file data/MeshFragmentShader.shd ",
+                      true, 3}},
+                    Outcome::Runs});
     return rows;
 }
 
@@ -422,9 +430,17 @@ TEST_P(BadInput, GivesItsMessagesAndEndsCleanly)
         while (GetTickCount64() < end && !AllShown(program.Boxes(), row.boxes) &&
                program.Watch(50)) {
         }
-        EXPECT_TRUE(Answers(window, kStartUpMs)) << "start-up does not end";
+        const ULONGLONG now = GetTickCount64();
+        const bool answers = Answers(window, DWORD(end > now ? end - now : 1000));
+        EXPECT_TRUE(answers) << "start-up does not end";
         EXPECT_TRUE(program.Watch(kWatchMs)) << "the program ended by itself";
         program.Close();
+        if (!answers) {
+            // A program stuck in its start-up is not waited for any longer.
+            for (const RecordedMessageBox& box : program.Boxes())
+                std::printf("shown: %s\n", Describe(box).c_str());
+            return;
+        }
     }
     const long exitCode = program.WaitForExit(row.outcome == Outcome::Runs ? 30000 : kStartMs);
     EXPECT_EQ(exitCode, 0) << (exitCode == -1 ? "the program did not end" : "");
