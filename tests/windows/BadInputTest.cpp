@@ -78,6 +78,14 @@ Damage Removed(const std::string& path)
     return [path](const WorkingFolder& folder) { fs::remove(InFolder(folder, path)); };
 }
 
+Damage MadeADirectory(const std::string& path)
+{
+    return [path](const WorkingFolder& folder) {
+        fs::remove(InFolder(folder, path));
+        folder.MakeFolder(path);
+    };
+}
+
 Damage Replaced(const std::string& path, const std::string& contents)
 {
     return [path, contents](const WorkingFolder& folder) { folder.Write(path, contents); };
@@ -199,6 +207,7 @@ std::vector<Row> MeshRows()
         const auto allVertices = [](const std::string& mesh) { return VertexCount(mesh); };
         const std::vector<std::pair<std::string, Damage>> faults = {
             {"Missing", Removed(path)},
+            {"IsADirectory", MadeADirectory(path)},
             {"Empty", Replaced(path, "")},
             {"TruncatedInItsHeader", Truncated(path, 6)},
             {"TruncatedAfterItsHeader", Truncated(path, 8)},
@@ -245,6 +254,7 @@ std::vector<Row> MaterialRows()
         // A material's failure is its own: the scene goes on and draws.
         const std::vector<Row> faults = {
             {"Missing", Removed(path), refused("cannot open " + path), Outcome::Runs},
+            {"IsADirectory", MadeADirectory(path), refused("cannot "), Outcome::Runs},
             {"Empty", Replaced(path, ""), refused(""), Outcome::Runs},
             {"WithASyntaxError", Replaced(path, "return {\n  vs_path = = 'x'\n}\n"),
              refused(path + "(2): error: "), Outcome::Runs},
@@ -308,6 +318,9 @@ std::vector<Row> ShaderRows()
             {"Missing", Removed(path),
              boxes("DirectX failed to compiled the " + kind + " from the file " + path),
              Outcome::Runs},
+            {"IsADirectory", MadeADirectory(path),
+             boxes("DirectX failed to compiled the " + kind + " from the file " + path),
+             Outcome::Runs},
             {"Empty", Replaced(path, ""), boxes(refused), Outcome::Runs},
             {"TruncatedToItsVersion", Truncated(path, 4), boxes(refused), Outcome::Runs},
             {"TruncatedByOneToken", Truncated(path, -4), boxes(refused), Outcome::Runs},
@@ -354,6 +367,7 @@ std::vector<Row> TextureRows()
         rows.push_back({title + "NotADds", Replaced(path, "-- not a texture\nreturn {}\n"), {},
                         Outcome::Runs});
         rows.push_back({title + "TruncatedInItsPixels", Truncated(path, 4096), {}, Outcome::Runs});
+        rows.push_back({title + "IsADirectory", MadeADirectory(path), {}, Outcome::Runs});
     }
     // The header's mipmap count, 2^32 - 1: D3DX walks that many levels
     // before it looks at the file's size, and start-up stalls for minutes.
