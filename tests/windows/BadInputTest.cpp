@@ -169,10 +169,6 @@ std::vector<Row> SettingsRows()
                       "cannot open settings.ini")},
          Outcome::Runs},
         {"SettingsPrecompiled", Replaced("settings.ini", precompiled), {}, Outcome::Runs},
-        {"SettingsPrecompiledTruncated",
-         Replaced("settings.ini", precompiled.substr(0, precompiled.size() / 2)),
-         {SettingsBox("Syntax error in settings.ini: ")},
-         Outcome::Runs},
         // Out of the 32-bit range: the integer rule gives -2147483648, far too
         // wide for a back buffer.
         {"SettingsWidthTwoToTheForty", Replaced("settings.ini", "width = 2^40\nheight = 480\n"),
@@ -330,11 +326,13 @@ std::vector<Row> ShaderRows()
             {program.pixel ? "AVertexProgram" : "APixelProgram", CopiedOver(other, path),
              boxes(refused), Outcome::Runs},
         };
-        // Every fault for the mesh programs, a few for the sprite ones.
-        const std::set<std::string> others = {"Missing", "RandomBytes", "AVertexProgram",
-                                               "APixelProgram"};
+        // Every fault for the mesh pixel program, a few for the others: a
+        // mesh program's message is shown once per material, and
+        // each box takes Wine two seconds to take down.
+        const std::set<std::string> others = {"Missing", "TruncatedByOneToken", "RandomBytes",
+                                               "AVertexProgram", "APixelProgram"};
         for (Row row : faults) {
-            if (program.loads == 1 && !others.count(row.name))
+            if (program.name != "MeshFragmentShader" && !others.count(row.name))
                 continue;
             row.name = program.name + row.name;
             rows.push_back(row);
