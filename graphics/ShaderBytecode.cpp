@@ -12,6 +12,10 @@ namespace {
 constexpr uint64_t kHugeSize = uint64_t(1) << 40;
 // Deeper nesting than this is refused before it can exhaust a reader's stack.
 constexpr int kMaxTypeDepth = 16;
+// D3DX expands every member of every struct, shared types included, so a
+// small table of shared types can stand for billions of entries; a constant's
+// type may expand to at most this many.
+constexpr uint64_t kMaxExpandedTypes = uint64_t(1) << 16;
 
 uint32_t ReadToken(const uint8_t* bytes, size_t index)
 {
@@ -90,6 +94,9 @@ public:
             const std::string reason = CheckType(info.typeInfoOffset, 0, which, valueBytes);
             if (!reason.empty())
                 return reason;
+            if (expanded_[info.typeInfoOffset] > kMaxExpandedTypes)
+                return "has a constant table whose type of " + which +
+                       " expands to too many members";
             // D3DX copies whole registers from a default value; a reader of the
             // value by its type reads rows * columns values of each element.
             const uint64_t registerBytes =
@@ -132,6 +139,7 @@ private:
         types_[offset] = kInProgress;
 
         uint64_t elementBytes = 0;
+        uint64_t expanded = 1;
         if (type.structMemberCount > 0) {
             if (!Holds(type.structMemberInfoOffset,
                        uint64_t(type.structMemberCount) * sizeof(ShaderStructMemberInfo)))
@@ -150,12 +158,14 @@ private:
                 if (!reason.empty())
                     return reason;
                 elementBytes = std::min(elementBytes + memberBytes, kHugeSize);
+                expanded = std::min(expanded + expanded_[member.typeInfoOffset], kHugeSize);
             }
         }
         if (type.parameterClass != kClassStruct)
             elementBytes = SaturatedProduct(uint64_t(type.rows) * type.columns, 4);
         valueBytes = SaturatedProduct(elementBytes, type.elements);
         types_[offset] = valueBytes;
+        expanded_[offset] = expanded;
         return std::string();
     }
 
@@ -164,6 +174,7 @@ private:
     size_t size_;
     size_t endOfStrings_ = 0;  // one past the last zero byte
     std::map<uint32_t, uint64_t> types_;  // offset -> value bytes, or kInProgress
+    std::map<uint32_t, uint64_t> expanded_;  // offset -> entries when fully expanded
 };
 
 }  // namespace

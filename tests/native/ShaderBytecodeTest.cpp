@@ -292,6 +292,24 @@ TEST(ShaderBytecode, ConstantTableFaultsAreRefusedWithTheReason)
              }
              p.Set(size + 20 * 24, ShaderTypeInfo{kClassScalar, kTypeFloat, 1, 1, 1, 0, 0});
          }},
+        {"has a constant table whose type of constant 0 expands to too many members",
+         [&](SplitProgram& p) {
+             // Six levels of structs whose eight members all share the next
+             // level's type: a few hundred bytes that expand to 8^6 entries.
+             ShaderConstantInfo info = p.Info(0);
+             info.typeInfoOffset = size;
+             info.defaultValueOffset = 0;
+             p.SetInfo(0, info);
+             constexpr uint32_t kLevelBytes = 16 + 8 * 8;
+             for (uint32_t level = 0; level < 6; ++level) {
+                 const uint32_t at = size + level * kLevelBytes;
+                 p.Set(at, ShaderTypeInfo{kClassStruct, kTypeVoid, 1, 8, 1, 8, at + 16});
+                 for (uint32_t m = 0; m < 8; ++m)
+                     p.Set(at + 16 + 8 * m,
+                           ShaderStructMemberInfo{p.Info(0).nameOffset, at + kLevelBytes});
+             }
+             p.Set(size + 6 * kLevelBytes, ShaderTypeInfo{kClassScalar, kTypeFloat, 1, 1, 1, 0, 0});
+         }},
     };
     for (const Case& c : cases) {
         SplitProgram changed = good;
