@@ -27,31 +27,44 @@ void ReadString(const uint8_t* table, uint32_t offset)
     g_sink = std::strlen(reinterpret_cast<const char*>(table + offset));
 }
 
-// D3DX expands every member of every struct type, also of types that are
-// shared, as this walk does. An accepted table must not expand beyond this:
-// sharing lets a table of a kilobyte expand to 8^16 entries, a start-up that
-// never ends.
-constexpr int kMaxTypeVisits = 1 << 16;
+// D3DX makes an entry for every element of an array and for every member of
+// every struct, shared types included, as this walk does. An accepted table
+// must not expand beyond this (D3DX takes about a third of a second per
+// million entries): shared members let a kilobyte stand for 8^16 entries,
+// and three nested struct arrays of a thousand elements for 10^9.
+constexpr uint64_t kMaxTypeVisits = 1 << 18;
 
-// The bytes of a default value of the type, read member by member.
-uint64_t ReadType(const uint8_t* table, uint32_t offset, int depth, int& visits)
+void CountVisits(uint64_t& visits, uint64_t more)
+{
+    visits += more;
+    if (visits > kMaxTypeVisits) {
+        std::fprintf(stderr, "accepted a constant table whose types expand to more than %llu "
+                             "entries\n", static_cast<unsigned long long>(kMaxTypeVisits));
+        __builtin_trap();
+    }
+}
+
+// The bytes of a default value of the type, read element by element and
+// member by member.
+uint64_t ReadType(const uint8_t* table, uint32_t offset, int depth, uint64_t& visits)
 {
     if (depth > 64)
         __builtin_trap();  // accepted a type that contains itself
-    if (++visits > kMaxTypeVisits) {
-        std::fprintf(stderr, "accepted a constant table whose types expand to more than %d "
-                             "entries\n", kMaxTypeVisits);
-        __builtin_trap();
-    }
     const ShaderTypeInfo type = Read<ShaderTypeInfo>(table + offset);
+    const uint32_t elements = type.elements > 1 ? type.elements : 1;
+    CountVisits(visits, 1 + (elements > 1 ? elements : 0));
     uint64_t elementBytes = 0;
-    for (uint32_t m = 0; m < type.structMemberCount; ++m) {
-        const ShaderStructMemberInfo member = Read<ShaderStructMemberInfo>(
-            table + type.structMemberInfoOffset + m * sizeof(ShaderStructMemberInfo));
-        ReadString(table, member.nameOffset);
-        elementBytes += ReadType(table, member.typeInfoOffset, depth + 1, visits);
-        if (elementBytes > (uint64_t(1) << 40))
-            elementBytes = uint64_t(1) << 40;
+    for (uint32_t e = 0; e < elements && type.structMemberCount; ++e) {
+        uint64_t bytes = 0;
+        for (uint32_t m = 0; m < type.structMemberCount; ++m) {
+            const ShaderStructMemberInfo member = Read<ShaderStructMemberInfo>(
+                table + type.structMemberInfoOffset + m * sizeof(ShaderStructMemberInfo));
+            ReadString(table, member.nameOffset);
+            bytes += ReadType(table, member.typeInfoOffset, depth + 1, visits);
+            if (bytes > (uint64_t(1) << 40))
+                bytes = uint64_t(1) << 40;
+        }
+        elementBytes = bytes;
     }
     if (type.parameterClass != kClassStruct)
         elementBytes = uint64_t(type.rows) * type.columns * 4;
@@ -67,7 +80,7 @@ void ReadConstantTable(const uint8_t* table, size_t size)
         const ShaderConstantInfo info = Read<ShaderConstantInfo>(
             table + header.constantInfoOffset + i * sizeof(ShaderConstantInfo));
         ReadString(table, info.nameOffset);
-        int visits = 0;
+        uint64_t visits = 0;
         const uint64_t valueBytes = ReadType(table, info.typeInfoOffset, 0, visits);
         if (info.defaultValueOffset != 0) {
             if (valueBytes > size)
