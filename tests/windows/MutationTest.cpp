@@ -366,13 +366,16 @@ TEST_F(Mutation, Meshes)
 
 TEST_F(Mutation, ShaderPrograms)
 {
+    // Few damaged programs pass the check, and those are what reach D3DX
+    // and the device; loads are cheap, so more copies are tried here.
+    constexpr int kCopies = 2 * kCopiesPerKind;
     // Every token is a field: set to an extreme, a length or a register
     // token goes wrong while the program still parses, so that the damage
     // reaches D3DX and the device.
     Mutator mutator(kSeed, Shipped(".shd"), false);
     int created = 0;
     const int32_t color[3] = {300, -5, 128};
-    for (int i = 0; i < kCopiesPerKind; ++i) {
+    for (int i = 0; i < kCopies; ++i) {
         std::string how;
         const Bytes copy = mutator.Next(how);
         if (Skipped(i))
@@ -398,7 +401,7 @@ TEST_F(Mutation, ShaderPrograms)
         SafeRelease(vertexShader);
         SafeRelease(vertexConstants);
     }
-    std::printf("%d damaged programs, %d shader objects created\n", kCopiesPerKind, created);
+    std::printf("%d damaged programs, %d shader objects created\n", kCopies, created);
 }
 
 TEST_F(Mutation, MaterialFiles)
