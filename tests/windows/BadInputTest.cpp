@@ -341,8 +341,10 @@ std::vector<Row> ShaderRows()
     // A kilobyte of constant table whose struct types share their members:
     // D3DX expands every member of every type, 8^16 of them.
     rows.push_back({"MeshFragmentShaderWithAConstantTableThatExpandsWithoutEnd",
-                    Replaced("data/MeshFragmentShader.shd",
-                             Read(RepositoryPath("tests/fixtures/bad-input/shared-struct-members.shd"))),
+                    [](const WorkingFolder& folder) {
+                        folder.CopyFromRepository("tests/fixtures/bad-input/shared-struct-members.shd",
+                                                  "data/MeshFragmentShader.shd");
+                    },
                     {{"No Fragment Shader", "The fragment shader file data/MeshFragmentShader.shd ",
                       true, 3}},
                     Outcome::Runs});

@@ -66,5 +66,6 @@ void WorkingFolder::CopyFromRepository(const std::string& source, const std::str
 {
     const fs::path target = fs::path(path_) / name;
     fs::create_directories(target.parent_path());
+    fs::remove(target);  // mingw's copy_file refuses to overwrite, overwrite_existing or not
     fs::copy_file(RepositoryPath(source), target, fs::copy_options::overwrite_existing);
 }
