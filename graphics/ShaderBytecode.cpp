@@ -12,9 +12,9 @@ namespace {
 constexpr uint64_t kHugeSize = uint64_t(1) << 40;
 // Deeper nesting than this is refused before it can exhaust a reader's stack.
 constexpr int kMaxTypeDepth = 16;
-// D3DX expands every member of every struct, shared types included, so a
-// small table of shared types can stand for billions of entries; a constant's
-// type may expand to at most this many.
+// D3DX makes an entry for every element of an array and every member of
+// every struct, shared types included, so a small table can stand for
+// billions of entries; a constant's type may expand to at most this many.
 constexpr uint64_t kMaxExpandedTypes = uint64_t(1) << 16;
 
 uint32_t ReadToken(const uint8_t* bytes, size_t index)
@@ -139,7 +139,7 @@ private:
         types_[offset] = kInProgress;
 
         uint64_t elementBytes = 0;
-        uint64_t expanded = 1;
+        uint64_t memberEntries = 0;
         if (type.structMemberCount > 0) {
             if (!Holds(type.structMemberInfoOffset,
                        uint64_t(type.structMemberCount) * sizeof(ShaderStructMemberInfo)))
@@ -158,14 +158,18 @@ private:
                 if (!reason.empty())
                     return reason;
                 elementBytes = std::min(elementBytes + memberBytes, kHugeSize);
-                expanded = std::min(expanded + expanded_[member.typeInfoOffset], kHugeSize);
+                memberEntries = std::min(memberEntries + expanded_[member.typeInfoOffset], kHugeSize);
             }
         }
         if (type.parameterClass != kClassStruct)
             elementBytes = SaturatedProduct(uint64_t(type.rows) * type.columns, 4);
         valueBytes = SaturatedProduct(elementBytes, type.elements);
         types_[offset] = valueBytes;
-        expanded_[offset] = expanded;
+        // The type itself, an entry per element of an array, and the members
+        // of each element.
+        const uint64_t elements = std::max<uint64_t>(type.elements, 1);
+        expanded_[offset] = std::min(
+            1 + (elements > 1 ? elements : 0) + SaturatedProduct(elements, memberEntries), kHugeSize);
         return std::string();
     }
 

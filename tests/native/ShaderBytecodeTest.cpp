@@ -310,6 +310,20 @@ TEST(ShaderBytecode, ConstantTableFaultsAreRefusedWithTheReason)
              }
              p.Set(size + 6 * kLevelBytes, ShaderTypeInfo{kClassScalar, kTypeFloat, 1, 1, 1, 0, 0});
          }},
+        {"has a constant table whose type of constant 0 expands to too many members",
+         [&](SplitProgram& p) {
+             // Three nested struct arrays of a hundred elements each.
+             ShaderConstantInfo info = p.Info(0);
+             info.typeInfoOffset = size;
+             info.defaultValueOffset = 0;
+             p.SetInfo(0, info);
+             for (uint32_t level = 0; level < 3; ++level) {
+                 const uint32_t at = size + level * 24;
+                 p.Set(at, ShaderTypeInfo{kClassStruct, kTypeVoid, 1, 1, 100, 1, at + 16});
+                 p.Set(at + 16, ShaderStructMemberInfo{p.Info(0).nameOffset, at + 24});
+             }
+             p.Set(size + 3 * 24, ShaderTypeInfo{kClassScalar, kTypeFloat, 1, 1, 1, 0, 0});
+         }},
     };
     for (const Case& c : cases) {
         SplitProgram changed = good;
