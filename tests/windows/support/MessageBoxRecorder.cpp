@@ -55,10 +55,14 @@ LRESULT CALLBACK MessageBoxRecorder::Hook(int code, WPARAM wParam, LPARAM lParam
         if (HIWORD(reinterpret_cast<ULONG_PTR>(name)) != 0 && *t_refusedClass == name)
             return 1;
     }
+    if (code == HCBT_DESTROYWND && t_recorder)
+        t_recorder->openBoxes_.erase(reinterpret_cast<HWND>(wParam));
     // The box is complete when it is activated: caption, text and icon are set.
     if (code == HCBT_ACTIVATE && t_boxes) {
         HWND box = reinterpret_cast<HWND>(wParam);
-        if (IsDialog(box)) {
+        // A box can be activated more than once before it has closed, when
+        // another program's window takes the focus meanwhile: record it once.
+        if (IsDialog(box) && t_recorder->openBoxes_.insert(box).second) {
             RecordedMessageBox record;
             char buffer[4096] = {};
             GetWindowTextA(box, buffer, sizeof buffer);

@@ -4,6 +4,7 @@
 // the code under test runs and returns. Works through a CBT hook.
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,4 +33,5 @@ private:
     HHOOK hook_ = nullptr;
     std::vector<RecordedMessageBox> boxes_;
     std::string refusedClass_;
+    std::set<HWND> openBoxes_;  // recorded and not yet destroyed
 };
