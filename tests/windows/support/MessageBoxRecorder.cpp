@@ -61,8 +61,11 @@ LRESULT CALLBACK MessageBoxRecorder::Hook(int code, WPARAM wParam, LPARAM lParam
     if (code == HCBT_ACTIVATE && t_boxes) {
         HWND box = reinterpret_cast<HWND>(wParam);
         // A box can be activated more than once before it has closed, when
-        // another program's window takes the focus meanwhile: record it once.
-        if (IsDialog(box) && t_recorder->openBoxes_.insert(box).second) {
+        // another program's window takes the focus meanwhile: record it once,
+        // and ask it to close each time.
+        if (IsDialog(box) && !t_recorder->openBoxes_.insert(box).second) {
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        } else if (IsDialog(box)) {
             RecordedMessageBox record;
             char buffer[4096] = {};
             GetWindowTextA(box, buffer, sizeof buffer);
