@@ -29,9 +29,11 @@ namespace fs = std::filesystem;
 
 // Generous: under a loaded machine the first start of a Wine program is slow.
 constexpr DWORD kStartMs = 60000;
-// A start-up with the shipped content takes a second or two; one that has
-// not answered its window after this is taken to hang.
-constexpr DWORD kStartUpMs = 20000;
+// A start-up with the shipped content takes a second or two, but D3DX spends
+// several seconds of CPU on a texture that claims billions of mip levels, and
+// a loaded two-core machine stretches that; one that has not answered its
+// window after this is taken to hang.
+constexpr DWORD kStartUpMs = 60000;
 constexpr DWORD kWatchMs = 1000;
 
 enum class Outcome {
