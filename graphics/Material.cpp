@@ -3,6 +3,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "graphics/ShaderLoaders.h"
+#include "graphics/TextureFile.h"
 #include "settings/IntegerRule.h"
 #include "settings/LuaMessage.h"
 
@@ -130,10 +131,8 @@ int Material::Load(const char* path)
         return 0;
 
     // A texture that cannot be loaded is silent; the mesh then draws without.
-    if (fields.texturePath.present &&
-        FAILED(D3DXCreateTextureFromFileA(g_graphics.device, fields.texturePath.text.c_str(),
-                                          &texture)))
-        texture = nullptr;
+    if (fields.texturePath.present)
+        LoadTextureFile(g_graphics.device, fields.texturePath.text.c_str(), &texture);
     // A missing path reaches the loaders as the empty path, which they report.
     LoadPixelShaderFile(fields.pixelShaderPath.text.c_str(), fields.hasColor ? fields.color : nullptr,
                         &pixelShader, &pixelConstants);

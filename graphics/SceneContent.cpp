@@ -6,6 +6,7 @@
 #include "graphics/Overlay.h"
 #include "graphics/SafeRelease.h"
 #include "graphics/SpritePipeline.h"
+#include "graphics/TextureFile.h"
 #include "scene/SceneState.h"
 
 #include <d3dx9tex.h>
@@ -75,10 +76,8 @@ bool LoadSceneContent()
     SceneContent& content = g_sceneContent;
     IDirect3DDevice9* device = g_graphics.device;
     // A texture that does not load stays null and its sprite draws untextured.
-    if (FAILED(D3DXCreateTextureFromFileA(device, "data/logo.dds", &content.logoTexture)))
-        content.logoTexture = nullptr;
-    if (FAILED(D3DXCreateTextureFromFileA(device, "data/numbers.dds", &content.numbersTexture)))
-        content.numbersTexture = nullptr;
+    LoadTextureFile(device, "data/logo.dds", &content.logoTexture);
+    LoadTextureFile(device, "data/numbers.dds", &content.numbersTexture);
     StartUpSprites();
     CreateOverlaySprites(content.logoTexture, content.numbersTexture);
 
