@@ -42,7 +42,9 @@ start_wine() {  # prefix in the windows build folder; one server for the whole r
   fi
   # Wine's helper processes (services, the desktop) start with the first
   # program and outlive it; started here, they hold no test's output pipe.
-  "$wine_bin/wine64" "$root/build/windows/tools/windows/close-game-window.exe" >/dev/null 2>&1 </dev/null || true
+  # A program that crashes ends at once instead of waiting in a crash dialog.
+  "$wine_bin/wine64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD \
+    /d 0 /f >/dev/null 2>&1 </dev/null || true
 }
 
 stop_all() {
