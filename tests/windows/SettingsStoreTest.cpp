@@ -95,7 +95,8 @@ void CheckCase(const SettingsCase& c)
     }
 
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    const RecordedMessageBox& box = boxes.Boxes()[0];
+    // A copy: later reads add boxes, which may move the recorded ones.
+    const RecordedMessageBox box = boxes.Boxes()[0];
     EXPECT_EQ(box.caption, "No User Settings");
     EXPECT_EQ(box.text.rfind(c.expected.messagePrefix, 0), 0u) << box.text;
     EXPECT_EQ(box.owner, nullptr);
