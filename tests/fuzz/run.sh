@@ -7,7 +7,9 @@
 # with a dash go to the fuzzer as they are (-max_len=N). A crash leaves the input
 # in WORK as crash-* and fails the run; copy it into the target's regressions/.
 set -euo pipefail
-fuzzer=$1 seconds=$2 work=$3
+seconds=$2
+fuzzer=$(realpath "$1")
+work=$(mkdir -p "$3" && cd "$3" && pwd)
 shift 3
 
 rm -rf "$work/seeds"
