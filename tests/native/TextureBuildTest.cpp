@@ -338,3 +338,17 @@ TEST(ImageFile, PngRoundTripsAndItsErrorsNameTheFile)
     EXPECT_EQ(LoadImageFile(missing, loaded), "cannot open " + missing + ": No such file or directory");
     EXPECT_EQ(WriteBytes((folder.path / "no" / "x.dds").string(), dds).rfind("cannot create ", 0), 0u);
 }
+
+TEST(ImageFile, AppleCgBIPngComesOutInRgbaOrderWithStraightAlpha)
+{
+    // cgbi.png: a CgBI chunk before IHDR, raw deflate without the zlib
+    // wrapper, texels stored blue, green, red, alpha with the colours
+    // premultiplied. Made from the straight texels opaque red, green at alpha
+    // 128, (40, 80, 200) at alpha 64 and a transparent one.
+    Image image;
+    ASSERT_EQ(LoadImageFile(std::string(MYGAME_FIXTURES_DIR) + "/cgbi.png", image), "");
+    ASSERT_EQ(image.width, 2u);
+    ASSERT_EQ(image.height, 2u);
+    const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 128, 40, 80, 199, 64, 0, 0, 0, 0};
+    EXPECT_EQ(image.rgba, expected) << "premultiplied (50, 20, 10) at 64 is 199 blue once divided";
+}
