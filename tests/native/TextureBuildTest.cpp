@@ -156,10 +156,11 @@ TEST(Dds, DecodeRefusesEveryTruncationAndOtherLayouts)
     } cases[] = {
         {0, 0x20534443, "does not start with \"DDS \""},
         {4, 100, "has a header of the wrong size"},
-        {84, 0x31545844, "is not uncompressed 32-bit A8R8G8B8"},  // DXT1
-        {88, 24, "is not uncompressed 32-bit A8R8G8B8"},
-        {92, 0x000000FF, "is not uncompressed 32-bit A8R8G8B8"},
-        {80, 0x40, "is not uncompressed 32-bit A8R8G8B8"},
+        {84, 0x31545844, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},  // "DXT1" without FOURCC
+        {80, 0x4, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},         // FOURCC without one
+        {88, 24, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},
+        {92, 0x000000FF, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},
+        {80, 0x40, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},
         {112, 0x200, "is a cube map or a volume, not a plain texture"},
         {16, 0, "has the size 0 by 4"},
         {28, 4, "has more mip levels than a 1 by 1 level allows"},
