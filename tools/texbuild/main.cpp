@@ -58,12 +58,14 @@ std::string WriteTexture(const std::string& path, const Image& image, DdsFormat 
     return WriteBytes(path, EncodeDds(BuildMipChain(image), format));
 }
 
-bool ParseFormatOption(const std::string& value, DdsFormat& format, std::string& error)
+// The value of the --format at args[i]. Returns an empty string or the error.
+std::string ReadFormatOption(const std::vector<std::string>& args, size_t i, DdsFormat& format)
 {
-    if (ParseDdsFormat(value, format))
-        return true;
-    error = "--format must be a8r8g8b8, dxt1 or dxt5, not " + value;
-    return false;
+    if (i + 1 >= args.size())
+        return "--format needs a8r8g8b8, dxt1 or dxt5";
+    if (!ParseDdsFormat(args[i + 1], format))
+        return "--format must be a8r8g8b8, dxt1 or dxt5, not " + args[i + 1];
+    return std::string();
 }
 
 bool ParseNumber(const std::string& text, unsigned long& value)
@@ -83,8 +85,8 @@ int Make(const std::vector<std::string>& args)
     DdsFormat format = DdsFormat::kA8R8G8B8;
     for (size_t i = 2; i < args.size(); i += 2) {
         if (args[i] == "--format") {
-            std::string error = "--format needs a8r8g8b8, dxt1 or dxt5";
-            if (i + 1 >= args.size() || !ParseFormatOption(args[i + 1], format, error))
+            const std::string error = ReadFormatOption(args, i, format);
+            if (!error.empty())
                 return Fail(error);
             continue;
         }
@@ -119,8 +121,8 @@ int All(const std::vector<std::string>& args)
     if (args.size() != 1)
         return Fail("all needs one folder (see --help)");
     for (const NamedTexture& texture : ShippedTextures()) {
-        const std::string error =
-            WriteTexture(args[0] + "/" + texture.name + ".dds", texture.Make(), DdsFormat::kA8R8G8B8, texture.name);
+        const std::string error = WriteTexture(args[0] + "/" + texture.name + ".dds", texture.Make(),
+                                               DdsFormat::kA8R8G8B8, texture.name);
         if (!error.empty())
             return Fail(error);
     }
@@ -129,16 +131,14 @@ int All(const std::vector<std::string>& args)
 
 int Convert(const std::vector<std::string>& args)
 {
-    DdsFormat format = DdsFormat::kA8R8G8B8;
-    if (args.size() == 4 && args[2] == "--format") {
-        std::string error;
-        if (!ParseFormatOption(args[3], format, error))
-            return Fail(error);
-    } else if (args.size() != 2) {
+    if (args.size() < 2 || (args.size() > 2 && (args[2] != "--format" || args.size() > 4)))
         return Fail("convert needs an input image and an output file (see --help)");
-    }
+    DdsFormat format = DdsFormat::kA8R8G8B8;
+    std::string error = args.size() > 2 ? ReadFormatOption(args, 2, format) : std::string();
+    if (!error.empty())
+        return Fail(error);
     Image image;
-    std::string error = LoadImageFile(args[0], image);
+    error = LoadImageFile(args[0], image);
     if (!error.empty())
         return Fail(error);
     if (!IsPowerOfTwo(image.width) || !IsPowerOfTwo(image.height))
