@@ -3,6 +3,7 @@
 // cost grows.
 //
 //   tool_bench --work DIR [--repeats N] [--mesh-command CMD] [--texture-command CMD]
+//              [--compressed-texture-command CMD]
 //
 // A command is a shell command line in which {in} and {out} stand for the
 // input and output files; a tool without a command is left out.
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
     const char* work = Option(argc, argv, "--work");
     if (!work) {
         std::fprintf(stderr, "usage: tool_bench --work DIR [--repeats N] [--mesh-command CMD] "
-                             "[--texture-command CMD]\n");
+                             "[--texture-command CMD] [--compressed-texture-command CMD]\n");
         return 2;
     }
     const char* repeatText = Option(argc, argv, "--repeats");
@@ -166,6 +167,17 @@ int main(int argc, char** argv)
                           "texbuild on a " + side + "x" + side + " PNG / plain copy",
                           textureCommand, png, folder, repeats);
             perPixel[i] = seconds / (double(sizes[i]) * sizes[i]);
+            // Block compression on the larger image, against writing it plain.
+            const char* compressedCommand = Option(argc, argv, "--compressed-texture-command");
+            if (compressedCommand && i == 1 && seconds > 0.0) {
+                const double compressed =
+                    BenchTool("texbuild_compressed_" + side,
+                              "texbuild with compression on a " + side + "x" + side + " PNG / plain copy",
+                              compressedCommand, png, folder, repeats);
+                if (compressed > 0.0)
+                    PrintFigure("tools.texbuild.compressed_over_uncompressed_" + side, compressed / seconds, "x",
+                                "texbuild with compression / without, " + side + "x" + side);
+            }
             std::remove(png.c_str());
         }
         if (perPixel[0] > 0.0 && perPixel[1] > 0.0)

@@ -156,10 +156,11 @@ TEST(Dds, DecodeRefusesEveryTruncationAndOtherLayouts)
     } cases[] = {
         {0, 0x20534443, "does not start with \"DDS \""},
         {4, 100, "has a header of the wrong size"},
-        {84, 0x31545844, "is not uncompressed 32-bit A8R8G8B8"},  // DXT1
-        {88, 24, "is not uncompressed 32-bit A8R8G8B8"},
-        {92, 0x000000FF, "is not uncompressed 32-bit A8R8G8B8"},
-        {80, 0x40, "is not uncompressed 32-bit A8R8G8B8"},
+        {84, 0x31545844, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},  // "DXT1" without FOURCC
+        {80, 0x4, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},         // FOURCC without one
+        {88, 24, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},
+        {92, 0x000000FF, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},
+        {80, 0x40, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},
         {112, 0x200, "is a cube map or a volume, not a plain texture"},
         {16, 0, "has the size 0 by 4"},
         {28, 4, "has more mip levels than a 1 by 1 level allows"},
@@ -337,4 +338,18 @@ TEST(ImageFile, PngRoundTripsAndItsErrorsNameTheFile)
     const std::string missing = (folder.path / "missing.png").string();
     EXPECT_EQ(LoadImageFile(missing, loaded), "cannot open " + missing + ": No such file or directory");
     EXPECT_EQ(WriteBytes((folder.path / "no" / "x.dds").string(), dds).rfind("cannot create ", 0), 0u);
+}
+
+TEST(ImageFile, AppleCgBIPngComesOutInRgbaOrderWithStraightAlpha)
+{
+    // cgbi.png: a CgBI chunk before IHDR, raw deflate without the zlib
+    // wrapper, texels stored blue, green, red, alpha with the colours
+    // premultiplied. Made from the straight texels opaque red, green at alpha
+    // 128, (40, 80, 200) at alpha 64 and a transparent one.
+    Image image;
+    ASSERT_EQ(LoadImageFile(std::string(MYGAME_FIXTURES_DIR) + "/cgbi.png", image), "");
+    ASSERT_EQ(image.width, 2u);
+    ASSERT_EQ(image.height, 2u);
+    const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 128, 40, 80, 199, 64, 0, 0, 0, 0};
+    EXPECT_EQ(image.rgba, expected) << "premultiplied (50, 20, 10) at 64 is 199 blue once divided";
 }

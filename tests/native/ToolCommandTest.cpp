@@ -71,6 +71,8 @@ TEST_F(ToolCommandTest, HelpDescribesEveryCommandAndNoArgumentsIsAnError)
     EXPECT_EQ(texHelp.exitCode, 0);
     for (const char* command : {"all", "make", "convert", "topng"})
         EXPECT_NE(texHelp.output.find(std::string("texbuild ") + command), std::string::npos) << command;
+    for (const char* option : {"--format F", "dxt1", "dxt5", "CgBI"})
+        EXPECT_NE(texHelp.output.find(option), std::string::npos) << option;
     EXPECT_EQ(RunTool(meshbuild_).exitCode, 1);
     EXPECT_EQ(RunTool(texbuild_).exitCode, 1);
 }
@@ -111,6 +113,15 @@ TEST_F(ToolCommandTest, BadInputEndsWithOneClearErrorAndNoFile)
          "x.mesh"},
         {texbuild_ + " make marble " + Path("x.dds"),
          "texbuild: error: no texture is called marble (wood, stone, fur, logo, numbers)\n", "x.dds"},
+        {texbuild_ + " make logo " + Path("x.dds") + " --format dxt1",
+         "texbuild: error: logo has 31183 texels that are not opaque, and dxt1 keeps no alpha (use --format dxt5)\n",
+         "x.dds"},
+        {texbuild_ + " make wood " + Path("x.dds") + " --format bc7",
+         "texbuild: error: --format must be a8r8g8b8, dxt1 or dxt5, not bc7\n", "x.dds"},
+        {texbuild_ + " make wood " + Path("x.dds") + " --format",
+         "texbuild: error: --format needs a8r8g8b8, dxt1 or dxt5\n", "x.dds"},
+        {texbuild_ + " make stone " + Path("x.dds") + " --size 90 --format dxt1",
+         "texbuild: error: stone is 90 by 90, but dxt1 needs sides that are multiples of 4\n", "x.dds"},
         {texbuild_ + " convert " + Path("missing.png") + " " + Path("x.dds"),
          "texbuild: error: cannot open " + Path("missing.png") + ": No such file or directory\n", "x.dds"},
         {texbuild_ + " topng " + Fixture("cube.obj") + " " + Path("x.png"),
@@ -152,6 +163,17 @@ TEST_F(ToolCommandTest, ConvertKeepsThePictureAndAddsItsMipChain)
     ASSERT_EQ(LoadImageFile(Path("back.png"), back), "");
     EXPECT_EQ(back.width, 2u);
     EXPECT_EQ(back.rgba, levels[1].rgba);
+
+    // An 8 by 4 picture as DXT5 blocks: two blocks, then one a level.
+    ASSERT_EQ(SavePng(Path("wide.png"), Image(8, 4)), "");
+    const ToolRun blocks = RunTool(texbuild_ + " convert " + Path("wide.png") + " " + Path("wide.dds") + " --format dxt5");
+    ASSERT_EQ(blocks.exitCode, 0) << blocks.output;
+    ASSERT_EQ(ReadBytes(Path("wide.dds"), bytes), "");
+    EXPECT_EQ(bytes.size(), kDdsHeaderBytes + (2 + 1 + 1 + 1) * 16u);
+    DdsFormat format = DdsFormat::kA8R8G8B8;
+    ASSERT_EQ(DecodeDds(bytes.data(), bytes.size(), levels, &format), "");
+    EXPECT_EQ(format, DdsFormat::kDxt5);
+    EXPECT_EQ(levels.size(), 4u);
 
     ASSERT_EQ(SavePng(Path("odd.png"), Image(3, 5)), "");
     const ToolRun odd = RunTool(texbuild_ + " convert " + Path("odd.png") + " " + Path("odd.dds"));

@@ -3,11 +3,40 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+namespace {
+
+// Apple's iPhone PNGs put a CgBI chunk first, before IHDR. stb_image reads
+// their raw deflate stream but hands the texels back as they are stored:
+// blue, green, red, alpha, with the colours multiplied by alpha.
+bool IsCgBIPng(const std::vector<uint8_t>& bytes)
+{
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= 16 && std::memcmp(bytes.data(), kSignature, 8) == 0 &&
+           std::memcmp(bytes.data() + 12, "CgBI", 4) == 0;
+}
+
+// Swaps red and blue back and divides the colours by alpha, rounding to
+// nearest; a colour above its alpha (not a valid premultiplied texel) gives
+// 255. Transparent texels keep no colour.
+void StraightenCgBI(Image& image)
+{
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        uint8_t* texel = &image.rgba[i];
+        const unsigned alpha = texel[3];
+        const uint8_t stored[3] = {texel[2], texel[1], texel[0]};
+        for (int c = 0; c < 3; ++c)
+            texel[c] = alpha ? uint8_t(std::min(255u, (stored[c] * 255u + alpha / 2) / alpha)) : 0;
+    }
+}
+
+}  // namespace
 
 std::string LoadImageFile(const std::string& path, Image& image)
 {
@@ -24,6 +53,8 @@ std::string LoadImageFile(const std::string& path, Image& image)
     image = Image(uint32_t(width), uint32_t(height));
     std::memcpy(image.rgba.data(), pixels, image.rgba.size());
     stbi_image_free(pixels);
+    if (IsCgBIPng(bytes))
+        StraightenCgBI(image);
     return std::string();
 }
 

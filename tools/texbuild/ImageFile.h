@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// Reads an image as 8-bit RGBA. Returns an empty string, or what went wrong
-// with the file named in it.
+// Reads an image as 8-bit RGBA with straight alpha; Apple's CgBI PNGs (BGRA
+// order, premultiplied) are converted. Returns an empty string, or what went
+// wrong with the file named in it.
 std::string LoadImageFile(const std::string& path, Image& image);
 
 // Writes an image as an RGBA PNG. Returns an empty string or the error.
