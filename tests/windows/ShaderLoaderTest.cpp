@@ -477,15 +477,7 @@ TEST_F(ReadWholeFileTest, GivesTheBytesAndTheirCount)
 TEST_F(ReadWholeFileTest, FailsWithNoBlockForFilesItCannotRead)
 {
     folder_.MakeFolder("folder");
-    // A sparse file of exactly 4 GiB takes no room on the disk.
-    HANDLE big = CreateFileA("big.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(big, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER size;
-    size.QuadPart = 0x100000000ll;
-    ASSERT_TRUE(SetFilePointerEx(big, size, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(SetEndOfFile(big));
-    CloseHandle(big);
+    ASSERT_TRUE(folder_.WriteSparse("big.bin", "", 0x100000000ull));
 
     for (const char* name : {"missing.bin", "folder", "", "big.bin"}) {
         SCOPED_TRACE(name);
