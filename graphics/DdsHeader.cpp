@@ -19,9 +19,19 @@ std::string CheckDdsHeader(const uint8_t* bytes, size_t size)
         return std::string();
     if (size < kDdsHeaderBytes)
         return "is too short to hold a DDS header";
+    const uint32_t flags = ReadUint32(bytes + 8);
     const uint32_t height = ReadUint32(bytes + 12);
     const uint32_t width = ReadUint32(bytes + 16);
     const uint32_t mipCount = ReadUint32(bytes + 28);
+    // Without its flag the count does not say how many levels the file
+    // holds, and a writer may leave garbage there; but the loader here still
+    // walks the field to size the file.
+    if (!(flags & kDdsMipMapCountFlag)) {
+        if (mipCount > kDdsMaxUnflaggedMipCount)
+            return "leaves " + std::to_string(mipCount) +
+                   " in its mip count, unflagged, which the loader walks all the same";
+        return std::string();
+    }
     uint32_t levels = 1;
     for (uint32_t side = width > height ? width : height; side > 1; side /= 2)
         ++levels;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 const D3DVERTEXELEMENT9 kMeshVertexElements[5] = {
     {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
@@ -23,6 +24,11 @@ void Report(const char* text, const char* caption)
     MessageBoxA(g_graphics.mainWindow, text, caption, MB_ICONERROR);
 }
 
+// Larger than any mesh a device here draws. Below it, 48 V and 12 T stay
+// below 2^31, so the 36 V and 12 T bytes of the two buffers fit their 32-bit
+// lengths.
+constexpr int64_t kMaxMeshFileBytes = 0x7FFFFFFF;
+
 // The whole file in one block from malloc, or null with the reason.
 uint8_t* ReadImage(const char* path, size_t& size, std::string& problem)
 {
@@ -31,12 +37,20 @@ uint8_t* ReadImage(const char* path, size_t& size, std::string& problem)
         problem = "cannot be opened";
         return nullptr;
     }
-    long end = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        end = std::ftell(file);  // -1 also for files beyond the 2 GiB that a long holds here
-    if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+    // In 64 bits: a long is 32 bits here, and ftell fails on files of 2 to
+    // 4 GiB and gives larger ones modulo 4 GiB.
+    int64_t end = -1;
+    if (_fseeki64(file, 0, SEEK_END) == 0)
+        end = _ftelli64(file);
+    if (end < 0 || _fseeki64(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         problem = "cannot be sized";
+        return nullptr;
+    }
+    if (end > kMaxMeshFileBytes) {
+        std::fclose(file);
+        problem = "is " + std::to_string(end) + " bytes long, more than the " +
+                  std::to_string(kMaxMeshFileBytes) + " bytes that a mesh file may have";
         return nullptr;
     }
     size = static_cast<size_t>(end);
@@ -134,8 +148,8 @@ bool CreateMeshVertexBuffer(DWORD usage, Mesh& mesh)
         return false;
     }
 
-    // The image was checked: V is positive and 48 V fits in the file, so
-    // 36 V fits in a UINT.
+    // The image was checked: V is positive and 48 V fits in a file of at
+    // most kMaxMeshFileBytes, so 36 V fits in a UINT.
     const int32_t vertexCount = *mesh.vertexCount;
     const UINT length = static_cast<UINT>(sizeof(MeshVertex)) * static_cast<UINT>(vertexCount);
     if (FAILED(device->CreateVertexBuffer(length, usage, 0, D3DPOOL_DEFAULT, &mesh.vertexBuffer,

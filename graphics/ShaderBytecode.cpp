@@ -70,9 +70,10 @@ public:
             return "has a constant table too short for its header";
         ShaderConstantTableHeader header;
         std::memcpy(&header, table_, sizeof header);
+        // D3DX refuses a table whose header is not its own size without reading
+        // further, and the program then loads without a table.
         if (header.size != sizeof header)
-            return "has a constant table whose header size is " + std::to_string(header.size) +
-                   ", not 28";
+            return std::string();
         if (!IsString(header.creatorOffset))
             return "has a constant table whose creator string lies outside it";
         if (!IsString(header.targetOffset))
@@ -181,6 +182,38 @@ private:
     std::map<uint32_t, uint64_t> expanded_;  // offset -> entries when fully expanded
 };
 
+// Where D3DX's search for the constant table ends: at the block it takes for
+// the table, or at an end token with none found, or it would read past the
+// bytes.
+struct TableSearch {
+    enum Outcome { Found, NotFound, RunsOutside } outcome;
+    size_t blockIndex;  // the block's first token, when Found
+};
+
+// D3DX does not walk the program by its instruction lengths when it looks for
+// the table: it looks at every token in turn, parameters and the values of
+// def instructions included, takes any token whose low 16 bits are the
+// comment opcode for a comment block, reads the token after it as the
+// block's fourcc and jumps over the block by its length. So a def value can
+// send it far past the end of the program, or into a comment's contents.
+TableSearch SearchTableAsD3DX(const uint8_t* bytes, size_t tokenCount)
+{
+    for (size_t i = 1;; ++i) {
+        if (i >= tokenCount)
+            return {TableSearch::RunsOutside, 0};
+        const uint32_t token = ReadToken(bytes, i);
+        if (token == kShaderEndToken)
+            return {TableSearch::NotFound, 0};
+        if ((token & 0xFFFF) != kShaderCommentOpcode)
+            continue;
+        if (i + 1 >= tokenCount)
+            return {TableSearch::RunsOutside, 0};
+        if (ReadToken(bytes, i + 1) == kConstantTableFourcc)
+            return {TableSearch::Found, i};
+        i += (token >> kShaderCommentLengthShift) & kShaderCommentLengthMask;
+    }
+}
+
 }  // namespace
 
 std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind kind)
@@ -200,17 +233,23 @@ std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind ki
     }
     const uint32_t major = (version >> 8) & 0xFF;
     const uint32_t minor = version & 0xFF;
-    // Below shader model 2 the instruction tokens carry no length.
+    const std::string numbers = std::to_string(major) + "." + std::to_string(minor);
+    // Below shader model 2 an instruction's length follows only from its
+    // opcode, so such a program cannot be walked without a table of them.
+    if (major == 1)
+        return "is a shader model 1 program (version " + numbers +
+               "), whose instructions carry no lengths; only shader models 2 and 3 are read";
     if (!((major == 2 && minor <= 1) || (major == 3 && minor == 0)))
-        return "is a version " + std::to_string(major) + "." + std::to_string(minor) +
-               " program; only versions 2.0, 2.x and 3.0 are read";
+        return "is a version " + numbers + " program; only versions 2.0, 2.x and 3.0 are read";
 
+    const TableSearch search = SearchTableAsD3DX(bytes, tokenCount);
+    bool searchEndsAtACheckedTable = false;
     for (size_t i = 1;;) {
         if (i >= tokenCount)
             return "has no end token";
         const uint32_t token = ReadToken(bytes, i);
         if (token == kShaderEndToken)
-            return std::string();
+            break;
         const size_t following = tokenCount - i - 1;
         const uint32_t opcode = token & 0xFFFF;
         if (opcode == kShaderCommentOpcode) {
@@ -222,6 +261,8 @@ std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind ki
                 const std::string reason = table.Check();
                 if (!reason.empty())
                     return reason;
+                searchEndsAtACheckedTable |= search.outcome == TableSearch::Found &&
+                                             search.blockIndex == i;
             }
             i += 1 + length;
             continue;
@@ -236,4 +277,13 @@ std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind ki
             return "has an instruction that runs past its end";
         i += 1 + length;
     }
+
+    // The device reads the program as walked above, D3DX its table where its
+    // own search finds one: that must be a table checked here.
+    if (search.outcome == TableSearch::RunsOutside)
+        return "sends D3DX's search for its constant table past its end";
+    if (search.outcome == TableSearch::Found && !searchEndsAtACheckedTable)
+        return "leads D3DX's search for its constant table to a table that is not one of its "
+               "comment blocks";
+    return std::string();
 }

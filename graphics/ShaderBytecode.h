@@ -36,6 +36,10 @@ constexpr uint32_t ShaderVersionToken(ShaderKind kind, uint32_t major, uint32_t 
 // string when D3DX and the device can read it: a version 2.0, 2.x or 3.0
 // token of that kind, whole instructions and comment blocks up to an end
 // token inside `size`, and every constant table among the comments with all
-// its entries, strings and default values inside the table. Bytes after the
-// end token are allowed. Safe on any bytes.
+// its entries, strings and default values inside the table. D3DX's own
+// search for the table, which looks at every token, must stay inside `size`
+// and end at one of those tables or at an end token. A table whose header
+// gives a size other than 28 is not judged further: D3DX refuses it, and the
+// program loads without a table. Bytes after the end token are allowed. Safe
+// on any bytes.
 std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind kind);

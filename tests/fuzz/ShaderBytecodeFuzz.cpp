@@ -1,7 +1,9 @@
 // CheckShaderBytecode on any bytes, as both kinds. A program that it accepts
-// is then read the way D3DX and the device read it: tokens up to the end
-// token, and every constant table with its names, types and default values.
-// An acceptance it should not have given shows up as a read outside the buffer.
+// is then read the way the device and D3DX read it, each in its own way: the
+// device instruction by instruction up to the end token, D3DX token by token
+// in search of its constant table, and then that table with its names, types
+// and default values. An acceptance it should not have given shows up as a
+// read outside the buffer.
 #include "graphics/ShaderBytecode.h"
 #include "graphics/ShaderConstantTable.h"
 
@@ -93,23 +95,60 @@ void ReadConstantTable(const uint8_t* table, size_t size)
     }
 }
 
-void ReadProgram(const uint8_t* bytes, size_t size)
+// The device's walk: instruction by instruction by their lengths, comment
+// blocks by theirs, to the end token.
+void WalkAsTheDevice(const uint8_t* bytes, size_t size)
 {
     const size_t tokenCount = size / 4;
-    for (size_t i = 1;; ) {
+    for (size_t i = 1;;) {
         if (i >= tokenCount)
             __builtin_trap();  // accepted a program without an end token
         const uint32_t token = Read<uint32_t>(bytes + 4 * i);
         if (token == kShaderEndToken)
             return;
-        if ((token & 0xFFFF) == kShaderCommentOpcode) {
-            const uint32_t length = (token >> kShaderCommentLengthShift) & kShaderCommentLengthMask;
-            if (length >= 1 && Read<uint32_t>(bytes + 4 * (i + 1)) == kConstantTableFourcc)
-                ReadConstantTable(bytes + 4 * (i + 2), 4 * size_t(length - 1));
-            i += 1 + length;
-        } else {
+        if ((token & 0xFFFF) == kShaderCommentOpcode)
+            i += 1 + ((token >> kShaderCommentLengthShift) & kShaderCommentLengthMask);
+        else
             i += 1 + ((token >> kShaderInstructionLengthShift) & kShaderInstructionLengthMask);
+    }
+}
+
+// D3DX's search for the constant table, and its read of the table found:
+// every token in turn, each one whose low 16 bits are the comment opcode a
+// block whose next token is its fourcc and whose length it jumps over. The
+// table's size is the block's length less the fourcc, in unsigned 32-bit
+// arithmetic as D3DX computes it, and a table smaller than its header or
+// whose header gives another size is not read.
+void SearchTableAsD3DX(const uint8_t* bytes, size_t size)
+{
+    const size_t tokenCount = size / 4;
+    for (size_t i = 1;; ++i) {
+        if (i >= tokenCount) {
+            std::fprintf(stderr, "accepted a program that sends D3DX's search past its end\n");
+            __builtin_trap();
         }
+        const uint32_t token = Read<uint32_t>(bytes + 4 * i);
+        if (token == kShaderEndToken)
+            return;
+        if ((token & 0xFFFF) != kShaderCommentOpcode)
+            continue;
+        if (i + 1 >= tokenCount)
+            __builtin_trap();  // the fourcc lies past the end
+        const uint32_t length = (token >> kShaderCommentLengthShift) & kShaderCommentLengthMask;
+        if (Read<uint32_t>(bytes + 4 * (i + 1)) == kConstantTableFourcc) {
+            const uint32_t tableSize = (length - 1) * 4;
+            if (tableSize < sizeof(ShaderConstantTableHeader))
+                return;
+            // The check takes only tables of blocks that lie inside the bytes.
+            if (i + 2 > tokenCount || tableSize > size - 4 * (i + 2))
+                __builtin_trap();
+            const uint8_t* table = bytes + 4 * (i + 2);
+            if (Read<uint32_t>(table) != sizeof(ShaderConstantTableHeader))
+                return;
+            ReadConstantTable(table, tableSize);
+            return;
+        }
+        i += length;
     }
 }
 
@@ -127,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t prefix = Read<uint32_t>(data) & 0xFFFF0000;
     if (prefix != (vertex ? kVertexShaderVersionPrefix : kPixelShaderVersionPrefix))
         __builtin_trap();
-    ReadProgram(data, size);
+    WalkAsTheDevice(data, size);
+    SearchTableAsD3DX(data, size);
     return 0;
 }

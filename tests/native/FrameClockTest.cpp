@@ -4,12 +4,29 @@
 
 #include <cstring>
 
+namespace {
+
+uint32_t Bits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+}  // namespace
+
 TEST(FrameClock, SecondsPerCountIsTheSinglePrecisionReciprocal)
 {
     FrameClock clock;
-    clock.Start(10'000'000, 5);
-    EXPECT_EQ(clock.secondsPerCount, 1.0f / 10'000'000.0f);
+    // 2^24 + 1 counts a second rounds to 2^24 as a float, whose reciprocal is
+    // 2^-24; the reciprocal taken in double precision and then rounded would
+    // be one step below it (0x337FFFFF).
+    clock.Start(16'777'217, 5);
+    EXPECT_EQ(Bits(clock.secondsPerCount), 0x33800000u);
     EXPECT_EQ(clock.previousCount, 5);
+    // The 10 MHz of the platform's counter, where both ways agree.
+    clock.Start(10'000'000, 0);
+    EXPECT_EQ(Bits(clock.secondsPerCount), 0x33D6BF95u);
 }
 
 TEST(FrameClock, PassesAddUpToTheTimeSinceTheLoopBeganAndOneTickGivesZero)
@@ -34,6 +51,7 @@ TEST(FrameClock, ComputesInSinglePrecision)
 {
     FrameClock clock;
     clock.Start(3, 0);
-    const float expected = static_cast<float>(7.0) * (1.0f / 3.0f);
-    EXPECT_EQ(clock.ElapsedSeconds(7), expected);
+    // 7 times the float nearest 1/3; 7/3 in double precision, rounded once,
+    // would be 0x40155555.
+    EXPECT_EQ(Bits(clock.ElapsedSeconds(7)), 0x40155556u);
 }

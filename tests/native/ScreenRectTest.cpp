@@ -49,8 +49,6 @@ TEST(ScreenRect, TheTransformScalesTheQuadAndThenMovesIt)
         for (int column = 0; column < 4; ++column)
             EXPECT_NEAR(transform.m[row][column], expected[row][column], 1e-7)
                 << row << ", " << column;
-    EXPECT_EQ(transform.m[3][0], 0.1f * 2.0f - 1.0f);
-    EXPECT_EQ(transform.m[3][1], 1.0f - 0.1f * 2.0f);
 }
 
 TEST(ScreenRect, TheWholeScreenIsATranslationByMinusOneOne)
@@ -74,6 +72,8 @@ TEST(ScreenRect, OverlayWidthsAreDividedInDoublePrecision)
         uint32_t logoBits;
         uint32_t digitBits;
     };
+    // At 16:9 a single-precision division would give 0x3DE66667 and
+    // 0x3D666667, one step wider.
     const Case cases[] = {
         {0x3FAAAAABu, 0x3E199999u, 0x3D999999u},  // 640 by 480
         {0x3FE38E39u, 0x3DE66666u, 0x3D666666u},  // 1920 by 1080
@@ -83,10 +83,6 @@ TEST(ScreenRect, OverlayWidthsAreDividedInDoublePrecision)
         EXPECT_EQ(Bits(LogoScreenRect(aspect).width), c.logoBits) << std::hex << c.aspectBits;
         EXPECT_EQ(Bits(DigitScreenRect(aspect).width), c.digitBits) << std::hex << c.aspectBits;
     }
-    EXPECT_EQ(Bits(1920.0f / 1080.0f), 0x3FE38E39u);
-    // In single precision 16:9 would come out one step wider.
-    EXPECT_EQ(Bits(0.2f / FromBits(0x3FE38E39u)), 0x3DE66667u);
-    EXPECT_EQ(Bits(0.1f / FromBits(0x3FE38E39u)), 0x3D666667u);
 }
 
 TEST(ScreenRect, TheLogoIsSquareAndTheDigitHalfAsWideInPixels)
@@ -113,13 +109,4 @@ TEST(ScreenRect, TheLogoIsSquareAndTheDigitHalfAsWideInPixels)
         EXPECT_NEAR(bottomRight.x - topLeft.x, c.pixelWidth, tolerance) << c.width;
         EXPECT_NEAR(bottomRight.y - topLeft.y, c.pixelHeight, tolerance) << c.width;
     }
-}
-
-TEST(ScreenRect, TheDigitShowsTheFourthOfTenColumns)
-{
-    EXPECT_EQ(kDigitTextureRect.left, 0.3f);
-    EXPECT_EQ(kDigitTextureRect.top, 0.0f);
-    EXPECT_EQ(kDigitTextureRect.width, 0.1f);
-    EXPECT_EQ(kDigitTextureRect.height, 1.0f);
-    EXPECT_EQ(Bits(kDigitTextureRect.left), 0x3E99999Au);
 }

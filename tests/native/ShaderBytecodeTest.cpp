@@ -34,6 +34,27 @@ std::vector<uint8_t> FromTokens(const std::vector<uint32_t>& tokens)
     return bytes;
 }
 
+std::vector<uint32_t> ToTokens(const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint32_t> tokens(bytes.size() / 4);
+    std::memcpy(tokens.data(), bytes.data(), tokens.size() * 4);
+    return tokens;
+}
+
+// "def c31, ..." with the four values given as bits.
+std::vector<uint32_t> Def(uint32_t x, uint32_t y, uint32_t z, uint32_t w)
+{
+    return {0x05000051, 0xA00F001F, x, y, z, w};
+}
+
+// The tokens with `more` put in right after the version token.
+std::vector<uint32_t> AfterVersion(std::vector<uint32_t> tokens,
+                                   const std::vector<uint32_t>& more)
+{
+    tokens.insert(tokens.begin() + 1, more.begin(), more.end());
+    return tokens;
+}
+
 std::string Check(const std::vector<uint8_t>& bytes, ShaderKind kind = ShaderKind::Pixel)
 {
     return CheckShaderBytecode(bytes.data(), bytes.size(), kind);
@@ -144,7 +165,11 @@ TEST(ShaderBytecode, TokenStreamFaultsAreRefusedWithTheReason)
         {{0x12345678, kShaderEndToken}, ShaderKind::Pixel, "is not a pixel shader program"},
         {{0x00000000, kShaderEndToken}, ShaderKind::Vertex, "is not a vertex shader program"},
         {{0xFFFE0101, kShaderEndToken}, ShaderKind::Vertex,
-         "is a version 1.1 program; only versions 2.0, 2.x and 3.0 are read"},
+         "is a shader model 1 program (version 1.1), whose instructions carry no lengths; only "
+         "shader models 2 and 3 are read"},
+        {{0xFFFF0104, 0x00000001, kShaderEndToken}, ShaderKind::Pixel,
+         "is a shader model 1 program (version 1.4), whose instructions carry no lengths; only "
+         "shader models 2 and 3 are read"},
         {{0xFFFF0301, kShaderEndToken}, ShaderKind::Pixel,
          "is a version 3.1 program; only versions 2.0, 2.x and 3.0 are read"},
         {{0xFFFF0300, mov[0], mov[1], mov[2]}, ShaderKind::Pixel, "has no end token"},
@@ -202,8 +227,6 @@ TEST(ShaderBytecode, ConstantTableFaultsAreRefusedWithTheReason)
     } cases[] = {
         {"has a constant table too short for its header",
          [](SplitProgram& p) { p.table.resize(24); }},
-        {"has a constant table whose header size is 24, not 28",
-         [](SplitProgram& p) { p.Set<uint32_t>(0, 24); }},
         {"has a constant table whose creator string lies outside it",
          [&](SplitProgram& p) { p.Set<uint32_t>(4, size); }},
         {"has a constant table whose creator string lies outside it",
@@ -346,4 +369,75 @@ TEST(ShaderBytecode, WellFormedStructsAndSharedTypesPass)
     p.Set(size + 24, ShaderStructMemberInfo{p.Info(1).nameOffset, size + 32});
     p.Set(size + 32, ShaderTypeInfo{kClassScalar, kTypeFloat, 1, 1, 1, 0, 0});
     EXPECT_EQ(Check(p.Join()), "");
+}
+
+TEST(ShaderBytecode, D3DXsOwnSearchForTheTableMustEndAtACheckedTable)
+{
+    // D3DX looks at every token for the table, so a def value whose low 16
+    // bits are 0xFFFE is a comment block to it: 0x3F80FFFE (about 1.0078) is
+    // one of 0x3F80 tokens.
+    const uint32_t kLooksLikeAComment = 0x3F80FFFE;
+    const std::vector<uint32_t> withTable = ToTokens(Assembled(kPixelSource));
+    const std::vector<uint32_t> withoutTable = {0xFFFF0300, 0x02000001, 0x800F0800, 0xA0E40000,
+                                                kShaderEndToken};
+    ASSERT_EQ(withTable[1] & 0xFFFF, kShaderCommentOpcode) << "the table comes first";
+    const uint32_t tableBlockLength = 1 + (withTable[1] >> 16);
+    // The program's table block, whole, inside a comment of another kind:
+    // only a search that lands inside that comment finds it.
+    std::vector<uint32_t> hidden = {kShaderCommentOpcode | (tableBlockLength + 1) << 16,
+                                    0x4D4D4F43};  // 'COMM'
+    hidden.insert(hidden.end(), withTable.begin() + 1, withTable.begin() + 1 + tableBlockLength);
+    std::vector<uint32_t> hiddenAfterADef = Def(0x3F800000, 0, 0, 0x0001FFFE);
+    hiddenAfterADef.insert(hiddenAfterADef.end(), hidden.begin(), hidden.end());
+    // A table block after the end token, reached by jumping over the end.
+    std::vector<uint32_t> tableAfterTheEnd = withoutTable;
+    tableAfterTheEnd.insert(tableAfterTheEnd.end() - 1, {0x05000051, 0xA00F001F, 0, 0, 0,
+                                                         0x0001FFFE});
+    tableAfterTheEnd.insert(tableAfterTheEnd.end(), withTable.begin() + 1,
+                            withTable.begin() + 1 + tableBlockLength);
+
+    const char* const kPastTheEnd = "sends D3DX's search for its constant table past its end";
+    const char* const kElsewhere =
+        "leads D3DX's search for its constant table to a table that is not one of its comment "
+        "blocks";
+    struct Case {
+        const char* label;
+        std::vector<uint32_t> tokens;
+        const char* reason;
+    } cases[] = {
+        {"a def before the table", AfterVersion(withTable, Def(kLooksLikeAComment, 0, 0, 0)),
+         kPastTheEnd},
+        {"a def in a program without a table",
+         AfterVersion(withoutTable, Def(0, 0, 0, kLooksLikeAComment)), kPastTheEnd},
+        {"a def after the table", [&] {
+             std::vector<uint32_t> tokens = withTable;
+             const std::vector<uint32_t> def = Def(kLooksLikeAComment, 0, 0, 0);
+             tokens.insert(tokens.end() - 1, def.begin(), def.end());
+             return tokens;
+         }(), ""},
+        {"a def that jumps into a comment", AfterVersion(withoutTable, hiddenAfterADef),
+         kElsewhere},
+        {"a def that jumps over the end token", tableAfterTheEnd, kElsewhere},
+        // An end token among the def's values ends the search without a
+        // table: the program loads without one.
+        {"a def value that is the end token",
+         AfterVersion(withTable, Def(0, kShaderEndToken, 0, 0)), ""},
+        {"a def that jumps over an end token to the table",
+         AfterVersion(withTable, Def(0x0001FFFE, kShaderEndToken, 0, 0)), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Check(FromTokens(c.tokens)), c.reason) << c.label;
+}
+
+TEST(ShaderBytecode, ATableWhoseHeaderSizeIsNot28IsLeftToD3DXWhichRefusesIt)
+{
+    // Nothing after the header's size is read then, not even offsets that
+    // point far outside the table.
+    for (uint32_t headerSize : {0u, 24u, 32u, 0xFFFFFFFFu}) {
+        SplitProgram p(Assembled(kPixelSource));
+        p.Set<uint32_t>(0, headerSize);
+        p.Set<uint32_t>(4, 0xFFFFFFFF);
+        p.Set<uint32_t>(12, 0x10000000);
+        EXPECT_EQ(Check(p.Join()), "") << headerSize;
+    }
 }

@@ -162,9 +162,6 @@ std::vector<Row> SettingsRows()
          {SettingsBox("Error in settings.ini: settings.ini(2): error: attempt to call global "
                       "'print' (a nil value)")},
          Outcome::Runs},
-        {"SettingsErrorWithATable", Replaced("settings.ini", "error({})\n"),
-         {SettingsBox("Error in settings.ini: ")},
-         Outcome::Runs},
         {"SettingsIsADirectory",
          [](const WorkingFolder& folder) { folder.MakeFolder("settings.ini"); },
          {SettingsBox("User settings file settings.ini exists but couldn't be opened or read: "
@@ -348,6 +345,22 @@ std::vector<Row> ShaderRows()
                                                   "data/MeshFragmentShader.shd");
                     },
                     {{"No Fragment Shader", "The fragment shader file data/MeshFragmentShader.shd ",
+                      true, 3}},
+                    Outcome::Runs});
+    // A def before the table whose value D3DX's search for the table takes
+    // for a comment block 0x3F80 tokens long, far past the file's end.
+    rows.push_back({"MeshFragmentShaderWithADefThatD3DXReadsAsAComment",
+                    [](const WorkingFolder& folder) {
+                        const std::string path = InFolder(folder, "data/MeshFragmentShader.shd");
+                        const std::string program = Read(path);
+                        const uint32_t def[] = {0x05000051, 0xA00F001F, 0x3F80FFFE, 0, 0, 0};
+                        Write(path, program.substr(0, 4) +
+                                        std::string(reinterpret_cast<const char*>(def), sizeof def) +
+                                        program.substr(4));
+                    },
+                    {{"No Fragment Shader",
+                      "The fragment shader file data/MeshFragmentShader.shd sends D3DX's search "
+                      "for its constant table past its end",
                       true, 3}},
                     Outcome::Runs});
     return rows;

@@ -367,11 +367,15 @@ TEST_F(MaterialTest, GlobalsOfOneFileAreSeenByTheNext)
 
 TEST_F(MaterialTest, TheFirstOfTwoReturnValuesStaysOnTheStack)
 {
-    Load("return 'first', " + MaterialFile().substr(7));
+    // The state lives as long as the process, and earlier tests of this one
+    // may have left their own first values on it: only the growth counts.
+    Load(MaterialFile(), "data/before.mat.lua");
     lua_State* state = MaterialLuaState();
     ASSERT_NE(state, nullptr);
-    ASSERT_EQ(lua_gettop(state), 1);
-    EXPECT_STREQ(lua_tolstring(state, 1, nullptr), "first");
+    const int before = lua_gettop(state);
+    Load("return 'first', " + MaterialFile().substr(7));
+    ASSERT_EQ(lua_gettop(state), before + 1);
+    EXPECT_STREQ(lua_tolstring(state, -1, nullptr), "first");
 }
 
 TEST_F(MaterialTest, ReleaseGivesBackTheShadersOnly)

@@ -9,15 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The program's imports of the C library's stream calls that read meshes.
 extern "C" void* __imp_fread;
-extern "C" void* __imp_ftell;
-extern "C" void* __imp_fseek;
+extern "C" void* __imp__ftelli64;
+extern "C" void* __imp__fseeki64;
+extern "C" void* __imp_free;
 
 namespace {
 
@@ -323,17 +328,55 @@ TEST_F(MeshTest, AfterThreeMeshesOneDeclarationIsHeldAndCurrent)
     EXPECT_GT(made[2]->Release(), 0u);
 }
 
+using FreeCall = void (*)(void*);
+FreeCall g_realFree = nullptr;
+// Fixed room: a free that allocated would free again.
+void* g_freed[256];
+size_t g_freedCount = 0;
+
+void RecordingFree(void* block)
+{
+    if (block && g_freedCount < std::size(g_freed))
+        g_freed[g_freedCount++] = block;
+    g_realFree(block);
+}
+
+// References to the device: every buffer and declaration made from it holds one.
+ULONG DeviceReferences()
+{
+    g_graphics.device->AddRef();
+    return g_graphics.device->Release();
+}
+
 TEST_F(MeshTest, ReleaseOfAMeshWithoutBuffersOnlyFreesItsImage)
 {
-    Mesh* read = new Mesh();
-    read->ReadFile("data/none.mesh");
-    read->Release();
     folder_.Write("data/triangle.mesh", MeshFile(kTriangle, kTriangleIndices));
-    Mesh* unbuffered = new Mesh();
-    unbuffered->ReadFile("data/triangle.mesh");
-    EXPECT_NE(unbuffered->fileImage, nullptr);
-    unbuffered->Release();
-    (new Mesh())->Release();
+    const ULONG references = DeviceReferences();
+    g_realFree = reinterpret_cast<FreeCall>(__imp_free);
+    {
+        // A refused file, a read one whose buffers were never made, and a
+        // record that was never read.
+        ImportSwap swap(&__imp_free, reinterpret_cast<void*>(&RecordingFree));
+        Mesh* refused = new Mesh();
+        refused->ReadFile("data/none.mesh");
+        ASSERT_EQ(refused->fileImage, nullptr);
+        refused->Release();
+        Mesh* unbuffered = new Mesh();
+        unbuffered->ReadFile("data/triangle.mesh");
+        uint8_t* image = unbuffered->fileImage;
+        ASSERT_NE(image, nullptr);
+        g_freedCount = 0;
+        unbuffered->Release();
+        EXPECT_EQ(std::count(g_freed, g_freed + g_freedCount, image), 1);
+        (new Mesh())->Release();
+    }
+    EXPECT_EQ(DeviceReferences(), references);
+    EXPECT_EQ(g_graphics.meshVertexDeclaration, nullptr);
+    IDirect3DVertexBuffer9* stream = nullptr;
+    UINT offset = 0, stride = 0;
+    g_graphics.device->GetStreamSource(0, &stream, &offset, &stride);
+    EXPECT_EQ(stream, nullptr);
+    SafeRelease(stream);
 }
 
 struct RefusedFile {
@@ -425,12 +468,12 @@ size_t ShortFread(void* buffer, size_t size, size_t count, FILE* file)
     return g_realFread(buffer, size, count ? count - 1 : 0, file);
 }
 
-long FailingFtell(FILE*)
+__int64 FailingFtell(FILE*)
 {
     return -1;
 }
 
-int FailingFseek(FILE*, long, int)
+int FailingFseek(FILE*, __int64, int)
 {
     return -1;
 }
@@ -446,8 +489,8 @@ TEST_F(MeshTest, FilesThatCannotBeSizedOrReadWholeAreReportedOnce)
     };
     const Failure failures[] = {
         {&__imp_fread, reinterpret_cast<void*>(&ShortFread), "cannot be read"},
-        {&__imp_ftell, reinterpret_cast<void*>(&FailingFtell), "cannot be sized"},
-        {&__imp_fseek, reinterpret_cast<void*>(&FailingFseek), "cannot be sized"},
+        {&__imp__ftelli64, reinterpret_cast<void*>(&FailingFtell), "cannot be sized"},
+        {&__imp__fseeki64, reinterpret_cast<void*>(&FailingFseek), "cannot be sized"},
     };
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.problem);
@@ -463,6 +506,28 @@ TEST_F(MeshTest, FilesThatCannotBeSizedOrReadWholeAreReportedOnce)
         EXPECT_EQ(boxes.Boxes()[0].caption, "No Mesh File");
         EXPECT_EQ(boxes.Boxes()[0].text,
                   std::string("The mesh file data/triangle.mesh ") + failure.problem);
+    }
+}
+
+TEST_F(MeshTest, FilesOf2GiBAndMoreAreRefusedWithTheirRealSize)
+{
+    // Each with the header of a one-triangle mesh, so that only the size is
+    // wrong; 2 to 4 GiB is where a 32-bit ftell fails, and above it gives
+    // the size modulo 4 GiB.
+    for (const unsigned long long size :
+         {0x80000000ull, 0xC0000000ull, 0x100000008ull, 0x140000000ull}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(folder_.WriteSparse("data/big.mesh", kTriangleFile, size));
+        Mesh* mesh = ReadExisting("data/big.mesh");
+        EXPECT_EQ(mesh->fileImage, nullptr);
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(mesh->CreateBuffers());
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, "The mesh file data/big.mesh is " + std::to_string(size) +
+                                             " bytes long, more than the 2147483647 bytes that a "
+                                             "mesh file may have");
+        EXPECT_EQ(mesh->vertexBuffer, nullptr);
+        EXPECT_EQ(g_graphics.meshVertexDeclaration, nullptr);
     }
 }
 

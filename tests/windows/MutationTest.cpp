@@ -17,6 +17,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"
 #include "graphics/ShaderLoaders.h"
+#include "graphics/TextureFile.h"
 #include "settings/SettingsStore.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"
@@ -438,33 +439,29 @@ TEST_F(Mutation, MaterialFiles)
 
 TEST_F(Mutation, Textures)
 {
-    constexpr size_t kMipCountOffset = 28;
-    constexpr uint32_t kShippedMipCount = 9;
     Mutator mutator(kSeed, Shipped(".dds"), false);
     // Size, flags, height, width, pitch, depth and mipmap count of the header,
     // then the pixel format's size, flags and bit count.
     mutator.SetFields([](const Bytes&) {
         return std::vector<size_t>{4, 8, 12, 16, 20, 24, 28, 76, 80, 88};
     });
+    // The program's own loader, header check and all: a mip count that makes
+    // D3DX stall for minutes has to be refused by it, and would end the test
+    // at its time limit otherwise.
     int loaded = 0;
     for (int i = 0; i < kCopiesPerKind; ++i) {
         std::string how;
-        Bytes copy = mutator.Next(how);
+        const Bytes copy = mutator.Next(how);
         if (Skipped(i))
             continue;
-        // D3DX walks a mipmap count from the header before it looks at the
-        // file's size: 2^31 - 1 levels take it half a minute, under Wine.
-        // That stall has a case of its own among the end-to-end runs; here
-        // a count beyond any texture's is put back to keep the loop short.
-        if (copy.size() >= kMipCountOffset + 4 && Field(copy, kMipCountOffset) > 32)
-            std::memcpy(&copy[kMipCountOffset], &kShippedMipCount, 4);
         Place("mutant.dds", copy, i, how);
-        IDirect3DTexture9* texture = nullptr;
+        IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
         const ULONGLONG start = GetTickCount64();
-        if (SUCCEEDED(D3DXCreateTextureFromFileA(g_graphics.device, "mutant.dds", &texture)))
-            ++loaded;
+        const bool made = LoadTextureFile(g_graphics.device, "mutant.dds", &texture);
         if (GetTickCount64() - start > 500)
             std::printf("slow copy %d (%s): %llu ms\n", i, how.c_str(), GetTickCount64() - start);
+        EXPECT_EQ(texture != nullptr, made) << "copy " << i << " (" << how << ")";
+        loaded += made;
         SafeRelease(texture);
         ExpectBoxes({}, 0, i, how);
     }

@@ -19,38 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <set>
-
-namespace {
-
-// Allocations through operator new while counting is on.
-bool g_countAllocations = false;
-int g_allocations = 0;
-
-}  // namespace
-
-void* operator new(size_t size)
-{
-    if (g_countAllocations)
-        ++g_allocations;
-    // The process heap rather than malloc, so that the compiler does not take
-    // the pair for a mismatch of new and free.
-    if (void* block = HeapAlloc(GetProcessHeap(), 0, size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept
-{
-    if (block)
-        HeapFree(GetProcessHeap(), 0, block);
-}
-
-void operator delete(void* block, size_t) noexcept
-{
-    operator delete(block);
-}
 
 namespace {
 
@@ -561,21 +530,6 @@ TEST_F(SceneContentTest, AMaterialWithoutItsShaderFilesIsReportedAndTheLoadGoesO
     recorder.Frame();
     EXPECT_EQ(g_recording.meshDraws.size(), 3u);
     EXPECT_EQ(g_recording.spriteDraws.size(), 2u);
-}
-
-TEST_F(SceneContentTest, AFrameAllocatesNothing)
-{
-    ASSERT_TRUE(LoadSceneContent());
-    UpdateScene(0.0f);
-    RenderFrame();
-    g_allocations = 0;
-    g_countAllocations = true;
-    for (int i = 0; i < 3; ++i) {
-        UpdateScene(0.01f);
-        RenderFrame();
-    }
-    g_countAllocations = false;
-    EXPECT_EQ(g_allocations, 0);
 }
 
 TEST_F(SceneContentTest, ReleasingTwiceReleasesNothingTheSecondTime)

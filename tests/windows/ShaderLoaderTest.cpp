@@ -48,6 +48,41 @@ std::string ReadRepositoryFile(const std::string& relative)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// "def c31, ..." with its four values given as bits.
+std::string Def(uint32_t x, uint32_t y, uint32_t z, uint32_t w)
+{
+    return Tokens({0x05000051, 0xA00F001F, x, y, z, w});
+}
+
+// The program with `more` put in right after its version token.
+std::string AfterVersion(const std::string& program, const std::string& more)
+{
+    return program.substr(0, 4) + more + program.substr(4);
+}
+
+uint32_t TokenAt(const std::string& program, size_t index)
+{
+    uint32_t token;
+    std::memcpy(&token, program.data() + 4 * index, sizeof token);
+    return token;
+}
+
+// The shipped program's table block (its first comment), whole, inside a
+// comment of another kind that follows a def whose last value D3DX takes for
+// a one-token comment: D3DX's search lands on the hidden block and reads the
+// table there; the device, walking by lengths, never looks inside.
+std::string TableHiddenInAComment(const std::string& shipped, const std::string& withoutTable)
+{
+    const size_t blockTokens = 1 + (TokenAt(shipped, 1) >> 16);
+    const std::string block = shipped.substr(4, 4 * blockTokens);
+    const std::string comment =
+        Tokens({0xFFFE | uint32_t(blockTokens + 1) << 16, 0x4D4D4F43}) + block;  // 'COMM'
+    return AfterVersion(withoutTable, Def(0x3F800000, 0, 0, 0x0001FFFE) + comment);
+}
+
+// About 1.0078, and to D3DX's search a comment block 0x3F80 tokens long.
+constexpr uint32_t kFloatThatLooksLikeAComment = 0x3F80FFFE;
+
 struct Float4 {
     float v[4];
 };
@@ -194,8 +229,7 @@ struct RefusedShader {
     const char* path;
     std::string contents;  // written to `path` unless null
     bool write;
-    // "read" for the read-failure text, "check" for the refusal of the bytes
-    const char* failure;
+    std::string text;  // of the one message
 };
 
 void PrintTo(const RefusedShader& refused, std::ostream* out)
@@ -232,18 +266,7 @@ TEST_P(RefusedShaderTest, GivesOneMessageNamingTheFileAndNoObjects)
     EXPECT_EQ(constants, nullptr);
     EXPECT_TRUE(RegistersHold(pixel, kSentinel));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
-    const std::string name = pixel ? "fragment shader" : "vertex shader";
-    std::string expected;
-    if (std::string(refused.failure) == "read") {
-        expected = "DirectX failed to compiled the " + name + " from the file " + refused.path;
-    } else {
-        const std::string reason =
-            CheckShaderBytecode(reinterpret_cast<const uint8_t*>(refused.contents.data()),
-                                refused.contents.size(), refused.loader);
-        ASSERT_FALSE(reason.empty());
-        expected = "The " + name + " file " + refused.path + " " + reason;
-    }
-    EXPECT_EQ(boxes.Boxes()[0].text, expected);
+    EXPECT_EQ(boxes.Boxes()[0].text, refused.text);
     EXPECT_EQ(boxes.Boxes()[0].caption, pixel ? "No Fragment Shader" : "No Vertex Shader");
     EXPECT_EQ(boxes.Boxes()[0].owner, device_.Window());
     EXPECT_TRUE(boxes.Boxes()[0].errorIcon);
@@ -252,33 +275,138 @@ TEST_P(RefusedShaderTest, GivesOneMessageNamingTheFileAndNoObjects)
 const std::string kShippedPixelProgram = ReadRepositoryFile(kMeshPixelShader);
 const std::string kShippedVertexProgram = ReadRepositoryFile(kMeshVertexShader);
 
+const char* const kPixelUnread = "DirectX failed to compiled the fragment shader from the file ";
+const char* const kVertexUnread = "DirectX failed to compiled the vertex shader from the file ";
+const char* const kSearchPastTheEnd = "sends D3DX's search for its constant table past its end";
+
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedShaderTest,
     testing::Values(
-        RefusedShader{"PixelMissing", ShaderKind::Pixel, "data/Missing.shd", "", false, "read"},
-        RefusedShader{"VertexMissing", ShaderKind::Vertex, "data/Missing.shd", "", false, "read"},
-        RefusedShader{"PixelEmptyPath", ShaderKind::Pixel, "", "", false, "read"},
-        RefusedShader{"VertexEmptyPath", ShaderKind::Vertex, "", "", false, "read"},
-        RefusedShader{"PixelFolder", ShaderKind::Pixel, "data", "", false, "read"},
-        RefusedShader{"PixelEmptyFile", ShaderKind::Pixel, "data/Empty.shd", "", true, "check"},
-        RefusedShader{"VertexEmptyFile", ShaderKind::Vertex, "data/Empty.shd", "", true, "check"},
+        RefusedShader{"PixelMissing", ShaderKind::Pixel, "data/Missing.shd", "", false,
+                      std::string(kPixelUnread) + "data/Missing.shd"},
+        RefusedShader{"VertexMissing", ShaderKind::Vertex, "data/Missing.shd", "", false,
+                      std::string(kVertexUnread) + "data/Missing.shd"},
+        RefusedShader{"PixelEmptyPath", ShaderKind::Pixel, "", "", false, kPixelUnread},
+        RefusedShader{"VertexEmptyPath", ShaderKind::Vertex, "", "", false, kVertexUnread},
+        RefusedShader{"PixelFolder", ShaderKind::Pixel, "data", "", false,
+                      std::string(kPixelUnread) + "data"},
+        RefusedShader{"PixelEmptyFile", ShaderKind::Pixel, "data/Empty.shd", "", true,
+                      "The fragment shader file data/Empty.shd is too short to hold a shader "
+                      "program"},
+        RefusedShader{"VertexEmptyFile", ShaderKind::Vertex, "data/Empty.shd", "", true,
+                      "The vertex shader file data/Empty.shd is too short to hold a shader "
+                      "program"},
         RefusedShader{"PixelTruncated", ShaderKind::Pixel, "data/Cut.shd",
                       kShippedPixelProgram.substr(0, kShippedPixelProgram.size() / 2), true,
-                      "check"},
+                      "The fragment shader file data/Cut.shd has a comment block that runs past "
+                      "its end"},
         RefusedShader{"PixelWithoutItsEndToken", ShaderKind::Pixel, "data/Cut.shd",
                       kShippedPixelProgram.substr(0, kShippedPixelProgram.size() - 4), true,
-                      "check"},
+                      "The fragment shader file data/Cut.shd has no end token"},
         RefusedShader{"VertexTruncated", ShaderKind::Vertex, "data/Cut.shd",
-                      kShippedVertexProgram.substr(0, 6), true, "check"},
+                      kShippedVertexProgram.substr(0, 6), true,
+                      "The vertex shader file data/Cut.shd is too short to hold a shader "
+                      "program"},
         // A vertex program is refused by the pixel loader before D3DX reads
         // its table, and the other way round.
         RefusedShader{"VertexProgramToThePixelLoader", ShaderKind::Pixel, "data/Other.shd",
-                      kShippedVertexProgram, true, "check"},
+                      kShippedVertexProgram, true,
+                      "The fragment shader file data/Other.shd is a vertex shader program, not "
+                      "a pixel shader program"},
         RefusedShader{"PixelProgramToTheVertexLoader", ShaderKind::Vertex, "data/Other.shd",
-                      kShippedPixelProgram, true, "check"},
+                      kShippedPixelProgram, true,
+                      "The vertex shader file data/Other.shd is a pixel shader program, not a "
+                      "vertex shader program"},
         RefusedShader{"TextInsteadOfAProgram", ShaderKind::Pixel, "data/Text.shd",
-                      "ps_3_0\nmov oC0, c0\n", true, "check"}),
+                      "ps_3_0\nmov oC0, c0\n", true,
+                      "The fragment shader file data/Text.shd is not a pixel shader program"},
+        RefusedShader{"PixelShaderModel1", ShaderKind::Pixel, "data/Old.shd",
+                      Tokens({0xFFFF0104, 0x00000001, 0x0000FFFF}), true,
+                      "The fragment shader file data/Old.shd is a shader model 1 program "
+                      "(version 1.4), whose instructions carry no lengths; only shader models 2 "
+                      "and 3 are read"},
+        // A def value that D3DX's search for the table takes for a long
+        // comment block, before the table or in a program without one.
+        RefusedShader{"PixelDefReadAsACommentBeforeTheTable", ShaderKind::Pixel, "data/Def.shd",
+                      AfterVersion(kShippedPixelProgram,
+                                   Def(kFloatThatLooksLikeAComment, 0, 0, 0)),
+                      true, std::string("The fragment shader file data/Def.shd ") +
+                                kSearchPastTheEnd},
+        RefusedShader{"VertexDefReadAsACommentWithoutATable", ShaderKind::Vertex,
+                      "data/Def.shd",
+                      AfterVersion(kVertexProgramWithoutTable,
+                                   Def(0, 0, 0, kFloatThatLooksLikeAComment)),
+                      true, std::string("The vertex shader file data/Def.shd ") +
+                                kSearchPastTheEnd},
+        RefusedShader{"PixelTableHiddenInAComment", ShaderKind::Pixel, "data/Hidden.shd",
+                      TableHiddenInAComment(kShippedPixelProgram, kPixelProgramWithoutTable),
+                      true,
+                      "The fragment shader file data/Hidden.shd leads D3DX's search for its "
+                      "constant table to a table that is not one of its comment blocks"}),
     [](const testing::TestParamInfo<RefusedShader>& test) { return test.param.label; });
+
+// D3DX's own search for the table on this platform, called on programs whose
+// search stays inside them: it looks at every token, def values included,
+// stops at a token that equals the end token and jumps over anything that
+// looks like a comment block by that block's length.
+TEST_F(ShaderLoaderTest, D3DXSearchesForTheTableTokenByToken)
+{
+    struct Case {
+        const char* label;
+        std::string program;
+        bool tableFound;
+    } cases[] = {
+        {"the shipped program", kShippedPixelProgram, true},
+        {"an end token among a def's values, before the table",
+         AfterVersion(kShippedPixelProgram, Def(0x3F800000, kShaderEndToken, 0, 0)), false},
+        {"the same end token jumped over as part of a one-token comment",
+         AfterVersion(kShippedPixelProgram, Def(0x0001FFFE, kShaderEndToken, 0, 0)), true},
+        {"a table hidden in a comment, reached from a def value",
+         TableHiddenInAComment(kShippedPixelProgram, kPixelProgramWithoutTable), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ID3DXConstantTable* table = nullptr;
+        const HRESULT result =
+            D3DXGetShaderConstantTable(reinterpret_cast<const DWORD*>(c.program.data()), &table);
+        EXPECT_EQ(SUCCEEDED(result) && table, c.tableFound);
+        if (table) {
+            EXPECT_NE(table->GetConstantByName(nullptr, "g_color_perMaterial"), nullptr);
+        }
+        SafeRelease(table);
+        // The device walks by instruction lengths and takes every one of them.
+        IDirect3DPixelShader9* shader = nullptr;
+        EXPECT_TRUE(SUCCEEDED(g_graphics.device->CreatePixelShader(
+            reinterpret_cast<const DWORD*>(c.program.data()), &shader)));
+        SafeRelease(shader);
+    }
+
+    // The loader agrees where D3DX's search ends at the end token.
+    folder_.Write("data/EndInADef.shd", cases[1].program);
+    MessageBoxRecorder boxes;
+    EXPECT_TRUE(LoadPixelShaderFile("data/EndInADef.shd", nullptr, &pixelShader_, &constants_));
+    EXPECT_NE(pixelShader_, nullptr);
+    EXPECT_EQ(constants_, nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(ShaderLoaderTest, ATableWhoseHeaderSizeIsNot28LoadsTheProgramWithoutATable)
+{
+    // The header's first field, right after the fourcc.
+    std::string program = kShippedPixelProgram;
+    ASSERT_EQ(TokenAt(program, 3), 28u);
+    const uint32_t headerSize = 24;
+    std::memcpy(&program[12], &headerSize, sizeof headerSize);
+    folder_.Write("data/Header24.shd", program);
+
+    FillRegisters(true, kSentinel);
+    MessageBoxRecorder boxes;
+    EXPECT_TRUE(LoadPixelShaderFile("data/Header24.shd", nullptr, &pixelShader_, &constants_));
+    EXPECT_NE(pixelShader_, nullptr);
+    EXPECT_EQ(constants_, nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_TRUE(RegistersHold(true, kSentinel)) << "no defaults without a table";
+}
 
 TEST_F(ShaderLoaderTest, AShaderThatTheDeviceRefusesLeavesTheTableWithTheCaller)
 {
@@ -349,15 +477,7 @@ TEST_F(ReadWholeFileTest, GivesTheBytesAndTheirCount)
 TEST_F(ReadWholeFileTest, FailsWithNoBlockForFilesItCannotRead)
 {
     folder_.MakeFolder("folder");
-    // A sparse file of exactly 4 GiB takes no room on the disk.
-    HANDLE big = CreateFileA("big.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(big, INVALID_HANDLE_VALUE);
-    LARGE_INTEGER size;
-    size.QuadPart = 0x100000000ll;
-    ASSERT_TRUE(SetFilePointerEx(big, size, nullptr, FILE_BEGIN));
-    ASSERT_TRUE(SetEndOfFile(big));
-    CloseHandle(big);
+    ASSERT_TRUE(folder_.WriteSparse("big.bin", "", 0x100000000ull));
 
     for (const char* name : {"missing.bin", "folder", "", "big.bin"}) {
         SCOPED_TRACE(name);

@@ -214,10 +214,14 @@ TEST_F(SpriteTest, StartUpMakesTheSharedDeclarationQuadAndShaders)
     UINT count = 0;
     pipeline.vertexDeclaration->GetDeclaration(elements, &count);
     ASSERT_EQ(count, 3u);
-    EXPECT_EQ(std::memcmp(elements, kSpriteVertexElements, sizeof kSpriteVertexElements), 0);
-    const D3DVERTEXELEMENT9 texcoord = {0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT,
-                                        D3DDECLUSAGE_TEXCOORD, 0};
-    EXPECT_EQ(std::memcmp(&elements[1], &texcoord, sizeof texcoord), 0);
+    const D3DVERTEXELEMENT9 expectedElements[3] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::memcmp(&elements[i], &expectedElements[i], sizeof elements[i]), 0)
+            << "element " << i;
     IDirect3DVertexDeclaration9* current = nullptr;
     g_graphics.device->GetVertexDeclaration(&current);
     EXPECT_EQ(current, pipeline.vertexDeclaration) << "set once it is made";
@@ -231,9 +235,16 @@ TEST_F(SpriteTest, StartUpMakesTheSharedDeclarationQuadAndShaders)
     EXPECT_EQ(desc.FVF, 0u);
     EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
 
-    const SpriteVertex quad[4] = {
-        {{0, 0, 0}, {0, 0}}, {{2, 0, 0}, {1, 0}}, {{0, -2, 0}, {0, 1}}, {{2, -2, 0}, {1, 1}}};
-    EXPECT_EQ(std::memcmp(kSpriteQuad, quad, sizeof quad), 0);
+    // What the buffer holds, read back: the program only writes it, but the
+    // device keeps its contents where a read-only lock finds them.
+    const float quad[4][5] = {
+        {0, 0, 0, 0, 0}, {2, 0, 0, 1, 0}, {0, -2, 0, 0, 1}, {2, -2, 0, 1, 1}};
+    void* held = nullptr;
+    ASSERT_TRUE(SUCCEEDED(pipeline.quadVertexBuffer->Lock(0, 0, &held, D3DLOCK_READONLY)));
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(held) + 20 * v, quad[v], 20), 0)
+            << "vertex " << v;
+    pipeline.quadVertexBuffer->Unlock();
 
     EXPECT_NE(pipeline.pixelShader, nullptr);
     EXPECT_NE(pipeline.pixelConstants, nullptr);

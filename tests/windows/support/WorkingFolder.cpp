@@ -69,3 +69,17 @@ void WorkingFolder::CopyFromRepository(const std::string& source, const std::str
     fs::remove(target);  // mingw's copy_file refuses to overwrite, overwrite_existing or not
     fs::copy_file(RepositoryPath(source), target, fs::copy_options::overwrite_existing);
 }
+
+bool WorkingFolder::WriteSparse(const std::string& name, const std::string& contents,
+                                unsigned long long size) const
+{
+    Write(name, contents);
+    HANDLE file = CreateFileA((fs::path(path_) / name).string().c_str(), GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool extended = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    return CloseHandle(file) && extended;
+}

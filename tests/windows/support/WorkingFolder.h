@@ -18,6 +18,10 @@ public:
     void CopyShippedData() const;
     // Copies one file of the repository (relative to its root) to `name`.
     void CopyFromRepository(const std::string& source, const std::string& name) const;
+    // Writes `contents` and then extends the file to `size` bytes with a hole,
+    // which takes no room on the disk: files of gigabytes for a test of sizes.
+    bool WriteSparse(const std::string& name, const std::string& contents,
+                     unsigned long long size) const;
 
 private:
     std::string path_;

@@ -1,0 +1,89 @@
+// LoadTextureFile on copies of a shipped texture whose header has been
+// changed, through D3DX on the device.
+#include "graphics/DdsHeader.h"
+#include "graphics/GraphicsContext.h"
+#include "graphics/SafeRelease.h"
+#include "graphics/TextureFile.h"
+#include "tests/windows/support/TestDevice.h"
+#include "tests/windows/support/WorkingFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr size_t kFlagsOffset = 8;
+constexpr size_t kMipCountOffset = 28;
+
+std::string ReadRepositoryFile(const std::string& relative)
+{
+    std::ifstream in(RepositoryPath(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t FieldOf(const std::string& bytes, size_t offset)
+{
+    uint32_t value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+std::string WithField(std::string bytes, size_t offset, uint32_t value)
+{
+    std::memcpy(&bytes[offset], &value, sizeof value);
+    return bytes;
+}
+
+TEST(TextureFile, AMipCountIsJudgedByTheChainOnlyWhenTheHeaderFlagsIt)
+{
+    WorkingFolder folder;
+    TestDevice device;
+    ASSERT_TRUE(device.Created());
+    // 256 by 256 with its whole chain of nine levels, the count flagged.
+    const std::string logo = ReadRepositoryFile("data/logo.dds");
+    ASSERT_GE(logo.size(), kDdsHeaderBytes);
+    const uint32_t flags = FieldOf(logo, kFlagsOffset);
+    ASSERT_NE(flags & kDdsMipMapCountFlag, 0u);
+    ASSERT_EQ(FieldOf(logo, kMipCountOffset), 9u);
+    const std::string unflagged = WithField(logo, kFlagsOffset, flags & ~kDdsMipMapCountFlag);
+
+    struct Case {
+        const char* label;
+        std::string bytes;
+        UINT levels;  // 0: refused
+    } cases[] = {
+        {"as shipped", logo, 9},
+        // D3DX walks a flagged count of 2^32 - 1 for minutes before it gives up.
+        {"a flagged count beyond the chain", WithField(logo, kMipCountOffset, 0xFFFFFFFF), 0},
+        // Unflagged, the count does not limit the chain: D3DX reads the top
+        // level and makes the others.
+        {"an unflagged count of 0", WithField(unflagged, kMipCountOffset, 0), 9},
+        // But it still sizes the file by the count, and refuses one too short
+        // for it: the check leaves that to D3DX.
+        {"an unflagged count beyond the chain", WithField(unflagged, kMipCountOffset, 4096), 0},
+        // Walking 2^32 - 1 levels to size the file takes D3DX over 20 seconds
+        // here, after which the sum has wrapped and the texture loads.
+        {"an unflagged count of 2^32 - 1", WithField(unflagged, kMipCountOffset, 0xFFFFFFFF), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        folder.Write("texture.dds", c.bytes);
+        IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
+        const bool loaded = LoadTextureFile(g_graphics.device, "texture.dds", &texture);
+        EXPECT_EQ(loaded, c.levels != 0);
+        EXPECT_EQ(texture != nullptr, loaded);
+        if (texture) {
+            EXPECT_EQ(texture->GetLevelCount(), c.levels);
+            D3DSURFACE_DESC top = {};
+            texture->GetLevelDesc(0, &top);
+            EXPECT_EQ(top.Width, 256u);
+        }
+        SafeRelease(texture);
+    }
+}
+
+}  // namespace
