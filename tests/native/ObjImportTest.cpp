@@ -151,6 +151,17 @@ TEST(ObjImport, ConcavePolygonsAreSplitIntoEarsThatCoverThemOnceFacingTheirWay)
     EXPECT_EQ(l.TriangleCount(), 4u);
     EXPECT_NEAR(TotalArea(l), 4.0f, 1e-5f);
     EXPECT_EQ(CountMisorientedTriangles(l), 0u);
+
+    // More corners than tinyobjloader's byte for a face's count holds.
+    std::string circle, face = "f";
+    for (int i = 0; i < 300; ++i) {
+        circle += "v " + std::to_string(std::cos(2 * 3.14159265 * i / 300)) + " " +
+                  std::to_string(std::sin(2 * 3.14159265 * i / 300)) + " 0\n";
+        face += " " + std::to_string(i + 1);
+    }
+    const BuiltMesh disc = ImportText(circle + face + "\nf 1 2 3\n");
+    EXPECT_EQ(disc.TriangleCount(), 298u + 1);
+    EXPECT_EQ(CountMisorientedTriangles(disc), 0u);
 }
 
 TEST(ObjImport, AFaceThatCrossesItselfIsStillSplitWithAWarningThatNamesItsLine)
@@ -302,6 +313,7 @@ TEST(ObjImport, MalformedFilesAreRefusedWithTheFileAndTheLine)
         {triangle + "f 1 2 -4\n", "t.obj: a face refers to vertex 0, but the file has 3"},
         {triangle + "vt 0 0\nf 1/2 2/1 3/1\n", "t.obj: a face refers to texture coordinate 2, but the file has 1"},
         {triangle + "vn 0 0 1\nf 1//1 2//2 3//1\n", "t.obj: a face refers to normal 2, but the file has 1"},
+        {triangle + "f\v1 2 3\n", "t.obj: a face line cannot be read as it is written (are its words separated by spaces or tabs?)"},
         {triangle, "t.obj has no faces"},
         {"", "t.obj has no faces"},
         {"v 1e999 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "t.obj: the mesh has a value that is not a finite number in vertex 0"},

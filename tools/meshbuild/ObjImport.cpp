@@ -345,8 +345,9 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
                       "by spaces or tabs?)";
     if (corners.empty())
         return name + " has no faces";
-    if (warning && tangledCount > 0)
-        *warning = name + ":" + std::to_string(firstTangledLine) +
+    std::string tangled;
+    if (tangledCount > 0)
+        tangled = name + ":" + std::to_string(firstTangledLine) +
                    ": the face crosses itself or is far from flat, so its triangles may overlap" +
                    (tangledCount > 1 ? " (and " + std::to_string(tangledCount - 1) + " faces more)"
                                      : std::string());
@@ -397,6 +398,8 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
         mesh = BuiltMesh();
         return name + ": the mesh " + problem;
     }
+    if (warning)
+        *warning = tangled;
     return std::string();
 }
 
