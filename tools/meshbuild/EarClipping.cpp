@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -26,12 +25,24 @@ double Turn(Point a, Point b, Point c)
 
 enum class Corner { kConvex, kStraight, kReflex };
 
+// The working arrays, kept from one polygon to the next so that a file of
+// millions of faces does not allocate for each.
+struct Scratch {
+    std::vector<Point> points;
+    std::vector<size_t> next, previous;
+    std::vector<Corner> kind;
+};
+
 class Polygon {
 public:
-    Polygon(std::vector<Point> points, double tolerance)
-        : points_(std::move(points)), next_(points_.size()), previous_(points_.size()),
-          kind_(points_.size()), tolerance_(tolerance), count_(points_.size())
+    // Takes the corners in scratch.points.
+    Polygon(Scratch& scratch, double tolerance)
+        : points_(scratch.points), next_(scratch.next), previous_(scratch.previous),
+          kind_(scratch.kind), tolerance_(tolerance), count_(points_.size())
     {
+        next_.resize(count_);
+        previous_.resize(count_);
+        kind_.resize(count_);
         for (size_t i = 0; i < count_; ++i) {
             next_[i] = (i + 1) % count_;
             previous_[i] = (i + count_ - 1) % count_;
@@ -87,9 +98,10 @@ private:
                                  : turn < -tolerance_ ? Corner::kReflex : Corner::kStraight;
     }
 
-    std::vector<Point> points_;
-    std::vector<size_t> next_, previous_;
-    std::vector<Corner> kind_;
+    const std::vector<Point>& points_;
+    std::vector<size_t>& next_;
+    std::vector<size_t>& previous_;
+    std::vector<Corner>& kind_;
     double tolerance_;
     size_t count_;
 };
@@ -116,17 +128,23 @@ Vector Scaled(const Vector& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 // passed over.
 bool TurnsOnce(const std::vector<Point>& points)
 {
-    std::vector<Point> edges;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const Point a = points[i], b = points[(i + 1) % points.size()];
-        if (!(a == b))
-            edges.push_back({b.x - a.x, b.y - a.y});
-    }
+    const size_t count = points.size();
+    Point first{0, 0}, last{0, 0};
+    bool any = false;
     double turning = 0;
-    for (size_t i = 0; i < edges.size(); ++i) {
-        const Point a = edges[i], b = edges[(i + 1) % edges.size()];
-        turning += std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+    for (size_t i = 0; i < count; ++i) {
+        const Point a = points[i], b = points[(i + 1) % count];
+        if (a == b)
+            continue;
+        const Point edge{b.x - a.x, b.y - a.y};
+        if (any)
+            turning += std::atan2(last.x * edge.y - last.y * edge.x, last.x * edge.x + last.y * edge.y);
+        else
+            first = edge;
+        last = edge;
+        any = true;
     }
+    turning += std::atan2(last.x * first.y - last.y * first.x, last.x * first.x + last.y * first.y);
     return std::lround(turning / (2 * 3.14159265358979323846)) == 1;
 }
 
@@ -174,14 +192,16 @@ EarClipping ClipEars(const Vec3* corners, size_t count, std::vector<uint32_t>& t
     Vector u = Cross(away, n);
     u = Scaled(u, 1 / std::sqrt(Dot(u, u)));
     const Vector v = Cross(n, u);
-    std::vector<Point> points(count);
+    thread_local Scratch scratch;
+    std::vector<Point>& points = scratch.points;
+    points.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const Vector d = Minus(corners[i], corners[0]);
         points[i] = {Dot(d, u), Dot(d, v)};
     }
 
     const bool simple = TurnsOnce(points);
-    Polygon polygon(std::move(points), kFlat * size);
+    Polygon polygon(scratch, kFlat * size);
     EarClipping result = simple ? EarClipping::kClean : EarClipping::kTangled;
     // Starting at corner 1 and going on after each ear makes a convex
     // polygon the fan around corner 0.
