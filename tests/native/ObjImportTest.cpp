@@ -313,6 +313,13 @@ TEST(ObjImport, MalformedFilesAreRefusedWithTheFileAndTheLine)
         {triangle + "f 1 2 -4\n", "t.obj: a face refers to vertex 0, but the file has 3"},
         {triangle + "vt 0 0\nf 1/2 2/1 3/1\n", "t.obj: a face refers to texture coordinate 2, but the file has 1"},
         {triangle + "vn 0 0 1\nf 1//1 2//2 3//1\n", "t.obj: a face refers to normal 2, but the file has 1"},
+        {triangle + "f" + [] {
+             std::string corners;
+             for (int i = 0; i < 65536; ++i)
+                 corners += " " + std::to_string(i % 3 + 1);
+             return corners;
+         }() + "\n",
+         "t.obj:4: a face has 65536 corners, more than the 65535 that are split into triangles"},
         {triangle + "f\v1 2 3\n", "t.obj: a face line cannot be read as it is written (are its words separated by spaces or tabs?)"},
         {triangle, "t.obj has no faces"},
         {"", "t.obj has no faces"},

@@ -85,6 +85,11 @@ void ForEachWord(const char* begin, const char* end, Visit visit)
     }
 }
 
+// Ear clipping takes time that grows with the square of a face's corners
+// where many are reflex (a star of 20000 corners takes about a second):
+// beyond this a face is refused rather than left to run for hours.
+constexpr size_t kMostFaceCorners = 65535;
+
 // A face line: where it is and how many corners it has. tinyobjloader keeps
 // a face's corner count in a byte, so the count is taken from here.
 struct FaceLine {
@@ -135,9 +140,12 @@ std::string CheckLines(const std::string& text, const std::string& name, std::ve
         } else if (keywordText == "f") {
             if (restCount < 3)
                 return fail("a face needs at least three corners");
+            if (restCount > kMostFaceCorners)
+                return fail("a face has " + std::to_string(restCount) + " corners, more than the " +
+                            std::to_string(kMostFaceCorners) + " that are split into triangles");
             checkRest(IsFaceCorner, "is not a face corner (v, v/vt, v//vn or v/vt/vn)");
-            if (number > 0xFFFFFFFF || restCount > 0xFFFFFFFF)
-                return fail("the file has too many lines or corners");
+            if (number > 0xFFFFFFFF)
+                return fail("the file has too many lines");
             faces.push_back({uint32_t(number), uint32_t(restCount)});
         }
         if (!problem.empty())
@@ -217,6 +225,83 @@ Orientation OrientationFor(const ObjOptions& options)
     return Multiply(turned, Multiply(flipped, stoodUp));
 }
 
+// The corners of the file's faces, three a triangle, each face split by ear
+// clipping and every winding reversed when `mirrored`. Returns an empty
+// string or the error; `tangled` says where faces crossed themselves.
+std::string SplitFaces(const tinyobj::ObjReader& reader, const std::vector<FaceLine>& faceLines,
+                       const std::string& name, bool mirrored,
+                       std::vector<tinyobj::index_t>& corners, std::string& tangled)
+{
+    const std::string misread =
+        name + ": a face line cannot be read as it is written (are its words separated by "
+               "spaces or tabs?)";
+    const tinyobj::attrib_t& attrib = reader.GetAttrib();
+    const size_t positionCount = attrib.vertices.size() / 3;
+    const size_t normalCount = attrib.normals.size() / 3;
+    const size_t texcoordCount = attrib.texcoords.size() / 2;
+    const std::array<size_t, 3> cornerOrder =
+        mirrored ? std::array<size_t, 3>{0, 2, 1} : std::array<size_t, 3>{0, 1, 2};
+    std::vector<Vec3> polygon;
+    std::vector<uint32_t> triangles;
+    size_t faceNumber = 0, tangledCount = 0, firstTangledLine = 0;
+    for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+        const auto& indices = shape.mesh.indices;
+        size_t first = 0;
+        for (const unsigned char storedCount : shape.mesh.num_face_vertices) {
+            // The check and the parser must have seen the same faces; the
+            // parser keeps only the low byte of a face's corner count.
+            if (faceNumber >= faceLines.size() ||
+                faceLines[faceNumber].cornerCount % 256 != storedCount ||
+                faceLines[faceNumber].cornerCount > indices.size() - first)
+                return misread;
+            const size_t cornerCount = faceLines[faceNumber].cornerCount;
+            for (size_t k = 0; k < cornerCount; ++k) {
+                const tinyobj::index_t& index = indices[first + k];
+                if (index.vertex_index < 0 || size_t(index.vertex_index) >= positionCount)
+                    return name + ": a face refers to vertex " + std::to_string(index.vertex_index + 1) +
+                           ", but the file has " + std::to_string(positionCount);
+                if (index.normal_index >= 0 && size_t(index.normal_index) >= normalCount)
+                    return name + ": a face refers to normal " + std::to_string(index.normal_index + 1) +
+                           ", but the file has " + std::to_string(normalCount);
+                if (index.texcoord_index >= 0 && size_t(index.texcoord_index) >= texcoordCount)
+                    return name + ": a face refers to texture coordinate " +
+                           std::to_string(index.texcoord_index + 1) + ", but the file has " +
+                           std::to_string(texcoordCount);
+            }
+            triangles.clear();
+            if (cornerCount == 3) {
+                triangles = {0, 1, 2};
+            } else {
+                // Split as the file has it: turning, mirroring and scaling
+                // change no ear.
+                polygon.clear();
+                for (size_t k = 0; k < cornerCount; ++k) {
+                    const float* p = &attrib.vertices[3 * size_t(indices[first + k].vertex_index)];
+                    polygon.push_back({p[0], p[1], p[2]});
+                }
+                if (ClipEars(polygon.data(), cornerCount, triangles) == EarClipping::kTangled &&
+                    tangledCount++ == 0)
+                    firstTangledLine = faceLines[faceNumber].line;
+            }
+            for (size_t t = 0; t < triangles.size(); t += 3)
+                for (const size_t k : cornerOrder)
+                    corners.push_back(indices[first + triangles[t + k]]);
+            first += cornerCount;
+            ++faceNumber;
+        }
+        if (first != indices.size())
+            return misread;
+    }
+    if (faceNumber != faceLines.size())
+        return misread;
+    if (tangledCount > 0)
+        tangled = name + ":" + std::to_string(firstTangledLine) +
+                  ": the face crosses itself or is far from flat, so its triangles may overlap" +
+                  (tangledCount > 1 ? " (and " + std::to_string(tangledCount - 1) + " faces more)"
+                                    : std::string());
+    return std::string();
+}
+
 // Scales and moves the mesh as the options say. False when it is to be
 // fitted but has no height.
 bool Place(BuiltMesh& mesh, const ObjOptions& options)
@@ -284,73 +369,14 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
     }
     const tinyobj::attrib_t& attrib = reader.GetAttrib();
     const size_t positionCount = attrib.vertices.size() / 3;
-    const size_t normalCount = attrib.normals.size() / 3;
-    const size_t texcoordCount = attrib.texcoords.size() / 2;
     const Orientation orientation = OrientationFor(options);
-    const std::array<size_t, 3> cornerOrder =
-        orientation.Mirrors() ? std::array<size_t, 3>{0, 2, 1} : std::array<size_t, 3>{0, 1, 2};
-
-    // Corners in the program's convention, each face split into triangles,
-    // windings reversed where the orientation mirrors.
     std::vector<tinyobj::index_t> corners;
-    std::vector<Vec3> polygon;
-    std::vector<uint32_t> triangles;
-    size_t faceNumber = 0, tangledCount = 0, firstTangledLine = 0;
-    for (const tinyobj::shape_t& shape : reader.GetShapes()) {
-        const auto& indices = shape.mesh.indices;
-        size_t first = 0;
-        for (const unsigned char storedCount : shape.mesh.num_face_vertices) {
-            // The check and the parser must have seen the same faces.
-            if (faceNumber >= faceLines.size() ||
-                faceLines[faceNumber].cornerCount % 256 != storedCount ||
-                faceLines[faceNumber].cornerCount > indices.size() - first)
-                return name + ": a face line cannot be read as it is written (are its words "
-                              "separated by spaces or tabs?)";
-            const size_t cornerCount = faceLines[faceNumber].cornerCount;
-            for (size_t k = 0; k < cornerCount; ++k) {
-                const tinyobj::index_t& index = indices[first + k];
-                if (index.vertex_index < 0 || size_t(index.vertex_index) >= positionCount)
-                    return name + ": a face refers to vertex " + std::to_string(index.vertex_index + 1) +
-                           ", but the file has " + std::to_string(positionCount);
-                if (index.normal_index >= 0 && size_t(index.normal_index) >= normalCount)
-                    return name + ": a face refers to normal " + std::to_string(index.normal_index + 1) +
-                           ", but the file has " + std::to_string(normalCount);
-                if (index.texcoord_index >= 0 && size_t(index.texcoord_index) >= texcoordCount)
-                    return name + ": a face refers to texture coordinate " +
-                           std::to_string(index.texcoord_index + 1) + ", but the file has " +
-                           std::to_string(texcoordCount);
-            }
-            triangles.clear();
-            if (cornerCount == 3) {
-                triangles = {0, 1, 2};
-            } else {
-                polygon.clear();
-                for (size_t k = 0; k < cornerCount; ++k) {
-                    const float* p = &attrib.vertices[3 * size_t(indices[first + k].vertex_index)];
-                    polygon.push_back({p[0], p[1], p[2]});
-                }
-                if (ClipEars(polygon.data(), cornerCount, triangles) == EarClipping::kTangled &&
-                    tangledCount++ == 0)
-                    firstTangledLine = faceLines[faceNumber].line;
-            }
-            for (size_t t = 0; t < triangles.size(); t += 3)
-                for (const size_t k : cornerOrder)
-                    corners.push_back(indices[first + triangles[t + k]]);
-            first += cornerCount;
-            ++faceNumber;
-        }
-    }
-    if (faceNumber != faceLines.size())
-        return name + ": a face line cannot be read as it is written (are its words separated "
-                      "by spaces or tabs?)";
+    std::string tangled;
+    problem = SplitFaces(reader, faceLines, name, orientation.Mirrors(), corners, tangled);
+    if (!problem.empty())
+        return problem;
     if (corners.empty())
         return name + " has no faces";
-    std::string tangled;
-    if (tangledCount > 0)
-        tangled = name + ":" + std::to_string(firstTangledLine) +
-                   ": the face crosses itself or is far from flat, so its triangles may overlap" +
-                   (tangledCount > 1 ? " (and " + std::to_string(tangledCount - 1) + " faces more)"
-                                     : std::string());
 
     const auto position = [&](int i) { return orientation(&attrib.vertices[3 * size_t(i)]); };
     // Smooth normals for corners that have none, per position. Each
