@@ -194,3 +194,65 @@ TEST_F(ToolCommandTest, PreviewDrawsTheShippedCatOverBlack)
     EXPECT_EQ(picture.Texel(0, 0)[0], 0) << "the corner is background";
     EXPECT_GT(picture.Texel(32, 24)[0], 40) << "the middle is cat";
 }
+
+TEST_F(ToolCommandTest, ObjOrientationOptionsAreDocumentedCheckedAndAFaceThatCrossesItselfWarns)
+{
+    const ToolRun help = RunTool(meshbuild_ + " --help");
+    for (const char* option : {"--up y|z", "--rotate-y DEGREES", "--fit"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+
+    const std::string pyramid = Fixture("zup-pyramid.obj");
+    {
+        std::FILE* file = std::fopen(Path("utf16.obj").c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fwrite("\xFF\xFEv\0 \0", 1, 6, file);
+        std::fclose(file);
+    }
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {pyramid + " " + Path("x.mesh") + " --up x", "meshbuild: error: --up needs y or z\n"},
+        {pyramid + " " + Path("x.mesh") + " --rotate-y left", "meshbuild: error: --rotate-y needs a number of degrees\n"},
+        {pyramid + " " + Path("x.mesh") + " --rotate-y inf", "meshbuild: error: --rotate-y needs a number of degrees\n"},
+        {pyramid + " " + Path("x.mesh") + " --fit --scale 2",
+         "meshbuild: error: --fit sets the size itself: leave out --scale\n"},
+        {pyramid + " " + Path("x.mesh") + " --fit 2", "meshbuild: error: unknown option 2\n"},
+        {Path("utf16.obj") + " " + Path("x.mesh"),
+         "meshbuild: error: " + Path("utf16.obj") +
+             " is UTF-16 text (little-endian, with a byte-order mark); an OBJ file must be UTF-8 or ASCII\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(meshbuild_ + " obj " + c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments;
+        EXPECT_EQ(run.output, c.message) << c.arguments;
+        EXPECT_FALSE(fs::exists(Path("x.mesh"))) << c.arguments;
+    }
+
+    const ToolRun fitted = RunTool(meshbuild_ + " obj " + pyramid + " " + Path("pyramid.mesh") +
+                                   " --up z --fit --rotate-y 30 --offset 3,0,0");
+    ASSERT_EQ(fitted.exitCode, 0) << fitted.output;
+    EXPECT_EQ(fitted.output, "");
+    BuiltMesh mesh;
+    ASSERT_EQ(ReadMeshFile(Path("pyramid.mesh"), mesh), "");
+    float low = 1e30f, high = -1e30f;
+    for (const MeshFileVertex& v : mesh.vertices) {
+        low = std::fmin(low, v.position[1]);
+        high = std::fmax(high, v.position[1]);
+    }
+    EXPECT_NEAR(low, -1.0f, 1e-5f);
+    EXPECT_GT(high - low, 1.8f) << "about as tall as the cat";
+    EXPECT_LT(high - low, 2.2f);
+
+    {
+        std::FILE* file = std::fopen(Path("bow-tie.obj").c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fputs("v 0 0 0\nv 4 0 0\nv 0 1 0\nv 1 2 0\nf 1 2 3 4\n", file);
+        std::fclose(file);
+    }
+    const ToolRun tangled = RunTool(meshbuild_ + " obj " + Path("bow-tie.obj") + " " + Path("bow-tie.mesh"));
+    EXPECT_EQ(tangled.exitCode, 0);
+    EXPECT_EQ(tangled.output, "meshbuild: warning: " + Path("bow-tie.obj") +
+                                  ":5: the face crosses itself or is far from flat, so its triangles may overlap\n");
+    EXPECT_TRUE(fs::exists(Path("bow-tie.mesh")));
+}

@@ -1,7 +1,10 @@
 #include "tools/meshbuild/ObjImport.h"
 
+#include "tools/meshbuild/EarClipping.h"
+
 #include <tiny_obj_loader.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -82,14 +85,27 @@ void ForEachWord(const char* begin, const char* end, Visit visit)
     }
 }
 
+// Ear clipping takes time that grows with the square of a face's corners
+// where many are reflex (a star of 20000 corners takes about a second):
+// beyond this a face is refused rather than left to run for hours.
+constexpr size_t kMostFaceCorners = 65535;
+
+// A face line: where it is and how many corners it has. tinyobjloader keeps
+// a face's corner count in a byte, so the count is taken from here.
+struct FaceLine {
+    uint32_t line;
+    uint32_t cornerCount;
+};
+
 // tinyobjloader reads a malformed number as 0 without a word, so the lines
-// that carry geometry are checked here first. Words are looked at in place:
-// this runs over every line of files of millions of lines.
-std::string CheckLines(const std::string& text, const std::string& name)
+// that carry geometry are checked here first, and the face lines listed in
+// `faces`. Words are looked at in place: this runs over every line of files
+// of millions of lines.
+std::string CheckLines(const std::string& text, const std::string& name, std::vector<FaceLine>& faces)
 {
     const char* const textEnd = text.data() + text.size();
     const char* line = text.data();
-    for (int number = 1; line != textEnd; ++number) {
+    for (size_t number = 1; line != textEnd; ++number) {
         const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', textEnd - line));
         if (!lineEnd)
             lineEnd = textEnd;
@@ -124,7 +140,13 @@ std::string CheckLines(const std::string& text, const std::string& name)
         } else if (keywordText == "f") {
             if (restCount < 3)
                 return fail("a face needs at least three corners");
+            if (restCount > kMostFaceCorners)
+                return fail("a face has " + std::to_string(restCount) + " corners, more than the " +
+                            std::to_string(kMostFaceCorners) + " that are split into triangles");
             checkRest(IsFaceCorner, "is not a face corner (v, v/vt, v//vn or v/vt/vn)");
+            if (number > 0xFFFFFFFF)
+                return fail("the file has too many lines");
+            faces.push_back({uint32_t(number), uint32_t(restCount)});
         }
         if (!problem.empty())
             return problem;
@@ -133,40 +155,108 @@ std::string CheckLines(const std::string& text, const std::string& name)
     return std::string();
 }
 
-}  // namespace
-
-std::string ImportObjText(const std::string& text, const std::string& name,
-                          const ObjOptions& options, BuiltMesh& mesh)
+// The encoding that a UTF-16 text shows, or an empty string for anything
+// else. Without a byte-order mark, OBJ's ASCII words show as every other
+// byte zero.
+std::string Utf16Encoding(const std::string& text)
 {
-    mesh = BuiltMesh();
-    if (!(options.scale > 0))
-        return "the scale must be positive";
-    std::string problem = CheckLines(text, name);
-    if (!problem.empty())
-        return problem;
-
-    tinyobj::ObjReaderConfig config;
-    config.triangulate = true;
-    config.vertex_color = true;
-    tinyobj::ObjReader reader;
-    if (!reader.ParseFromString(text, "", config)) {
-        std::string error = reader.Error();
-        while (!error.empty() && error.back() == '\n')
-            error.pop_back();
-        return name + ": " + error;
+    if (text.size() >= 2 && uint8_t(text[0]) == 0xFF && uint8_t(text[1]) == 0xFE)
+        return "little-endian, with a byte-order mark";
+    if (text.size() >= 2 && uint8_t(text[0]) == 0xFE && uint8_t(text[1]) == 0xFF)
+        return "big-endian, with a byte-order mark";
+    size_t pairs = 0, little = 0, big = 0;
+    for (size_t i = 0; i + 1 < text.size() && pairs < 256; i += 2, ++pairs) {
+        little += text[i] != 0 && text[i + 1] == 0;
+        big += text[i] == 0 && text[i + 1] != 0;
     }
+    if (pairs > 0 && 2 * little > pairs)
+        return "little-endian";
+    if (pairs > 0 && 2 * big > pairs)
+        return "big-endian";
+    return std::string();
+}
+
+// Where the program's space comes from the file's: a 3 by 3 matrix applied
+// to column vectors, for positions and normals alike (it only turns and
+// mirrors).
+struct Orientation {
+    float m[3][3];
+
+    Vec3 operator()(const float* p) const
+    {
+        return {m[0][0] * p[0] + m[0][1] * p[1] + m[0][2] * p[2],
+                m[1][0] * p[0] + m[1][1] * p[1] + m[1][2] * p[2],
+                m[2][0] * p[0] + m[2][1] * p[1] + m[2][2] * p[2]};
+    }
+    // A mirroring one turns every winding round.
+    bool Mirrors() const
+    {
+        const float determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                                  m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                                  m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        return determinant < 0;
+    }
+};
+
+Orientation Multiply(const Orientation& a, const Orientation& b)
+{
+    Orientation product{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                product.m[i][j] += a.m[i][k] * b.m[k][j];
+    return product;
+}
+
+Orientation OrientationFor(const ObjOptions& options)
+{
+    // Z-up to Y-up is a turn about x by -90 degrees, still right-handed:
+    // (x, y, z) becomes (x, z, -y), so the file's front, -y, faces +z as a
+    // Y-up file's does. A turn keeps windings; only the flip below mirrors.
+    const Orientation stoodUp = options.up == ObjUp::kZ
+                                    ? Orientation{{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}
+                                    : Orientation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    // Right-handed to left-handed: z negated.
+    const Orientation flipped{{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+    // As D3DXMatrixRotationY in the left-handed space: +z turns towards +x.
+    const double radians = double(options.rotateYDegrees) * (3.14159265358979323846 / 180.0);
+    const float c = float(std::cos(radians)), s = float(std::sin(radians));
+    const Orientation turned{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
+    return Multiply(turned, Multiply(flipped, stoodUp));
+}
+
+// The corners of the file's faces, three a triangle, each face split by ear
+// clipping and every winding reversed when `mirrored`. Returns an empty
+// string or the error; `tangled` says where faces crossed themselves.
+std::string SplitFaces(const tinyobj::ObjReader& reader, const std::vector<FaceLine>& faceLines,
+                       const std::string& name, bool mirrored,
+                       std::vector<tinyobj::index_t>& corners, std::string& tangled)
+{
+    const std::string misread =
+        name + ": a face line cannot be read as it is written (are its words separated by "
+               "spaces or tabs?)";
     const tinyobj::attrib_t& attrib = reader.GetAttrib();
     const size_t positionCount = attrib.vertices.size() / 3;
     const size_t normalCount = attrib.normals.size() / 3;
     const size_t texcoordCount = attrib.texcoords.size() / 2;
-
-    // Corners in the program's convention, winding reversed.
-    std::vector<tinyobj::index_t> corners;
+    const std::array<size_t, 3> cornerOrder =
+        mirrored ? std::array<size_t, 3>{0, 2, 1} : std::array<size_t, 3>{0, 1, 2};
+    std::vector<Vec3> polygon;
+    std::vector<uint32_t> triangles;
+    size_t faceNumber = 0, tangledCount = 0, firstTangledLine = 0;
     for (const tinyobj::shape_t& shape : reader.GetShapes()) {
         const auto& indices = shape.mesh.indices;
-        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-            for (int k : {0, 2, 1}) {
-                const tinyobj::index_t& index = indices[i + k];
+        size_t first = 0;
+        for (const unsigned char storedCount : shape.mesh.num_face_vertices) {
+            // The check and the parser must have seen the same faces; the
+            // parser keeps only the low byte of a face's corner count.
+            if (faceNumber >= faceLines.size() ||
+                faceLines[faceNumber].cornerCount % 256 != storedCount ||
+                faceLines[faceNumber].cornerCount > indices.size() - first)
+                return misread;
+            const size_t cornerCount = faceLines[faceNumber].cornerCount;
+            for (size_t k = 0; k < cornerCount; ++k) {
+                const tinyobj::index_t& index = indices[first + k];
                 if (index.vertex_index < 0 || size_t(index.vertex_index) >= positionCount)
                     return name + ": a face refers to vertex " + std::to_string(index.vertex_index + 1) +
                            ", but the file has " + std::to_string(positionCount);
@@ -177,16 +267,118 @@ std::string ImportObjText(const std::string& text, const std::string& name,
                     return name + ": a face refers to texture coordinate " +
                            std::to_string(index.texcoord_index + 1) + ", but the file has " +
                            std::to_string(texcoordCount);
-                corners.push_back(index);
             }
+            triangles.clear();
+            if (cornerCount == 3) {
+                triangles = {0, 1, 2};
+            } else {
+                // Split as the file has it: turning, mirroring and scaling
+                // change no ear.
+                polygon.clear();
+                for (size_t k = 0; k < cornerCount; ++k) {
+                    const float* p = &attrib.vertices[3 * size_t(indices[first + k].vertex_index)];
+                    polygon.push_back({p[0], p[1], p[2]});
+                }
+                if (ClipEars(polygon.data(), cornerCount, triangles) == EarClipping::kTangled &&
+                    tangledCount++ == 0)
+                    firstTangledLine = faceLines[faceNumber].line;
+            }
+            for (size_t t = 0; t < triangles.size(); t += 3)
+                for (const size_t k : cornerOrder)
+                    corners.push_back(indices[first + triangles[t + k]]);
+            first += cornerCount;
+            ++faceNumber;
         }
+        if (first != indices.size())
+            return misread;
     }
+    if (faceNumber != faceLines.size())
+        return misread;
+    if (tangledCount > 0)
+        tangled = name + ":" + std::to_string(firstTangledLine) +
+                  ": the face crosses itself or is far from flat, so its triangles may overlap" +
+                  (tangledCount > 1 ? " (and " + std::to_string(tangledCount - 1) + " faces more)"
+                                    : std::string());
+    return std::string();
+}
+
+// Scales and moves the mesh as the options say. False when it is to be
+// fitted but has no height.
+bool Place(BuiltMesh& mesh, const ObjOptions& options)
+{
+    float scale = options.scale;
+    Vec3 offset = options.offset;
+    if (options.fitHeight > 0) {
+        Vec3 low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
+        for (const MeshFileVertex& v : mesh.vertices) {
+            low = {std::fmin(low.x, v.position[0]), std::fmin(low.y, v.position[1]),
+                   std::fmin(low.z, v.position[2])};
+            high = {std::fmax(high.x, v.position[0]), std::fmax(high.y, v.position[1]),
+                    std::fmax(high.z, v.position[2])};
+        }
+        if (!(high.y > low.y))
+            return false;
+        scale = options.fitHeight / (high.y - low.y);
+        // Moved after scaling: the centre of x and z to 0, the bottom to -1.
+        offset = offset + Vec3{-(low.x + high.x) / 2, -low.y, -(low.z + high.z) / 2} * scale +
+                 Vec3{0, -1, 0};
+    }
+    for (MeshFileVertex& v : mesh.vertices) {
+        const Vec3 p = PositionOf(v) * scale + offset;
+        v.position[0] = p.x;
+        v.position[1] = p.y;
+        v.position[2] = p.z;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ImportObjText(const std::string& fileText, const std::string& name,
+                          const ObjOptions& options, BuiltMesh& mesh, std::string* warning)
+{
+    mesh = BuiltMesh();
+    if (warning)
+        warning->clear();
+    if (!(options.scale > 0))
+        return "the scale must be positive";
+    if (!std::isfinite(options.rotateYDegrees) || !(options.fitHeight >= 0))
+        return "the turn must be a finite number and the fitted height positive";
+    const std::string encoding = Utf16Encoding(fileText);
+    if (!encoding.empty())
+        return name + " is UTF-16 text (" + encoding + "); an OBJ file must be UTF-8 or ASCII";
+    // tinyobjloader would take a byte-order mark for a word of the first line.
+    const bool marked = fileText.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const std::string unmarked = marked ? fileText.substr(3) : std::string();
+    const std::string& text = marked ? unmarked : fileText;
+
+    std::vector<FaceLine> faceLines;
+    std::string problem = CheckLines(text, name, faceLines);
+    if (!problem.empty())
+        return problem;
+
+    tinyobj::ObjReaderConfig config;
+    config.triangulate = false;
+    config.vertex_color = true;
+    tinyobj::ObjReader reader;
+    if (!reader.ParseFromString(text, "", config)) {
+        std::string error = reader.Error();
+        while (!error.empty() && error.back() == '\n')
+            error.pop_back();
+        return name + ": " + error;
+    }
+    const tinyobj::attrib_t& attrib = reader.GetAttrib();
+    const size_t positionCount = attrib.vertices.size() / 3;
+    const Orientation orientation = OrientationFor(options);
+    std::vector<tinyobj::index_t> corners;
+    std::string tangled;
+    problem = SplitFaces(reader, faceLines, name, orientation.Mirrors(), corners, tangled);
+    if (!problem.empty())
+        return problem;
     if (corners.empty())
         return name + " has no faces";
 
-    const auto position = [&](int i) {
-        return Vec3{attrib.vertices[3 * i], attrib.vertices[3 * i + 1], -attrib.vertices[3 * i + 2]};
-    };
+    const auto position = [&](int i) { return orientation(&attrib.vertices[3 * size_t(i)]); };
     // Smooth normals for corners that have none, per position. Each
     // triangle counts by its angle at the corner, so that how a polygon was
     // split into triangles does not tilt the normal.
@@ -206,13 +398,9 @@ std::string ImportObjText(const std::string& text, const std::string& name,
 
     for (const tinyobj::index_t& corner : corners) {
         const int i = corner.vertex_index;
-        Vec3 normal;
-        if (corner.normal_index >= 0) {
-            const float* n = &attrib.normals[3 * corner.normal_index];
-            normal = {n[0], n[1], -n[2]};
-        } else {
-            normal = smooth[i];
-        }
+        Vec3 normal = corner.normal_index >= 0
+                          ? orientation(&attrib.normals[3 * size_t(corner.normal_index)])
+                          : smooth[i];
         normal = Length(normal) > 0 ? Normalize(normal) : Vec3{0, 1, 0};
         float u = 0, v = 0;
         if (corner.texcoord_index >= 0) {
@@ -222,22 +410,31 @@ std::string ImportObjText(const std::string& text, const std::string& name,
         Vec3 colour = options.colour;
         if (!options.uniformColour && attrib.colors.size() >= 3 * positionCount)
             colour = {attrib.colors[3 * i], attrib.colors[3 * i + 1], attrib.colors[3 * i + 2]};
-        const Vec3 p = position(i) * options.scale + options.offset;
+        const Vec3 p = position(i);
         mesh.vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}, {u, v},
                                  {colour.x, colour.y, colour.z}, 0});
         mesh.indices.push_back(uint32_t(mesh.indices.size()));
+    }
+    if (!Place(mesh, options)) {
+        mesh = BuiltMesh();
+        return name + ": the model has no height to fit";
     }
     problem = CheckBuiltMesh(mesh);
     if (!problem.empty()) {
         mesh = BuiltMesh();
         return name + ": the mesh " + problem;
     }
+    if (warning)
+        *warning = tangled;
     return std::string();
 }
 
-std::string ImportObjFile(const std::string& path, const ObjOptions& options, BuiltMesh& mesh)
+std::string ImportObjFile(const std::string& path, const ObjOptions& options, BuiltMesh& mesh,
+                          std::string* warning)
 {
     mesh = BuiltMesh();
+    if (warning)
+        warning->clear();
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return "cannot open " + path + ": " + std::strerror(errno);
@@ -255,5 +452,5 @@ std::string ImportObjFile(const std::string& path, const ObjOptions& options, Bu
         in.clear();
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    return ImportObjText(text, path, options, mesh);
+    return ImportObjText(text, path, options, mesh, warning);
 }

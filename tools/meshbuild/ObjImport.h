@@ -4,25 +4,40 @@
 
 #include <string>
 
+enum class ObjUp { kY, kZ };
+
 struct ObjOptions {
     bool uniformColour = false;  // otherwise the file's vertex colours, white when it has none
     Vec3 colour{1, 1, 1};
+    ObjUp up = ObjUp::kY;        // the file's up axis; a Z-up file is stood up
+    float rotateYDegrees = 0;    // about the vertical axis; positive turns +z towards +x
     float scale = 1;             // applied before the offset; must be positive
+    // When positive, the scale is ignored: the model is scaled and moved to
+    // be this tall, its lowest point on y = -1 and its bounds centred on
+    // x = 0 and z = 0; the offset then moves it from there.
+    float fitHeight = 0;
     Vec3 offset;
 };
 
 // Reads an OBJ file (tinyobjloader): positions, normals, texture
-// coordinates, polygons triangulated as fans. OBJ is right-handed with
-// counter-clockwise fronts and v growing upwards; the result is left-handed
-// with clockwise fronts and v growing downwards: z and the normals' z are
-// negated, each triangle's winding is reversed and v becomes 1 - v. Corners
-// without a normal get a smooth one, the average over the triangles that
-// share their position weighted by their angles there. Then scale, then
-// offset. Materials
-// are not read. Returns an empty string, or the error with the file name
-// and, for a malformed line, its number.
-std::string ImportObjFile(const std::string& path, const ObjOptions& options, BuiltMesh& mesh);
+// coordinates, polygons of any shape split by ear clipping in their own
+// plane. OBJ is right-handed with counter-clockwise fronts and v growing
+// upwards; the result is left-handed with clockwise fronts and v growing
+// downwards: z and the normals' z are negated, each triangle's winding is
+// reversed and v becomes 1 - v. A Z-up file is first turned about x so that
+// its +z points up and its -y (its front) towards the viewer; then the turn
+// about y, then the scale or the fit, then the offset. Corners without a
+// normal get a smooth one, the average over the triangles that share their
+// position weighted by their angles there. Materials are not read. Returns
+// an empty string, or the error with the file name and, for a malformed
+// line, its number. A face that cannot be split cleanly (it crosses itself)
+// is still split, and `warning`, when given, says where; otherwise it is
+// cleared.
+std::string ImportObjFile(const std::string& path, const ObjOptions& options, BuiltMesh& mesh,
+                          std::string* warning = nullptr);
 
 // The same on the text of a file; `name` stands for the file in messages.
+// UTF-16 text is refused; a UTF-8 byte-order mark is skipped.
 std::string ImportObjText(const std::string& text, const std::string& name,
-                          const ObjOptions& options, BuiltMesh& mesh);
+                          const ObjOptions& options, BuiltMesh& mesh,
+                          std::string* warning = nullptr);

@@ -4,6 +4,8 @@
 #include "tools/meshbuild/MeshOptimize.h"
 #include "tools/meshbuild/Primitives.h"
 
+#include <cmath>
+
 namespace {
 
 BuiltMesh Optimized(BuiltMesh mesh)
@@ -23,4 +25,18 @@ const std::vector<NamedMesh>& ShippedMeshes()
         {"cat", "the cat, seed 7", [] { return Optimized(BuildCat(kShippedCatSeed)); }},
     };
     return meshes;
+}
+
+float ShippedCatHeight()
+{
+    static const float height = [] {
+        const BuiltMesh cat = BuildCat(kShippedCatSeed);
+        float low = INFINITY, high = -INFINITY;
+        for (const MeshFileVertex& v : cat.vertices) {
+            low = std::fmin(low, v.position[1]);
+            high = std::fmax(high, v.position[1]);
+        }
+        return high - low;
+    }();
+    return height;
 }

@@ -15,3 +15,7 @@ struct NamedMesh {
 
 // Each mesh welded and ordered (WeldAndOptimize), as it is written.
 const std::vector<NamedMesh>& ShippedMeshes();
+
+// The height of the shipped cat, soles to ear tips, as built: what
+// `meshbuild obj --fit` scales other models to.
+float ShippedCatHeight();

@@ -8,6 +8,7 @@
 #include "tools/texbuild/DdsFile.h"
 #include "tools/texbuild/ImageFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -26,10 +27,19 @@ const char kUsage[] =
     "  meshbuild cube OUT.mesh\n"
     "  meshbuild plane OUT.mesh [--size S] [--repeats R] [--cells N]\n"
     "  meshbuild cat OUT.mesh [--seed N]\n"
-    "  meshbuild obj IN.obj OUT.mesh [--color R,G,B] [--scale S] [--offset X,Y,Z]\n"
-    "      a Wavefront OBJ: z and the winding flipped into the left-handed\n"
-    "      convention, v flipped, missing normals made smooth; colour 0 to 1\n"
-    "      (default: the file's vertex colours, or white)\n"
+    "  meshbuild obj IN.obj OUT.mesh [--up y|z] [--rotate-y DEGREES]\n"
+    "                [--fit | --scale S] [--offset X,Y,Z] [--color R,G,B]\n"
+    "      a Wavefront OBJ (UTF-8 or ASCII): z and the winding flipped into the\n"
+    "      left-handed convention, v flipped, missing normals made smooth,\n"
+    "      polygons of any shape split into triangles by ear clipping\n"
+    "      --up z        the file is Z-up: stood up, its -y side facing the camera\n"
+    "      --rotate-y D  turned D degrees about the vertical; +z turns towards +x\n"
+    "      --fit         scaled to the cat's height, standing on y = -1 and\n"
+    "                    centred on x and z (in place of --scale)\n"
+    "      --offset      moved by X,Y,Z last\n"
+    "      --color       one colour, 0 to 1 (default: the file's vertex\n"
+    "                    colours, or white)\n"
+    "      A face that crosses itself is still split, with a warning.\n"
     "  meshbuild preview OUT.png [--eye X,Y,Z] [--size WxH]\n"
     "                    --draw MESH TEXTURE.dds X,Y,Z [--draw ...]\n"
     "      draws meshes as the program's scene does, in software, to look at\n"
@@ -62,20 +72,29 @@ bool ParseVector(const std::string& text, Vec3& value)
            ParseFloat(text.substr(second + 1), value.z);
 }
 
-// Options of the form --name value after the positional arguments.
+// Options of the form --name value after the positional arguments, and
+// flags (--name alone, given with an empty value).
 struct Options {
     std::vector<std::pair<std::string, std::string>> named;
     std::string error;
 };
 
 Options ParseOptions(const std::vector<std::string>& args, size_t first,
-                     const std::vector<std::string>& allowed)
+                     const std::vector<std::string>& allowed,
+                     const std::vector<std::string>& flags = {})
 {
     Options options;
     for (size_t i = first; i < args.size(); i += 2) {
-        bool known = false;
+        bool known = false, flag = false;
         for (const std::string& name : allowed)
             known = known || args[i] == name;
+        for (const std::string& name : flags)
+            flag = flag || args[i] == name;
+        if (flag) {
+            options.named.push_back({args[i], ""});
+            --i;
+            continue;
+        }
         if (!known) {
             options.error = "unknown option " + args[i];
             break;
@@ -154,26 +173,43 @@ int Obj(const std::vector<std::string>& args)
 {
     if (args.size() < 2)
         return Fail("obj needs an input file and an output file");
-    const Options options = ParseOptions(args, 2, {"--color", "--scale", "--offset"});
+    const Options options = ParseOptions(
+        args, 2, {"--color", "--scale", "--offset", "--up", "--rotate-y"}, {"--fit"});
     if (!options.error.empty())
         return Fail(options.error);
     ObjOptions obj;
+    bool scaled = false;
     for (const auto& [name, value] : options.named) {
-        if (name == "--color") {
+        if (name == "--fit") {
+            obj.fitHeight = ShippedCatHeight();
+        } else if (name == "--up") {
+            if (value != "y" && value != "z")
+                return Fail("--up needs y or z");
+            obj.up = value == "z" ? ObjUp::kZ : ObjUp::kY;
+        } else if (name == "--rotate-y") {
+            if (!ParseFloat(value, obj.rotateYDegrees) || !std::isfinite(obj.rotateYDegrees))
+                return Fail("--rotate-y needs a number of degrees");
+        } else if (name == "--color") {
             if (!ParseVector(value, obj.colour))
                 return Fail("--color needs three numbers R,G,B from 0 to 1");
             obj.uniformColour = true;
         } else if (name == "--scale") {
             if (!ParseFloat(value, obj.scale) || !(obj.scale > 0))
                 return Fail("--scale needs a positive number");
+            scaled = true;
         } else if (!ParseVector(value, obj.offset)) {
             return Fail("--offset needs three numbers X,Y,Z");
         }
     }
+    if (scaled && obj.fitHeight > 0)
+        return Fail("--fit sets the size itself: leave out --scale");
     BuiltMesh mesh;
-    const std::string error = ImportObjFile(args[0], obj, mesh);
+    std::string warning;
+    const std::string error = ImportObjFile(args[0], obj, mesh, &warning);
     if (!error.empty())
         return Fail(error);
+    if (!warning.empty())
+        std::fprintf(stderr, "meshbuild: warning: %s\n", warning.c_str());
     return Write(args[1], mesh);
 }
 
