@@ -3,11 +3,20 @@
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
+    // D3DX is delay-loaded here as in the program, whose WinMain loads it
+    // before anything else: so does the bench, so that every figure (the bare
+    // devices' too) is taken with the same libraries loaded as in the program.
+    if (!LoadLibraryA("d3dx9_43.dll")) {
+        std::fprintf(stderr, "game_bench: d3dx9_43.dll cannot be loaded\n");
+        return 1;
+    }
     struct Mode {
         const char* name;
         int (*run)(int, char**);

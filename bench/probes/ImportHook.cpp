@@ -1,5 +1,6 @@
 #include "bench/probes/ImportHook.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace ImportHook {
@@ -27,6 +28,65 @@ bool Replace(const char* dll, const char* function, void* replacement, void** or
         }
     });
     return replaced;
+}
+
+}  // namespace ImportHook
+
+// The linker (binutils 2.40) leaves the delay-import directory of the PE
+// header empty, so the one delay-load descriptor that the program has, that
+// of d3dx9_43.dll, is reached through the symbol that dlltool gives it after
+// the library's file name (shell/CMakeLists.txt).
+extern "C" const ImgDelayDescr __DELAY_IMPORT_DESCRIPTOR_libd3dx9_43_delayed_a;
+
+namespace {
+
+// Until its first call, a delay-load entry points at a thunk of dlltool's,
+// `lea rax, [rip + entry]` followed by a jump to the helper, which binds the
+// entry whose address it is given.
+bool LeadsToDelayLoadHelper(void** entry)
+{
+    const auto* code = static_cast<const unsigned char*>(*entry);
+    if (code[0] != 0x48 || code[1] != 0x8D || code[2] != 0x05)
+        return false;
+    int32_t displacement = 0;
+    std::memcpy(&displacement, code + 3, sizeof displacement);
+    return code + 7 + displacement == reinterpret_cast<const unsigned char*>(entry);
+}
+
+}  // namespace
+
+namespace ImportHook {
+
+const ImgDelayDescr* BoundDelayImports(const char* dll)
+{
+    auto* base = reinterpret_cast<unsigned char*>(GetModuleHandleA(nullptr));
+    const ImgDelayDescr* descriptor = &__DELAY_IMPORT_DESCRIPTOR_libd3dx9_43_delayed_a;
+    // Only the form with relative addresses, the one that 64-bit linkers write.
+    if (!(descriptor->grAttrs & dlattrRva) ||
+        _stricmp(reinterpret_cast<const char*>(base + descriptor->rvaDLLName), dll) != 0)
+        return nullptr;
+    auto* module = reinterpret_cast<HMODULE*>(base + descriptor->rvaHmod);
+    if (!*module)
+        *module = LoadLibraryA(dll);
+    if (!*module)
+        return nullptr;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->rvaINT);
+    auto* addresses = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->rvaIAT);
+    for (; names->u1.AddressOfData != 0; ++names, ++addresses) {
+        const char* name =
+            IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)
+                ? reinterpret_cast<const char*>(IMAGE_ORDINAL(names->u1.Ordinal))
+                : reinterpret_cast<const char*>(
+                      reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base +
+                                                                    names->u1.AddressOfData)
+                          ->Name);
+        void** entry = reinterpret_cast<void**>(&addresses->u1.Function);
+        if (!LeadsToDelayLoadHelper(entry))
+            continue;  // bound already, or replaced by a probe
+        if (FARPROC function = GetProcAddress(*module, name))
+            WriteEntry(entry, reinterpret_cast<void*>(function));
+    }
+    return descriptor;
 }
 
 }  // namespace ImportHook

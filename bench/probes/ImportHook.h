@@ -10,7 +10,9 @@ namespace ImportHook {
 bool Replace(const char* dll, const char* function, void* replacement, void** original);
 
 // Calls visit(function name, address of its entry) for each function that
-// this executable imports by name from dll.
+// this executable imports by name from dll, in the import address table or,
+// for a delay-loaded dll, in its delay-load address table (whose entries are
+// bound first, which loads the dll).
 template <typename Visit>
 void ForEachImport(const char* dll, Visit visit);
 

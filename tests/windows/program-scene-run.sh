@@ -9,13 +9,17 @@
 #   RUNNER  runs a Windows program (the build's wine-emulator.sh)
 #   EXE     MyGame.exe;  CLOSER  close-game-window.exe
 #   DATA    the data/ folder to copy;  WORK  a folder for this run
+#           (DATA empty: WORK is the program's own folder, with its data/, and
+#           is run in as it stands)
 set -uo pipefail
 runner=$1 exe=$2 closer=$3 data=$4 work=$5
 
 fail() { echo "FAIL: $*"; exit 1; }
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run under scripts/test"
 
-rm -rf "$work" && mkdir -p "$work" && cp -r "$data" "$work/data" || fail "cannot prepare $work"
+if [[ -n $data ]]; then
+  rm -rf "$work" && mkdir -p "$work" && cp -r "$data" "$work/data" || fail "cannot prepare $work"
+fi
 cd "$work" || exit 1
 
 "$runner" "$exe" >"$work/program.log" 2>&1 &

@@ -38,12 +38,17 @@ std::string ProgramPath()
 }
 
 ProgramRun::ProgramRun(const std::string& workingFolder)
+    : ProgramRun(workingFolder, ProgramPath())
+{
+}
+
+ProgramRun::ProgramRun(const std::string& workingFolder, const std::string& program)
 {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    std::string commandLine = "\"" + ProgramPath() + "\"";
-    if (CreateProcessA(ProgramPath().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+    std::string commandLine = "\"" + program + "\"";
+    if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                        nullptr, workingFolder.c_str(), &startup, &info)) {
         CloseHandle(info.hThread);
         process_ = info.hProcess;

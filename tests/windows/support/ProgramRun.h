@@ -15,6 +15,8 @@ class ProgramRun {
 public:
     // Starts MyGame.exe of this build with `workingFolder` as its current directory.
     explicit ProgramRun(const std::string& workingFolder);
+    // Starts `program`, another build of it (the packaged one), the same way.
+    ProgramRun(const std::string& workingFolder, const std::string& program);
     ~ProgramRun();  // ends the process if it still runs
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

@@ -1,0 +1,67 @@
+# The release package: build/MyGame-<version>-windows-x64.zip (scripts/package),
+# made by CPack from these install rules. It holds the program, the data files
+# that it loads, a README for players and the licences of what is linked into
+# the executable.
+
+install(TARGETS MyGame RUNTIME DESTINATION .)
+
+# Every file that start-up loads, and nothing else (not data/README.md, which
+# is for the people who make the content).
+set(MYGAME_SHIPPED_DATA
+  SpriteVertexShader.shd SpriteFragmentShader.shd MeshVertexShader.shd MeshFragmentShader.shd
+  logo.dds numbers.dds fur.dds stone.dds wood.dds
+  cube.mesh plane.mesh cat.mesh
+  wood.mat.lua stone.mat.lua cat.mat.lua)
+list(TRANSFORM MYGAME_SHIPPED_DATA PREPEND ${PROJECT_SOURCE_DIR}/data/)
+install(FILES ${MYGAME_SHIPPED_DATA} DESTINATION data)
+
+set(package_dir ${CMAKE_BINARY_DIR}/package)
+configure_file(${PROJECT_SOURCE_DIR}/docs/README.txt.in ${package_dir}/README.txt
+               @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${package_dir}/README.txt DESTINATION .)
+
+# Lua's licence: the MIT notice at the end of lua.h in the source tarball.
+file(READ ${LUA_SOURCE_DIR}/lua.h lua_header)
+string(REGEX MATCH "Copyright \\(C\\) [0-9-]+ Lua\\.org[^\n]*\n(\\*[^\n]*\n)+" lua_notice
+       "${lua_header}")
+if(NOT lua_notice MATCHES "Permission is hereby granted")
+  message(FATAL_ERROR "No licence notice at the end of ${LUA_SOURCE_DIR}/lua.h")
+endif()
+string(REGEX REPLACE "\n\\*+/?\n$" "\n" lua_notice "${lua_notice}")
+string(REGEX REPLACE "\n\\* ?" "\n" lua_notice "${lua_notice}")
+file(WRITE ${package_dir}/licenses/Lua.txt
+     "Lua 5.2.4, linked into MyGame.exe.\n\n${lua_notice}")
+
+# The C and C++ runtimes are linked in statically: the notices of the Debian
+# packages that the linked libraries come from, as they ship them.
+function(mygame_runtime_notice library name what)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+                  OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(path "${path}" REALPATH)
+  execute_process(COMMAND dpkg-query -S "${path}" OUTPUT_VARIABLE owner RESULT_VARIABLE failed
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX REPLACE ":.*" "" owner "${owner}")
+  set(copyright /usr/share/doc/${owner}/copyright)
+  if(failed OR NOT EXISTS ${copyright})
+    message(FATAL_ERROR "No copyright file of the package that holds ${path}")
+  endif()
+  file(READ ${copyright} notice)
+  file(WRITE ${package_dir}/licenses/${name}
+       "${what}, linked into MyGame.exe, from the Debian package ${owner}.\n"
+       "Its copyright file (/usr/share/doc/${owner}/copyright) follows.\n\n${notice}")
+endfunction()
+mygame_runtime_notice(libstdc++.a GCC-runtime.txt
+  "The GCC runtime libraries (libstdc++, libgcc)")
+mygame_runtime_notice(libmingwex.a mingw-w64-runtime.txt
+  "The mingw-w64 C runtime and its POSIX threads library (winpthreads)")
+install(DIRECTORY ${package_dir}/licenses/ DESTINATION licenses)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME MyGame)
+set(CPACK_PACKAGE_VENDOR "My Game Window")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME MyGame-${PROJECT_VERSION}-windows-x64)
+# Unzipped, it is one folder of that name.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
