@@ -8,7 +8,6 @@
 
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -163,9 +162,7 @@ TEST_F(LuaSandbox, StopsEachFaultyScriptWithItsMessage)
         SCOPED_TRACE(c.name);
         const std::string path = Write(c.name, c.file);
         std::string message;
-        const auto t0 = std::chrono::steady_clock::now();
         EXPECT_EQ(Run(path, message), c.status);
-        printf("%s %f\n", c.name, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         EXPECT_EQ(message.substr(0, path.size()), path) << message;
         EXPECT_EQ(message.substr(path.size(), c.message.size()), c.message) << message;
         EXPECT_LE(MaxResidentKilobytes(), kMaxResidentKilobytes);
