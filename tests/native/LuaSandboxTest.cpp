@@ -152,6 +152,9 @@ TEST_F(LuaSandbox, StopsEachFaultyScriptWithItsMessage)
         // ends it before Lua's limit of a million slots.
         {"deep-recursion", "local function f() return 1 + f() end return f()", LUA_ERRMEM,
          memoryOut},
+        // The parser's own recursion is bounded by Lua's limit on C levels.
+        {"deep-nesting", "x = " + std::string(100000, '(') + "1", LUA_ERRSYNTAX,
+         "(1): error: too many C levels (limit is 200)"},
         {"precompiled", DumpedChunk("width = 1"), LUA_ERRSYNTAX, binary},
         {"crafted", CraftedChunk(), LUA_ERRSYNTAX, binary},
         {"damaged", ReadFixture("settings-precompiled.luac").substr(0, 40), LUA_ERRSYNTAX, binary},
