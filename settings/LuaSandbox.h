@@ -13,7 +13,7 @@ struct lua_State;
 constexpr int kScriptSeconds = 1;
 // A state refuses to grow past this while a script loads or runs: Lua's
 // ordinary memory error. An honest file needs some tens of kilobytes.
-constexpr size_t kScriptMemoryBytes = size_t(64) << 20;
+constexpr size_t kScriptMemoryBytes = size_t(32) << 20;
 // Instructions between two looks at the clock.
 constexpr int kScriptHookInstructions = 10000;
 

@@ -134,7 +134,7 @@ std::string HugeTable(int count)
 TEST_F(LuaSandbox, StopsEachFaultyScriptWithItsMessage)
 {
     const std::string timeUp = "(1): error: the script ran for more than 1 second";
-    const std::string memoryOut = ": the script needs more than 64 MB of memory";
+    const std::string memoryOut = ": the script needs more than 32 MB of memory";
     const std::string binary = "(1): error: attempt to load a binary chunk (mode is 't')";
     struct Case {
         const char* name;
@@ -158,8 +158,8 @@ TEST_F(LuaSandbox, StopsEachFaultyScriptWithItsMessage)
         {"precompiled", DumpedChunk("width = 1"), LUA_ERRSYNTAX, binary},
         {"crafted", CraftedChunk(), LUA_ERRSYNTAX, binary},
         {"damaged", ReadFixture("settings-precompiled.luac").substr(0, 40), LUA_ERRSYNTAX, binary},
-        // Code of 80 MB: the budget holds while the file loads, too.
-        {"huge-code", HugeTable(20000000), LUA_ERRMEM, memoryOut},
+        // Code of 40 MB: the budget holds while the file loads, too.
+        {"huge-code", HugeTable(10000000), LUA_ERRMEM, memoryOut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,9 +223,9 @@ TEST_F(LuaSandbox, LeavesTheProgramsOwnUseUnlimited)
     // after it run outside any protected call, where a refusal would be a
     // panic that ends the process.
     std::string message;
-    ASSERT_EQ(Run(Write("big", "s = 'x' for i = 1, 24 do s = s .. s end"), message), LUA_OK)
+    ASSERT_EQ(Run(Write("big", "s = 'x' for i = 1, 23 do s = s .. s end"), message), LUA_OK)
         << message;
-    EXPECT_GT(ScriptMemoryInUse(state_), size_t(16) << 20);
+    EXPECT_GT(ScriptMemoryInUse(state_), size_t(8) << 20);
     const std::string more(kScriptMemoryBytes, 'y');
     lua_pushlstring(state_, more.data(), more.size());
     EXPECT_GT(ScriptMemoryInUse(state_), kScriptMemoryBytes);

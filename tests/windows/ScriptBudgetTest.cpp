@@ -56,7 +56,7 @@ std::string CraftedChunk()
 std::vector<Script> Scripts(const std::string& honestEnd)
 {
     const std::string timeUp = "(1): error: the script ran for more than 1 second";
-    const std::string memoryOut = ": the script needs more than 64 MB of memory";
+    const std::string memoryOut = ": the script needs more than 32 MB of memory";
     const std::string binary = "(1): error: attempt to load a binary chunk (mode is 't')";
     const std::string precompiled = Repository("tests/fixtures/settings-precompiled.luac");
     return {
