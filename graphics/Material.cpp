@@ -5,7 +5,7 @@
 #include "graphics/ShaderLoaders.h"
 #include "graphics/TextureFile.h"
 #include "settings/IntegerRule.h"
-#include "settings/LuaMessage.h"
+#include "settings/LuaSandbox.h"
 
 #include <d3dx9tex.h>
 
@@ -63,24 +63,21 @@ void ReportMaterialError(const char* path, const std::string& what)
     MessageBoxA(g_graphics.mainWindow, text.c_str(), "No Material", MB_ICONERROR);
 }
 
-std::string PopLuaMessage(lua_State* state)
-{
-    const char* text = lua_tostring(state, -1);
-    std::string message = text ? PositionedLuaMessage(text) : "(error object is not a string)";
-    lua_pop(state, 1);
-    return message;
-}
-
 // Runs the file and reads its table into `fields`. False, with the message
 // shown and the stack back at `base`, when the file cannot give a material.
 bool RunMaterialFile(lua_State* state, const char* path, MaterialFields& fields)
 {
     const int base = lua_gettop(state);
-    int status = luaL_loadfile(state, path);
+    // Room for the loader, above whatever earlier files left on the shared stack.
+    if (!lua_checkstack(state, 3)) {
+        ReportMaterialError(path, "the Lua stack is full");
+        return false;
+    }
+    int status = LoadScriptFile(state, path);
     if (status == LUA_OK)
-        status = lua_pcall(state, 0, LUA_MULTRET, 0);
+        status = RunScript(state, LUA_MULTRET);
     if (status != LUA_OK) {
-        ReportMaterialError(path, PopLuaMessage(state));
+        ReportMaterialError(path, PopScriptError(state, status));
         lua_settop(state, base);
         return false;
     }
@@ -95,11 +92,17 @@ bool RunMaterialFile(lua_State* state, const char* path, MaterialFields& fields)
         return false;
     }
 
+    if (!lua_checkstack(state, 3)) {
+        ReportMaterialError(path, "the Lua stack is full");
+        lua_settop(state, base);
+        return false;
+    }
     lua_pushcfunction(state, ReadFields);
     lua_pushlightuserdata(state, &fields);
     lua_pushvalue(state, -3);
-    if (lua_pcall(state, 2, 0, 0) != LUA_OK) {
-        ReportMaterialError(path, PopLuaMessage(state));
+    status = lua_pcall(state, 2, 0, 0);
+    if (status != LUA_OK) {
+        ReportMaterialError(path, PopScriptError(state, status));
         lua_settop(state, base);
         return false;
     }
@@ -119,8 +122,11 @@ int Material::Load(const char* path)
 {
     if (!path)
         path = "";
+    // One state for every material file, so its budgets are per file in
+    // time but shared in memory: what one file leaves in globals counts
+    // against the next.
     if (!g_materialLuaState)
-        g_materialLuaState = luaL_newstate();
+        g_materialLuaState = NewScriptState();
     if (!g_materialLuaState) {
         ReportMaterialError(path, "no Lua state can be created");
         return 0;

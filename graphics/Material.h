@@ -20,9 +20,10 @@ struct Material {
     uint32_t samplerIndex = 0;  // the texture's stage; 0 when no sampler is found
 
     // Runs the material file at `path` and loads what it names. Returns 0 in
-    // every case. A file that cannot be loaded or run, that does not return a
-    // table last, or whose "color" is not a sequence shows one message
-    // (caption "No Material") and leaves the record empty. Otherwise a
+    // every case. A file that cannot be loaded or run (a precompiled chunk,
+    // or one that runs too long or needs too much memory, among them), that
+    // does not return a table last, or whose "color" is not a sequence shows
+    // one message (caption "No Material") and leaves the record empty. Otherwise a
     // missing texture is silent and the shader loaders report their own
     // failures; the record holds what loaded.
     int Load(const char* path);

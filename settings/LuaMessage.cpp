@@ -20,3 +20,16 @@ std::string PositionedLuaMessage(const std::string& luaMessage)
     }
     return luaMessage;
 }
+
+std::string BoundedLuaMessage(const std::string& message, size_t maxLength)
+{
+    if (message.size() <= maxLength)
+        return message;
+    const std::string ellipsis = "...";
+    size_t kept = maxLength > ellipsis.size() ? maxLength - ellipsis.size() : 0;
+    // A continuation byte (10xxxxxx) at the cut means a character is cut
+    // short: cut before its lead byte instead.
+    while (kept > 0 && (static_cast<unsigned char>(message[kept]) & 0xC0) == 0x80)
+        --kept;
+    return message.substr(0, kept) + ellipsis;
+}

@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "settings/IntegerRule.h"
-#include "settings/LuaMessage.h"
+#include "settings/LuaSandbox.h"
 
 #include <windows.h>
 
@@ -22,15 +22,6 @@ void ReportSettingsError(const std::string& text)
 {
     // No owner, even once the main window exists.
     MessageBoxA(nullptr, text.c_str(), "No User Settings", MB_ICONERROR);
-}
-
-// Takes the error value on top of the stack as positioned text and pops it.
-std::string PopLuaMessage(lua_State* state)
-{
-    const char* text = lua_tostring(state, -1);
-    std::string message = text ? PositionedLuaMessage(text) : "(error object is not a string)";
-    lua_pop(state, 1);
-    return message;
 }
 
 uint32_t ReadInteger(lua_State* state, const char* key)
@@ -75,7 +66,9 @@ bool SettingsStore::EnsureLoaded()
     if (g_settingsStore.loaded)
         return true;
 
-    lua_State* state = luaL_newstate();
+    // Each attempt has a state of its own, with its own time and memory
+    // budgets, so that retrying a file that hangs or grows stays bounded.
+    lua_State* state = NewScriptState();
     if (!state) {
         ReportSettingsError("Failed to create a new Lua state");
         return false;
@@ -96,7 +89,7 @@ bool SettingsStore::EnsureLoaded()
                             " items in the Lua stack when the Lua state is being closed");
         failed = true;
     }
-    lua_close(state);
+    CloseScriptState(state);
 
     g_settingsStore.loaded = !failed;
     return g_settingsStore.loaded;
@@ -104,10 +97,10 @@ bool SettingsStore::EnsureLoaded()
 
 bool SettingsStore::RunSettingsFile(lua_State* state, bool& fileFound)
 {
-    int status = luaL_loadfile(state, kSettingsFile);
+    int status = LoadScriptFile(state, kSettingsFile);
     if (status != LUA_OK) {
         fileFound = false;
-        const std::string message = PopLuaMessage(state);
+        const std::string message = PopScriptError(state, status);
         if (status == LUA_ERRFILE) {
             if (GetFileAttributesA(kSettingsFile) == INVALID_FILE_ATTRIBUTES)
                 return true;  // no file: the defaults hold
@@ -131,10 +124,10 @@ bool SettingsStore::RunSettingsFile(lua_State* state, bool& fileFound)
         return false;
     }
 
-    status = lua_pcall(state, 0, 0, 0);
+    status = RunScript(state, 0);
     if (status == LUA_OK)
         return true;
-    const std::string message = PopLuaMessage(state);
+    const std::string message = PopScriptError(state, status);
     if (status == LUA_ERRRUN)
         ReportSettingsError(std::string("Error in ") + kSettingsFile + ": " + message);
     else

@@ -1,6 +1,7 @@
 #pragma once
 // The user's display settings, read lazily from "settings.ini" in the working
-// directory: a Lua chunk run in a state of its own with an empty environment.
+// directory: a Lua source chunk run in a state of its own with an empty
+// environment, within the time and memory budgets of settings/LuaSandbox.h.
 #include <cstdint>
 
 struct lua_State;

@@ -23,3 +23,29 @@ TEST(LuaMessage, RewritesTheLeadingPositionOnly)
     for (const Case& c : cases)
         EXPECT_EQ(PositionedLuaMessage(c.in), c.out);
 }
+
+TEST(LuaMessage, BoundsALongMessageWithAnEllipsis)
+{
+    const std::string x300(300, 'x');
+    // "é" is two bytes in UTF-8, "€" three.
+    struct Case {
+        std::string in;
+        size_t maxLength;
+        std::string out;
+    } cases[] = {
+        {"", 10, ""},
+        {"short", 10, "short"},
+        {"exactly 10", 10, "exactly 10"},
+        {"eleven long", 10, "eleven ..."},
+        {x300, 300, x300},
+        {x300 + "y", 300, std::string(297, 'x') + "..."},
+        {"abcdef\xC3\xA9xyz", 10, "abcdef..."},        // the cut would split "é"
+        {"abcde\xC3\xA9xyzw", 10, "abcde\xC3\xA9..."},  // "é" ends just before the cut
+        {"abcd\xE2\x82\xAC" "xyzw", 8, "abcd..."},         // inside "€"
+        {"abcdefgh", 3, "..."},
+        {"abcdefgh", 2, "..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BoundedLuaMessage(c.in, c.maxLength), c.out) << c.in;
+    EXPECT_EQ(BoundedLuaMessage(std::string(1 << 20, 'x')).size(), kMaxShownLuaMessage);
+}

@@ -167,7 +167,10 @@ std::vector<Row> SettingsRows()
          {SettingsBox("User settings file settings.ini exists but couldn't be opened or read: "
                       "cannot open settings.ini")},
          Outcome::Runs},
-        {"SettingsPrecompiled", Replaced("settings.ini", precompiled), {}, Outcome::Runs},
+        {"SettingsPrecompiled", Replaced("settings.ini", precompiled),
+         {SettingsBox("Syntax error in settings.ini: settings.ini(1): error: attempt to load a "
+                      "binary chunk (mode is 't')")},
+         Outcome::Runs},
         // Out of the 32-bit range: the integer rule gives -2147483648, far too
         // wide for a back buffer.
         {"SettingsWidthTwoToTheForty", Replaced("settings.ini", "width = 2^40\nheight = 480\n"),

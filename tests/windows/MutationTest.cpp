@@ -18,6 +18,7 @@
 #include "graphics/SafeRelease.h"
 #include "graphics/ShaderLoaders.h"
 #include "graphics/TextureFile.h"
+#include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"
@@ -83,6 +84,9 @@ const char* const kLuaPieces[] = {
     "{1, 2, 3, 4}", "function() end", "return", "local", "end", "x", "x.y", "x()", "color",
     "width", "height", "fullscreen", "vs_path", "ps_path", "texture", "sampler", "data/",
     "error('e')", "error({})", "error()", "return 1,", "{color = 1}", "\xEF\xBB\xBF", "#!",
+    // For the time and memory budgets: a script that never ends or never stops growing.
+    " while true do end ", " local s = 'x' while true do s = s .. s end ",
+    " local function f() return 1 + f() end f() ", " local t = {} while 1 do t[#t + 1] = {} end ",
 };
 
 // Makes damaged copies: flipped bits, truncations, 32-bit fields set to
@@ -184,9 +188,16 @@ private:
             return "noise@" + std::to_string(at);
         }
         default: {
-            const size_t at = Below(copy.size() + 1);
+            size_t at = Below(copy.size() + 1);
+            size_t replaced = Below(std::min<size_t>(copy.size() - at, 8) + 1);
+            // Half of the pieces go in at the start of a line, where a
+            // statement among them still parses and runs.
+            if (Below(2) == 0) {
+                const size_t newline = at ? copy.rfind('\n', at - 1) : Bytes::npos;
+                at = newline == Bytes::npos ? 0 : newline + 1;
+                replaced = 0;
+            }
             const char* piece = kLuaPieces[Below(std::size(kLuaPieces))];
-            const size_t replaced = Below(std::min<size_t>(copy.size() - at, 8) + 1);
             copy.replace(at, replaced, piece);
             return "lua@" + std::to_string(at);
         }
@@ -283,6 +294,10 @@ std::vector<size_t> MeshFields(const Bytes& mesh)
     fields.push_back(firstIndex + 4 * (indexCount - 1));
     return fields;
 }
+
+// What the budgets' messages say, in settings and material messages alike.
+const std::string kTimeUp = "error: the script ran for more than";
+const std::string kMemoryOut = ": the script needs more than";
 
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
@@ -407,8 +422,19 @@ TEST_F(Mutation, ShaderPrograms)
 
 TEST_F(Mutation, MaterialFiles)
 {
-    Mutator mutator(kSeed, Shipped(".mat.lua"), true);
+    std::vector<Bytes> originals = Shipped(".mat.lua");
+    // Loops whose damaged bounds run long or grow far.
+    // Loops whose damaged bounds run long or grow far, and a table built by
+    // statements, between which a statement put in still runs.
+    originals.push_back("local n = 0\nfor i = 1, 1000 do n = n + 1 end\nlocal t = {}\n"
+                        "while #t < 100 do t[#t + 1] = 'x' .. #t end\nlocal m = {}\n"
+                        "m.vs_path = 'data/MeshVertexShader.shd'\n"
+                        "m.ps_path = 'data/MeshFragmentShader.shd'\nm.texture = 'data/wood.dds'\n"
+                        "m.sampler = 'g_diffuse_sampler'\nm.color = {n % 256, #t, 255}\nreturn m\n");
+    Mutator mutator(kSeed, originals, true);
     int complete = 0;
+    int timedOut = 0;
+    int outOfMemory = 0;
     for (int i = 0; i < kCopiesPerKind; ++i) {
         std::string how;
         const Bytes copy = mutator.Next(how);
@@ -424,6 +450,8 @@ TEST_F(Mutation, MaterialFiles)
             if (box.caption == "No Material") {
                 EXPECT_TRUE(StartsWith(box.text, "Error in material file mutant.mat.lua: "))
                     << box.text;
+                timedOut += box.text.find(kTimeUp) != std::string::npos;
+                outOfMemory += box.text.find(kMemoryOut) != std::string::npos;
             }
         }
         ExpectBoxes({"No Material", "No Fragment Shader", "No Vertex Shader"}, 2, i, how);
@@ -433,8 +461,12 @@ TEST_F(Mutation, MaterialFiles)
         SafeRelease(material->vertexConstants);
         material->Release();
     }
-    std::printf("%d damaged material files, %d gave both programs and the texture\n",
-                kCopiesPerKind, complete);
+    // One state serves every material file: after thousands of them, what
+    // the files left behind is still within the budget.
+    EXPECT_LT(ScriptMemoryInUse(MaterialLuaState()), kScriptMemoryBytes);
+    std::printf("%d damaged material files: %d gave both programs and the texture, %d stopped by "
+                "the clock, %d by the memory budget\n",
+                kCopiesPerKind, complete, timedOut, outOfMemory);
 }
 
 TEST_F(Mutation, Textures)
@@ -473,7 +505,10 @@ TEST_F(Mutation, SettingsFiles)
     Mutator mutator(kSeed,
                     {"width = 1280\nheight = 720\nfullscreen = false\n",
                      "-- the window\nlocal side = 400\nwidth = side * 2 height = side + 200\n"
-                     "fullscreen = width > 4000 or nil\n"},
+                     "fullscreen = width > 4000 or nil\n",
+                     // Loops whose damaged bounds run long or grow far.
+                     "local n = 0\nfor i = 1, 1000 do n = n + 1 end\nlocal t = {}\n"
+                     "while #t < 100 do t[#t + 1] = 'x' .. #t end\nwidth = n height = #t * 6\n"},
                     true);
     const char* const prefixes[] = {
         "Syntax error in settings.ini: ",
@@ -484,13 +519,17 @@ TEST_F(Mutation, SettingsFiles)
         "Internal error setting the Lua environment for settings.ini",
     };
     int accepted = 0;
-    auto load = [&](const Bytes& copy, int index, const std::string& how) {
+    int timedOut = 0;
+    int outOfMemory = 0;
+    auto load = [&](const Bytes& copy, int index, const std::string& how) -> bool {
         Place("settings.ini", copy, index, how);
         g_settingsStore = SettingsStore{};
         const bool loaded = SettingsStore::EnsureLoaded();
         accepted += loaded;
-        ASSERT_EQ(g_shown.size(), loaded ? 0u : 1u) << "copy " << index << " (" << how << ")";
+        EXPECT_EQ(g_shown.size(), loaded ? 0u : 1u) << "copy " << index << " (" << how << ")";
         for (const ShownMessage& box : g_shown) {
+            timedOut += box.text.find(kTimeUp) != std::string::npos;
+            outOfMemory += box.text.find(kMemoryOut) != std::string::npos;
             EXPECT_EQ(box.caption, "No User Settings");
             EXPECT_EQ(box.owner, nullptr);
             EXPECT_TRUE(std::any_of(std::begin(prefixes), std::end(prefixes),
@@ -498,6 +537,7 @@ TEST_F(Mutation, SettingsFiles)
                 << box.text;
         }
         g_shown.clear();
+        return loaded;
     };
     for (int i = 0; i < kCopiesPerKind; ++i) {
         std::string how;
@@ -505,16 +545,27 @@ TEST_F(Mutation, SettingsFiles)
         if (!Skipped(i))
             load(copy, i, how);
     }
-    // Lua reads precompiled chunks without checking their code, so of a
-    // precompiled file only damage that its loader does check is tried: every
-    // truncation.
+    std::printf("%d damaged settings files: %d accepted, %d stopped by the clock, %d by the "
+                "memory budget\n",
+                kCopiesPerKind, accepted, timedOut, outOfMemory);
+
+    // Lua does not check precompiled code, so the loader takes source text
+    // only: every truncation of a precompiled file, and damage of any kind,
+    // is refused.
     const Bytes precompiled = ReadBytes(RepositoryPath("tests/fixtures/settings-precompiled.luac"));
     ASSERT_FALSE(precompiled.empty());
-    for (size_t size = 0; size < precompiled.size(); ++size)
-        load(precompiled.substr(0, size), static_cast<int>(size), "precompiled, truncated");
+    for (size_t size = 1; size < precompiled.size(); ++size)
+        EXPECT_FALSE(load(precompiled.substr(0, size), static_cast<int>(size), "precompiled, truncated"));
+    Mutator chunks(kSeed, {precompiled}, false);
+    for (int i = 0; i < kCopiesPerKind / 4; ++i) {
+        std::string how;
+        const Bytes copy = chunks.Next(how);
+        // What no longer starts as a precompiled chunk is read as text.
+        if (!Skipped(i) && load(copy, i, "precompiled, " + how)) {
+            EXPECT_NE(copy[0], '\x1B') << "copy " << i << " (" << how << ")";
+        }
+    }
     g_settingsStore = SettingsStore{};
-    std::printf("%d damaged settings files and %zu truncated precompiled ones, %d accepted\n",
-                kCopiesPerKind, precompiled.size(), accepted);
 }
 
 }  // namespace

@@ -158,32 +158,26 @@ TEST(SettingsStore, DirectoryInPlaceOfTheFileIsReported)
     EXPECT_FALSE(g_settingsStore.loaded);
 }
 
-TEST(SettingsStore, PrecompiledChunkIsAccepted)
+TEST(SettingsStore, PrecompiledChunksAreRefusedAsTheLoaderFindsThem)
 {
-    // "width = 1280 height = 720", as luac5.2 writes it, kept as a fixture.
-    g_settingsStore = SettingsStore{};
-    WorkingFolder folder;
-    folder.CopyFromRepository("tests/fixtures/settings-precompiled.luac", "settings.ini");
-    MessageBoxRecorder boxes;
-    EXPECT_EQ(SettingsStore::Width(), 1280u);
-    EXPECT_EQ(SettingsStore::Height(), 720u);
-    EXPECT_TRUE(boxes.Boxes().empty());
-}
-
-TEST(SettingsStore, ChunkWithoutAnEnvironmentUpvalueIsReported)
-{
-    // A precompiled empty chunk whose upvalue list was cut to nothing: it
-    // loads, but there is no _ENV to replace.
-    g_settingsStore = SettingsStore{};
-    WorkingFolder folder;
-    folder.CopyFromRepository("tests/fixtures/settings-no-upvalue.luac", "settings.ini");
-    MessageBoxRecorder boxes;
-    EXPECT_EQ(SettingsStore::Width(), 640u);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].caption, "No User Settings");
-    EXPECT_EQ(boxes.Boxes()[0].text,
-              "Internal error setting the Lua environment for settings.ini... This should never "
-              "happen");
-    EXPECT_EQ(boxes.Boxes()[0].owner, nullptr);
-    EXPECT_FALSE(g_settingsStore.loaded);
+    // "width = 1280 height = 720" as luac5.2 writes it, and an empty chunk
+    // whose upvalue list was cut to nothing (which used to load, with no
+    // _ENV to replace): Lua does not check precompiled code, so only source
+    // text is loaded.
+    for (const char* fixture :
+         {"tests/fixtures/settings-precompiled.luac", "tests/fixtures/settings-no-upvalue.luac"}) {
+        SCOPED_TRACE(fixture);
+        g_settingsStore = SettingsStore{};
+        WorkingFolder folder;
+        folder.CopyFromRepository(fixture, "settings.ini");
+        MessageBoxRecorder boxes;
+        EXPECT_EQ(SettingsStore::Width(), 640u);
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].caption, "No User Settings");
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  "Syntax error in settings.ini: settings.ini(1): error: attempt to load a binary "
+                  "chunk (mode is 't')");
+        EXPECT_EQ(boxes.Boxes()[0].owner, nullptr);
+        EXPECT_FALSE(g_settingsStore.loaded);
+    }
 }

@@ -6,8 +6,13 @@ thread_local MessageBoxRecorder* t_recorder = nullptr;
 thread_local std::vector<RecordedMessageBox>* t_boxes = nullptr;
 thread_local const std::string* t_refusedClass = nullptr;
 
+// A dialog of this thread. Under Wine the hook also sees other processes'
+// boxes being activated and destroyed (parallel tests share one display):
+// those are neither recorded nor closed.
 bool IsDialog(HWND window)
 {
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        return false;
     char className[64] = {};
     GetClassNameA(window, className, sizeof className);
     return std::string(className) == "#32770";

@@ -1,5 +1,8 @@
 #include "tests/windows/support/ProgramRun.h"
 
+#include <psapi.h>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -69,6 +72,9 @@ ProgramRun::~ProgramRun()
 
 void ProgramRun::CloseNewBoxes()
 {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    if (K32GetProcessMemoryInfo(process_, &counters, sizeof counters))
+        peakMemory_ = std::max(peakMemory_, size_t(counters.PeakWorkingSetSize));
     Search search{processId_, {}, nullptr};
     EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
     if (search.mainWindow)

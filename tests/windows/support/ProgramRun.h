@@ -36,6 +36,9 @@ public:
     // the process (icon handles are the program's own).
     const std::vector<RecordedMessageBox>& Boxes() const { return boxes_; }
     HWND Window() const { return window_; }
+    // The largest peak working set that the process had when it was looked
+    // at (at each poll of the calls above), in bytes; 0 when never read.
+    size_t PeakMemoryBytes() const { return peakMemory_; }
 
 private:
     void CloseNewBoxes();
@@ -45,6 +48,7 @@ private:
     std::vector<RecordedMessageBox> boxes_;
     std::set<HWND> closed_;
     std::map<HWND, int> emptyPolls_;
+    size_t peakMemory_ = 0;
 };
 
 // The built program.

@@ -1,0 +1,176 @@
+#include "settings/LuaSandbox.h"
+
+#include "settings/LuaMessage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The allocator's user data: what the state holds, and the budgets of the
+// script that loads or runs at the moment.
+struct ScriptBudget {
+    size_t used = 0;
+    // Only the script's own work is limited. The program's reads of the
+    // results come afterwards, outside any protected call, where a refusal
+    // would be a panic.
+    bool enforced = false;
+    Clock::time_point deadline;
+    std::string name;
+};
+
+ScriptBudget& BudgetOf(lua_State* state)
+{
+    void* budget = nullptr;
+    lua_getallocf(state, &budget);
+    return *static_cast<ScriptBudget*>(budget);
+}
+
+void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize)
+{
+    ScriptBudget& budget = *static_cast<ScriptBudget*>(userData);
+    // Without a block, oldSize tells the kind of object, not a size.
+    const size_t held = block ? oldSize : 0;
+    if (newSize == 0) {
+        std::free(block);
+        budget.used -= held;
+        return nullptr;
+    }
+    // Shrinking must never fail; only growth is refused.
+    if (budget.enforced && newSize > held &&
+        (newSize > kScriptMemoryBytes || budget.used - held > kScriptMemoryBytes - newSize))
+        return nullptr;
+    void* resized = std::realloc(block, newSize);
+    if (resized)
+        budget.used = budget.used - held + newSize;
+    return resized;
+}
+
+int ReportPanic(lua_State* state)
+{
+    // Only a fault of the program's own use of Lua ends here: every script
+    // runs inside a protected call.
+    const char* text = lua_tostring(state, -1);
+    std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n",
+                 text ? text : "no message");
+    return 0;  // Lua then aborts
+}
+
+void StopLongScript(lua_State* state, lua_Debug*)
+{
+    ScriptBudget& budget = BudgetOf(state);
+    if (Clock::now() < budget.deadline)
+        return;
+    // The message itself must not be refused, or it would read as a memory error.
+    budget.enforced = false;
+    luaL_where(state, 0);  // the running function's "name:line: "
+    lua_pushfstring(state, "the script ran for more than %d second%s", kScriptSeconds,
+                    kScriptSeconds == 1 ? "" : "s");
+    lua_concat(state, 2);
+    lua_error(state);
+}
+
+int LoadProtected(lua_State* state)
+{
+    const char* path = static_cast<const char*>(lua_touserdata(state, 1));
+    const int status = luaL_loadfilex(state, path, "t");
+    lua_pushinteger(state, status);
+    return 2;
+}
+
+}  // namespace
+
+lua_State* NewScriptState()
+{
+    auto* budget = new (std::nothrow) ScriptBudget;
+    if (!budget)
+        return nullptr;
+    lua_State* state = lua_newstate(Allocate, budget);
+    if (!state) {
+        delete budget;
+        return nullptr;
+    }
+    lua_atpanic(state, ReportPanic);
+    return state;
+}
+
+void CloseScriptState(lua_State* state)
+{
+    if (!state)
+        return;
+    ScriptBudget* budget = &BudgetOf(state);
+    lua_close(state);
+    delete budget;
+}
+
+int LoadScriptFile(lua_State* state, const char* path)
+{
+    ScriptBudget& budget = BudgetOf(state);
+    budget.name = path;
+    // luaL_loadfilex pushes the chunk's name and its file messages outside
+    // the parser's protection: the whole load runs in a protected call, so
+    // that a refusal there is an error status rather than a panic.
+    lua_pushcfunction(state, LoadProtected);
+    lua_pushlightuserdata(state, const_cast<char*>(path));
+    budget.enforced = true;
+    int status = lua_pcall(state, 1, 2, 0);
+    budget.enforced = false;
+    if (status != LUA_OK)
+        return status;  // the error value is on top
+    status = static_cast<int>(lua_tointeger(state, -1));
+    lua_pop(state, 1);
+    return status;
+}
+
+int RunScript(lua_State* state, int results)
+{
+    ScriptBudget& budget = BudgetOf(state);
+    budget.deadline = Clock::now() + std::chrono::seconds(kScriptSeconds);
+    budget.enforced = true;
+    lua_sethook(state, StopLongScript, LUA_MASKCOUNT, kScriptHookInstructions);
+    const int status = lua_pcall(state, 0, results, 0);
+    lua_sethook(state, nullptr, 0, 0);
+    budget.enforced = false;
+    // What a failed script built is garbage now; give it back at once.
+    if (status != LUA_OK)
+        lua_gc(state, LUA_GCCOLLECT, 0);
+    return status;
+}
+
+std::string PopScriptError(lua_State* state, int status)
+{
+    const ScriptBudget& budget = BudgetOf(state);
+    std::string message;
+    if (status == LUA_ERRMEM) {
+        message = budget.name + ": the script needs more than " +
+                  std::to_string(kScriptMemoryBytes >> 20) + " MB of memory";
+    } else if (lua_type(state, -1) == LUA_TSTRING || lua_type(state, -1) == LUA_TNUMBER) {
+        size_t length = 0;
+        const char* text = lua_tolstring(state, -1, &length);
+        // A position and a little more than is shown are enough: the rest of
+        // a huge message is never copied.
+        message.assign(text, std::min(length, 4 * kMaxShownLuaMessage));
+        if (status == LUA_ERRSYNTAX && message.rfind("attempt to load a binary chunk", 0) == 0)
+            message = budget.name + ":1: " + message;
+        message = BoundedLuaMessage(PositionedLuaMessage(message));
+    } else {
+        message = "(error object is not a string)";
+    }
+    lua_pop(state, 1);
+    return message;
+}
+
+size_t ScriptMemoryInUse(lua_State* state)
+{
+    return BudgetOf(state).used;
+}

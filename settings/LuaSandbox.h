@@ -1,0 +1,47 @@
+#pragma once
+// The Lua states that run the files anyone can edit (settings.ini and the
+// material files), with no library, limited in time and memory, and loading
+// source text only: Lua does not verify precompiled code, and a crafted
+// chunk can crash the interpreter. Portable: Lua only, no platform headers.
+#include <cstddef>
+#include <string>
+
+struct lua_State;
+
+// A script that runs longer than this is stopped with a run-time error. An
+// honest settings or material file runs in well under a millisecond.
+constexpr int kScriptSeconds = 1;
+// A state refuses to grow past this while a script loads or runs: Lua's
+// ordinary memory error. An honest file needs some tens of kilobytes.
+constexpr size_t kScriptMemoryBytes = size_t(32) << 20;
+// Instructions between two looks at the clock.
+constexpr int kScriptHookInstructions = 10000;
+
+// A new state with no library opened, whose memory is counted by an
+// allocator of its own; null when none can be made. Close it with
+// CloseScriptState.
+lua_State* NewScriptState();
+void CloseScriptState(lua_State* state);
+
+// Loads the file at `path` as source text (luaL_loadfilex with mode "t"),
+// within the memory budget, and returns Lua's status; on LUA_OK the chunk is
+// on top of the stack, otherwise the error value (see PopScriptError). The
+// path names the script in the budgets' messages. Needs three free slots on
+// the stack.
+int LoadScriptFile(lua_State* state, const char* path);
+
+// lua_pcall of the function on top with no arguments and `results` results
+// (LUA_MULTRET allowed), no message handler, within the time and memory
+// budgets; returns Lua's status. A script stopped by the clock fails with
+// LUA_ERRRUN, one refused memory with LUA_ERRMEM.
+int RunScript(lua_State* state, int results);
+
+// The error value on top of the stack, for a message box, and pops it: a
+// leading position rewritten as "name(line): error: ", the whole bounded by
+// kMaxShownLuaMessage. A memory error names the budget, as Lua's own value
+// says only "not enough memory"; a precompiled chunk refused by the loader
+// gets the position of line 1, like any other error that the loader finds.
+std::string PopScriptError(lua_State* state, int status);
+
+// Bytes that the state's allocator holds at the moment.
+size_t ScriptMemoryInUse(lua_State* state);

@@ -1,0 +1,235 @@
+// The script states against Debian's Lua 5.2, the same release as the
+// Windows build's: scripts that never end, grow without end or come
+// precompiled, each stopped with its message, in bounded memory.
+#include "settings/LuaMessage.h"
+#include "settings/LuaSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far above what a refused script may take (the budget and Lua's own
+// overhead): a budget that does not hold fails the test here, without
+// taking the machine's memory with it.
+constexpr rlim_t kAddressSpaceCap = rlim_t(2) << 30;
+constexpr long kMaxResidentKilobytes = 256 * 1024;
+
+class LuaSandbox : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        rlimit cap = {kAddressSpaceCap, kAddressSpaceCap};
+        setrlimit(RLIMIT_AS, &cap);
+    }
+
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("lua-sandbox-" + std::to_string(getpid()) + "-" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
+        // Relative names, as the program's: Lua shortens long chunk names.
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+        state_ = NewScriptState();
+        ASSERT_NE(state_, nullptr);
+    }
+
+    void TearDown() override
+    {
+        CloseScriptState(state_);
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+        return name;
+    }
+
+    // Loads and runs the file; the status of the step that failed, or LUA_OK,
+    // and its message.
+    int Run(const std::string& path, std::string& message)
+    {
+        int status = LoadScriptFile(state_, path.c_str());
+        if (status == LUA_OK)
+            status = RunScript(state_, 0);
+        message = status == LUA_OK ? "" : PopScriptError(state_, status);
+        return status;
+    }
+
+    fs::path folder_;
+    fs::path previous_;
+    lua_State* state_ = nullptr;
+};
+
+long MaxResidentKilobytes()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::string ReadFixture(const std::string& name)
+{
+    std::ifstream in(std::string(MYGAME_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "width = 1280 height = 720" as luac5.2 writes it, with its first two
+// instruction words replaced: code that Lua would run without checking it.
+std::string CraftedChunk()
+{
+    std::string chunk = ReadFixture("settings-precompiled.luac");
+    const uint32_t words[] = {0xC3500001, 0x80000008};
+    std::memcpy(&chunk[33], &words[0], 4);
+    std::memcpy(&chunk[37], &words[1], 4);
+    return chunk;
+}
+
+int WriteChunk(lua_State*, const void* bytes, size_t size, void* out)
+{
+    static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+    return 0;
+}
+
+// A chunk precompiled here, by lua_dump.
+std::string DumpedChunk(const std::string& source)
+{
+    lua_State* state = luaL_newstate();
+    std::string chunk;
+    if (luaL_loadstring(state, source.c_str()) == LUA_OK)
+        lua_dump(state, WriteChunk, &chunk);
+    lua_close(state);
+    return chunk;
+}
+
+// A table constructor of `count` ones: four bytes of code for each.
+std::string HugeTable(int count)
+{
+    std::string file = "t = {";
+    file.reserve(2 * size_t(count) + 8);
+    for (int i = 0; i < count; ++i)
+        file += "1,";
+    return file + "}";
+}
+
+TEST_F(LuaSandbox, StopsEachFaultyScriptWithItsMessage)
+{
+    const std::string timeUp = "(1): error: the script ran for more than 1 second";
+    const std::string memoryOut = ": the script needs more than 32 MB of memory";
+    const std::string binary = "(1): error: attempt to load a binary chunk (mode is 't')";
+    struct Case {
+        const char* name;
+        std::string file;
+        int status;
+        std::string message;  // after the file's path
+    } cases[] = {
+        {"endless-loop", "while true do end", LUA_ERRRUN, timeUp},
+        {"endless-tail-call", "local function f() return f() end return f()", LUA_ERRRUN, timeUp},
+        {"endless-recursion-by-loop", "local function f() while true do end end f()", LUA_ERRRUN,
+         timeUp},
+        {"table-growth", "local t = {} while true do t[#t + 1] = {} end", LUA_ERRMEM, memoryOut},
+        {"string-doubling", "local s = 'x' while true do s = s .. s end", LUA_ERRMEM, memoryOut},
+        // Each call holds far more memory than its stack slots: the budget
+        // ends it before Lua's limit of a million slots.
+        {"deep-recursion", "local function f() return 1 + f() end return f()", LUA_ERRMEM,
+         memoryOut},
+        // The parser's own recursion is bounded by Lua's limit on C levels.
+        {"deep-nesting", "x = " + std::string(100000, '(') + "1", LUA_ERRSYNTAX,
+         "(1): error: too many C levels (limit is 200)"},
+        {"precompiled", DumpedChunk("width = 1"), LUA_ERRSYNTAX, binary},
+        {"crafted", CraftedChunk(), LUA_ERRSYNTAX, binary},
+        {"damaged", ReadFixture("settings-precompiled.luac").substr(0, 40), LUA_ERRSYNTAX, binary},
+        // Code of 40 MB: the budget holds while the file loads, too.
+        {"huge-code", HugeTable(10000000), LUA_ERRMEM, memoryOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, c.file);
+        std::string message;
+        EXPECT_EQ(Run(path, message), c.status);
+        EXPECT_EQ(message.substr(0, path.size()), path) << message;
+        EXPECT_EQ(message.substr(path.size(), c.message.size()), c.message) << message;
+        EXPECT_LE(MaxResidentKilobytes(), kMaxResidentKilobytes);
+        EXPECT_EQ(lua_gettop(state_), 0);
+    }
+}
+
+TEST_F(LuaSandbox, CutsAHugeTokenInItsMessage)
+{
+    const std::string path = Write("unterminated", "width = '" + std::string(1 << 20, 'x') + "\n");
+    std::string message;
+    EXPECT_EQ(Run(path, message), LUA_ERRSYNTAX);
+    EXPECT_EQ(message.size(), kMaxShownLuaMessage);
+    EXPECT_EQ(message.rfind(path + "(1): error: unfinished string near ''xxx", 0), 0u) << message;
+    EXPECT_EQ(message.substr(message.size() - 6), "xxx...");
+}
+
+TEST_F(LuaSandbox, RunsHonestWorkAndKeepsNoLibrary)
+{
+    std::string message;
+    EXPECT_EQ(Run(Write("honest", "local sum = 0\n"
+                                  "for i = 1, 100000 do sum = sum + i % 7 end\n"
+                                  "local t = {} for i = 1, 10000 do t[i] = {i, tostring} end\n"
+                                  "width = sum\n"),
+                  message),
+              LUA_OK)
+        << message;
+    for (const char* library : {"print", "math", "string", "pcall", "error", "load", "require"}) {
+        const std::string path = Write("library", std::string("x = ") + library + ".x or " + library + "()");
+        EXPECT_EQ(Run(path, message), LUA_ERRRUN) << library;
+        EXPECT_NE(message.find("attempt to"), std::string::npos) << message;
+    }
+}
+
+TEST_F(LuaSandbox, EachRunHasTheWholeBudgetAgain)
+{
+    // A shared state, as the materials have: a script stopped by either
+    // budget leaves the next one the whole of both.
+    std::string message;
+    const std::string loop = Write("loop", "while true do end");
+    const std::string growth = Write("growth", "local s = 'x' while true do s = s .. s end");
+    const std::string honest =
+        Write("honest", "local t = {} for i = 1, 100000 do t[i] = i end return #t");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(Run(loop, message), LUA_ERRRUN);
+        EXPECT_EQ(Run(growth, message), LUA_ERRMEM);
+        EXPECT_LT(ScriptMemoryInUse(state_), size_t(1) << 20);
+        EXPECT_EQ(Run(honest, message), LUA_OK) << message;
+    }
+}
+
+TEST_F(LuaSandbox, LeavesTheProgramsOwnUseUnlimited)
+{
+    // A script that ends with most of the budget held: the program's reads
+    // after it run outside any protected call, where a refusal would be a
+    // panic that ends the process.
+    std::string message;
+    ASSERT_EQ(Run(Write("big", "s = 'x' for i = 1, 23 do s = s .. s end"), message), LUA_OK)
+        << message;
+    EXPECT_GT(ScriptMemoryInUse(state_), size_t(8) << 20);
+    const std::string more(kScriptMemoryBytes, 'y');
+    lua_pushlstring(state_, more.data(), more.size());
+    EXPECT_GT(ScriptMemoryInUse(state_), kScriptMemoryBytes);
+    lua_pop(state_, 1);
+}
+
+}  // namespace
