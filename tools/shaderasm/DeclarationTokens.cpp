@@ -85,10 +85,13 @@ std::string MakeDeclarationToken(const DeclarationSuffixes& suffixes,
 {
     const std::string name = RegisterName(declared.reg, model);
     token = 0x80000000;
+    if (declared.relative.used)
+        return "'dcl' declares a register, not " + name + " addressed relatively";
     if (declared.reg.type == RegisterType::Sampler) {
         if (suffixes.textureType == 0)
             return "the sampler " + name + " needs a texture type: dcl_2d, dcl_cube or dcl_volume";
-        if (declared.writeMask != 0xF || suffixes.resultModifiers != 0)
+        // ps_3_0 samples at the centroid or in partial precision on request.
+        if (declared.writeMask != 0xF || (suffixes.resultModifiers != 0 && model.major < 3))
             return "the sampler " + name + " takes no write mask and no modifier";
         token |= suffixes.textureType << kTextureTypeShift;
         return std::string();
@@ -98,9 +101,11 @@ std::string MakeDeclarationToken(const DeclarationSuffixes& suffixes,
 
     const RegisterType type = declared.reg.type;
     // ps_2_0 declares its colour (v#) and texture coordinate (t#) inputs
-    // without a usage; every other input and output has one.
-    const bool plain = !model.IsVertex() && model.major < 3 &&
-                       (type == RegisterType::Input || type == RegisterType::Address);
+    // without a usage, as ps_3_0 does vPos and vFace; every other input and
+    // output has one.
+    const bool plain = (!model.IsVertex() && model.major < 3 &&
+                        (type == RegisterType::Input || type == RegisterType::Address)) ||
+                       type == RegisterType::Misc;
     const bool used = type == RegisterType::Input ||
                       (type == RegisterType::Output && model.IsVertex() && model.major >= 3);
     if (plain) {
