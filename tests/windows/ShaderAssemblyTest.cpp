@@ -2,6 +2,7 @@
 // assembler must make the same instructions from the same source, and D3DX
 // must read the constant tables as they are declared.
 #include "tests/windows/support/WorkingFolder.h"
+#include "tools/shaderasm/Disassembler.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
 #include <d3dx9.h>
@@ -147,6 +148,11 @@ void ExpectSameInstructions(const std::string& source)
     const std::string ownCode = Hex(InCanonicalOrder(Instructions(ownTokens)));
     const std::string referenceCode = Hex(InCanonicalOrder(Instructions(reference)));
     EXPECT_EQ(ownCode, referenceCode) << source;
+
+    // The disassembly assembles to the same bytes.
+    std::string text;
+    EXPECT_EQ(DisassembleShader(own.data(), own.size(), text), "") << source;
+    EXPECT_EQ(AssembleShader(text).bytes, own) << source << "disassembled as\n" << text;
 }
 
 std::vector<std::string> Snippets()
@@ -289,6 +295,89 @@ std::vector<std::string> Snippets()
     return snippets;
 }
 
+// Programs that D3DX refuses, each for one reason. (D3DX crashes on a
+// predicated dcl or def, so those are left out.)
+const char* const kRefusedSnippets[] = {
+    // Instructions outside their models.
+    "ps_2_0\ncnd r0, r1, r2, r3\n",
+    "ps_3_0\ncnd r0, r1, r2, r3\n",
+    "ps_2_0\ntexldd r0, t0, s0, r1, r2\n",
+    "ps_2_0\ntexldl r0, t0, s0\n",
+    "ps_2_0\ndsx r0, r1\n",
+    "ps_3_0\nlit r0, r1\n",
+    "ps_3_0\ndst r0, r1, r2\n",
+    "vs_3_0\ncmp r0, r1, r2, r3\n",
+    "vs_3_0\ndp2add r0, r1, r2, r3\n",
+    "ps_3_0\nsgn r0, r1, r2, r3\n",
+    "ps_3_0\nmova a0.x, c0.x\n",
+    "vs_2_0\nbreak\n",
+    "vs_2_0\nif_gt r0.x, r1.x\nendif\n",
+    "vs_2_0\nsetp_gt p0, r0, r1\n",
+    "vs_2_0\nrep i0\nbreak_gt r0.x, r1.x\nendrep\n",
+    "ps_2_0\nif b0\nendif\n",
+    "ps_2_0\nrep i0\nendrep\n",
+    // Operand counts.
+    "vs_3_0\nsgn r0, r1\n",
+    "vs_2_0\nsincos r0.xy, r1.x\n",
+    "vs_3_0\ndef c0, 1, 2, 3\n",
+    // Registers and relative addressing.
+    "vs_3_0\ncall l2048\n",
+    "ps_3_0\ndcl_texcoord0 v10\n",
+    "vs_3_0\ntexldl r0, r1, s4\n",
+    "vs_2_0\nmov r0, v[aL]\n",
+    "vs_3_0\nmov r0, r1[aL]\n",
+    "vs_3_0\nmov r0, c[aL.x]\n",
+    "vs_3_0\nloop aL.x, i0\nendloop\n",
+    "vs_3_0\nmov r0, c[r0.x]\n",
+    "vs_3_0\nmov r0, c[a0.x - 2]\n",
+    "vs_2_0\nmov r0[a0.x], c0\n",
+    "ps_3_0\nmov r0, c[aL]\n",
+    "ps_3_0\nmov oC0[aL], r0\n",
+    // Modifiers.
+    "vs_2_0\nmov r0, r1_abs\n",
+    "vs_3_0\nmov_centroid r0, r1\n",
+    "ps_2_0\nmov_x2 r0, c0\n",
+    "ps_3_0\nsetp_gt_pp p0, r0, r1\n",
+    "ps_3_0\nif_gt_pp r0.x, r1.x\nendif\n",
+    "ps_3_0\ndcl_centroid_texcoord0 v0\n",
+    "ps_2_0\ndcl_2d_centroid s0\n",
+    "ps_2_0\ndcl_2d_pp s0\n",
+    "vs_3_0\ndcl_position_pp v0\n",
+    "vs_3_0\ndcl_position0_centroid o0\n",
+    "ps_3_0\n(-p0) mov r0, r1\n",
+    "ps_3_0\n(p0_abs) mov r0, r1\n",
+    "ps_3_0\n(r0) mov r0, r1\n",
+    // Spellings.
+    "VS_2_0\nmov r0, c0\n",
+    "vs.3_0\nmov r0, c0\n",
+    "vs_3_0\nmov r0, c0.xyzwx\n",
+    "vs_3_0\nmov r0.yx, c0\n",
+    "vs_3_0\nmov_sat r0, c0.XYZW\n",
+    "vs_3_0\ndef c0, 2.0F, 1, 1, 1\n",
+    "vs_3_0\ndef c0, 1.5e2, 1, 1, 1\n",
+    "vs_3_0\ndef c0, 0x10, 1, 1, 1\n",
+    "vs_3_0\ndef c0, 1.0ff, 1, 1, 1\n",
+    "vs_3_0\ndef c0, +4, 1, 1, 1\n",
+    "vs_3_0\ndefi i0, 1.0, 1, 1, 1\n",
+    "vs_3_0\ndefi i0, 1f, 1, 1, 1\n",
+    "vs_3_0\ndefi i0, +2, 1, 1, 1\n",
+    "vs_3_0\ndefb b0, 1\n",
+    "vs_3_0\ndefb b0, TRUE\n",
+};
+
+bool ReferenceRefuses(const std::string& source)
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* messages = nullptr;
+    const HRESULT result = D3DXAssembleShader(source.data(), static_cast<UINT>(source.size()),
+                                              nullptr, nullptr, 0, &code, &messages);
+    if (code)
+        code->Release();
+    if (messages)
+        messages->Release();
+    return FAILED(result);
+}
+
 struct ExpectedConstant {
     const char* name;
     D3DXREGISTER_SET set;
@@ -367,6 +456,17 @@ TEST(ShaderAssembly, EveryInstructionRegisterMaskSwizzleAndModifierMatchesTheRef
 {
     for (const std::string& snippet : Snippets())
         ExpectSameInstructions(snippet);
+}
+
+TEST(ShaderAssembly, WhatTheReferenceAssemblerRefusesIsRefusedAtItsLine)
+{
+    for (const char* snippet : kRefusedSnippets) {
+        EXPECT_TRUE(ReferenceRefuses(snippet)) << "D3DX takes\n" << snippet;
+        const AssemblyResult result = AssembleShader(snippet);
+        ASSERT_FALSE(result.errors.empty()) << "shaderasm takes\n" << snippet;
+        EXPECT_GT(result.errors[0].line, 0) << snippet;
+        EXPECT_TRUE(result.bytes.empty()) << snippet;
+    }
 }
 
 TEST(ShaderConstantTable, D3dxReadsTheShippedProgramsConstantsAsDeclared)

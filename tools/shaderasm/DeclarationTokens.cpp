@@ -21,9 +21,9 @@ struct TextureType {
 
 const TextureType kTextureTypes[] = {{"2d", 2}, {"cube", 3}, {"volume", 4}};
 
-constexpr uint32_t kUsageIndexShift = 16;
-constexpr uint32_t kMaxUsageIndex = 15;
-constexpr uint32_t kTextureTypeShift = 27;
+constexpr uint32_t kUsageIndexShift = kDeclarationUsageIndexShift;
+constexpr uint32_t kMaxUsageIndex = kDeclarationUsageIndexMask;
+constexpr uint32_t kTextureTypeShift = kDeclarationTextureTypeShift;
 
 bool ParseUsage(const std::string& part, uint32_t& usage, uint32_t& index)
 {
@@ -61,6 +61,8 @@ std::string ParseDeclarationSuffixes(const std::vector<std::string>& parts,
             out.resultModifiers |= modifier;
             continue;
         }
+        if (out.resultModifiers != 0)
+            return "'dcl' takes _" + part + " before _pp and _centroid";
         bool texture = false;
         for (const TextureType& type : kTextureTypes) {
             if (part == type.name) {
@@ -119,4 +121,17 @@ std::string MakeDeclarationToken(const DeclarationSuffixes& suffixes,
     }
     token |= suffixes.usage | suffixes.usageIndex << kUsageIndexShift;
     return std::string();
+}
+
+const char* UsageName(uint32_t usage)
+{
+    return usage < sizeof kUsages / sizeof kUsages[0] ? kUsages[usage] : nullptr;
+}
+
+const char* TextureTypeName(uint32_t textureType)
+{
+    for (const TextureType& type : kTextureTypes)
+        if (type.value == textureType)
+            return type.name;
+    return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "tools/shaderasm/SourceText.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -138,4 +139,14 @@ bool ParseFloat(const std::string& text, float& value)
     if (negative)
         value = -value;
     return std::isfinite(value);
+}
+
+std::string FormatFloat(float value)
+{
+    if (!std::isfinite(value))
+        return std::string();
+    char text[64];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return end.ec == std::errc() ? std::string(text, end.ptr) : std::string();
 }

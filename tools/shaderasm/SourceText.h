@@ -25,3 +25,7 @@ std::vector<std::string> SplitList(const std::string& text);
 bool ParseUnsigned(const std::string& text, uint32_t max, uint32_t& value);
 bool ParseInteger(const std::string& text, int32_t& value);
 bool ParseFloat(const std::string& text, float& value);
+
+// The shortest decimal text without an exponent that ParseFloat reads back
+// as exactly `value`; "" for infinities and NaNs, which have none.
+std::string FormatFloat(float value);
