@@ -151,9 +151,9 @@ private:
         const std::string indexName = RegisterName(indexReg, model_);
         if (!(index & kParameterBit) || indexName == "?")
             return "the relative address token " + Hex(index) + " names no register";
+        const uint32_t swizzle = index >> kSwizzleShift & 0xFF;
         text += "[" + indexName +
-                (indexReg.type == RegisterType::Loop ? "" : SwizzleText(index >> kSwizzleShift & 0xFF)) +
-                "]";
+                (indexReg.type == RegisterType::Loop ? "" : SwizzleText(swizzle)) + "]";
         return std::string();
     }
 
@@ -370,8 +370,7 @@ std::string DisassembleShader(const uint8_t* bytes, size_t size, std::string& te
     if (!again.errors.empty())
         return "cannot be written as assembly: line " + std::to_string(again.errors[0].line) +
                " would read '" + again.errors[0].message + "'";
-    if (again.bytes.size() > size || std::memcmp(again.bytes.data(), bytes, again.bytes.size()) != 0 ||
-        again.bytes.size() != size)
+    if (again.bytes.size() != size || std::memcmp(again.bytes.data(), bytes, size) != 0)
         return "cannot be written as assembly that gives the same bytes";
     text = output;
     return std::string();

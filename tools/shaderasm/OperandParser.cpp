@@ -52,7 +52,8 @@ std::string ParseSwizzle(const std::string& letters, uint32_t& swizzle)
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // Which registers each model addresses relatively, and by what: a0 only
@@ -148,7 +149,8 @@ std::string ParseReference(const std::string& text, const ShaderModel& model, bo
         name.erase(name.size() - absSuffix.size());
     }
     if (out.abs && (destination || model.major < 3))
-        return destination ? "a destination takes no _abs" : "the _abs modifier needs shader model 3";
+        return destination ? "a destination takes no _abs"
+                           : "the _abs modifier needs shader model 3";
     if (!after.empty()) {
         if (after[0] != '.')
             return "'" + after + "' cannot follow the register in " + text;

@@ -23,7 +23,8 @@ constexpr uint32_t kSourceModifierShift = 24;
 constexpr uint32_t RegisterBits(const Register& reg)
 {
     const uint32_t type = static_cast<uint32_t>(reg.type);
-    return kParameterBit | (type & 7) << 28 | (type & 0x18) << 8 | (reg.number & kRegisterNumberMask);
+    return kParameterBit | (type & 7) << 28 | (type & 0x18) << 8 |
+           (reg.number & kRegisterNumberMask);
 }
 
 constexpr Register RegisterOf(uint32_t token)
