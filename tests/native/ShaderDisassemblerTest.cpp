@@ -94,7 +94,7 @@ TEST(ShaderDisassembler, PrintsEveryFormInTheAssemblersSyntax)
         "mova a0.xy, v2\n"
         "loop aL, i0\n"
         "  mov o3[aL].xy, v0[aL]\n"
-        "  if_ge r0.x, -c2_abs[a0.y].zw\n"
+        "  if_ge r0.x, -c2[a0.y]_abs.zw\n"
         "    break\n"
         "  else\n"
         "    setp_ne p0.xy, r0, c0[aL]\n"

@@ -111,10 +111,7 @@ public:
         default:
             return "the source token " + Hex(token) + " has a modifier that these models lack";
         }
-        // The register name goes before a relative index: "c2_abs[a0.x]".
-        const size_t bracket = name.find('[');
-        name.insert(bracket == std::string::npos ? name.size() : bracket, abs);
-        text = prefix + name + SwizzleText(token >> kSwizzleShift & 0xFF);
+        text = prefix + name + abs + SwizzleText(token >> kSwizzleShift & 0xFF);
         return std::string();
     }
 

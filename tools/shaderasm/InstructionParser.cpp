@@ -166,6 +166,10 @@ private:
             return info_.compares ? "'" + name_ + "' writes the predicate p0, not " + text
                                   : "'" + name_ + "' cannot write p0; setp does";
         }
+        // oFog and oPts are scalars: D3DX writes them with every component
+        // enabled, whatever the mask says.
+        if (type == RegisterType::RasterOut && out_.destination.reg.number != 0)
+            out_.destination.writeMask = 0xF;
         bool writable = false;
         switch (type) {
         case RegisterType::Temp:

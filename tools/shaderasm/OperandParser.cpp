@@ -130,6 +130,10 @@ std::string ParseReference(const std::string& text, const ShaderModel& model, bo
         const size_t dot = text.find('.');
         name = text.substr(0, dot);
         after = dot == std::string::npos ? std::string() : text.substr(dot);
+        if (EndsWith(name, absSuffix) && name.size() > absSuffix.size()) {
+            out.abs = true;
+            name.erase(name.size() - absSuffix.size());
+        }
     } else {
         const size_t close = text.find(']', open);
         if (close == std::string::npos)
@@ -141,12 +145,10 @@ std::string ParseReference(const std::string& text, const ShaderModel& model, bo
             out.abs = true;
             after.erase(0, absSuffix.size());
         }
-    }
-    if (EndsWith(name, absSuffix) && name.size() > absSuffix.size()) {
-        if (out.abs)
-            return "the _abs modifier is given twice";
-        out.abs = true;
-        name.erase(name.size() - absSuffix.size());
+        // As D3DX has it: "c2[a0.x]_abs", not "c2_abs[a0.x]".
+        if (EndsWith(name, absSuffix))
+            return "_abs follows the index: " + name.substr(0, name.size() - absSuffix.size()) +
+                   "[" + inside + "]_abs";
     }
     if (out.abs && (destination || model.major < 3))
         return destination ? "a destination takes no _abs"
