@@ -130,6 +130,33 @@ TEST(ShaderDisassembler, PrintsEveryFormInTheAssemblersSyntax)
     EXPECT_EQ(Disassembled(Assembled(pixel)), pixel);
 }
 
+TEST(ShaderDisassembler, AnotherToolsProgramComesBackWithTheSameCodeAndANote)
+{
+    const std::string source = "ps_3_0\n//! sampler2D g_s s0\ndcl_2d s0\ntexld r0, v0, s0\n";
+    const std::vector<uint8_t> own = Assembled(source);
+    std::vector<uint32_t> tokens(own.size() / 4);
+    std::memcpy(tokens.data(), own.data(), own.size());
+    const size_t tableLength = tokens[1] >> 16;
+
+    // No table at all, as D3DX's assembler writes programs.
+    std::vector<uint32_t> bare = tokens;
+    bare.erase(bare.begin() + 1, bare.begin() + 2 + static_cast<std::ptrdiff_t>(tableLength));
+    const std::string bareText = Disassembled(FromTokens(bare));
+    EXPECT_EQ(bareText,
+              "ps_3_0\n// The program has no constant table; assembled, it gets an empty one.\n"
+              "dcl_2d s0\ntexld r0, v0, s0\n");
+
+    // A table by another tool: its constants, with a note.
+    std::vector<uint8_t> foreign = own;
+    ShaderConstantTableHeader header;
+    std::memcpy(&header, foreign.data() + 12, sizeof header);
+    std::memcpy(foreign.data() + 12 + header.creatorOffset, "other\n!!", 9);
+    EXPECT_EQ(Disassembled(foreign),
+              "ps_3_0\n// The constant table was made by 'other?!!'; assembled, the program gets "
+              "this tool's table of the same constants.\n//! sampler2D g_s s0\n"
+              "dcl_2d s0\ntexld r0, v0, s0\n");
+}
+
 TEST(ShaderDisassembler, ProgramsThatNoSourceGivesAreRefusedWithTheReason)
 {
     const std::vector<uint8_t> good = Assembled("vs_3_0\nmov r0, c0\n");

@@ -149,10 +149,19 @@ void ExpectSameInstructions(const std::string& source)
     const std::string referenceCode = Hex(InCanonicalOrder(Instructions(reference)));
     EXPECT_EQ(ownCode, referenceCode) << source;
 
-    // The disassembly assembles to the same bytes.
+    // The disassembly assembles to the same bytes, and D3DX's program, which
+    // has no constant table, to the same instructions in D3DX's order.
     std::string text;
     EXPECT_EQ(DisassembleShader(own.data(), own.size(), text), "") << source;
     EXPECT_EQ(AssembleShader(text).bytes, own) << source << "disassembled as\n" << text;
+    std::string referenceText;
+    EXPECT_EQ(DisassembleShader(reinterpret_cast<const uint8_t*>(reference.data()),
+                                4 * reference.size(), referenceText),
+              "")
+        << source;
+    const std::vector<uint8_t> again = AssembleShader(referenceText).bytes;
+    EXPECT_EQ(Hex(Instructions(ToTokens(again.data(), again.size()))), Hex(Instructions(reference)))
+        << source << "D3DX's program disassembled as\n" << referenceText;
 }
 
 std::vector<std::string> Snippets()

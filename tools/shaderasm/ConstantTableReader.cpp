@@ -60,13 +60,15 @@ bool ReadString(const uint8_t* table, size_t size, uint32_t offset, std::string&
 }  // namespace
 
 std::string ReadConstantTable(const uint8_t* table, size_t size,
-                              std::vector<ConstantDeclaration>& constants)
+                              std::vector<ConstantDeclaration>& constants, std::string& creator)
 {
     constants.clear();
     ShaderConstantTableHeader header;
     if (!Holds(size, 0, sizeof header))
         return "the constant table is shorter than its header";
     std::memcpy(&header, table, sizeof header);
+    if (!ReadString(table, size, header.creatorOffset, creator))
+        return "the constant table's creator lies outside it";
     if (header.constantCount > size / sizeof(ShaderConstantInfo) ||
         !Holds(size, header.constantInfoOffset,
                size_t(header.constantCount) * sizeof(ShaderConstantInfo)))

@@ -2,6 +2,7 @@
 
 #include "graphics/ShaderBytecode.h"
 #include "tools/shaderasm/ConstantTableReader.h"
+#include "tools/shaderasm/ConstantTableWriter.h"
 #include "tools/shaderasm/DeclarationTokens.h"
 #include "tools/shaderasm/OpcodeTable.h"
 #include "tools/shaderasm/RegisterTable.h"
@@ -282,6 +283,34 @@ std::string InstructionLine(uint32_t token, const uint32_t* parameters, size_t c
     return std::string();
 }
 
+// The tokens after the version and a leading comment block, to the end
+// token, of a checked program.
+std::vector<uint32_t> Code(const uint8_t* bytes, size_t size)
+{
+    std::vector<uint32_t> tokens(size / 4);
+    std::memcpy(tokens.data(), bytes, tokens.size() * 4);
+    size_t start = 1;
+    if ((tokens[1] & kOpcodeMask) == kShaderCommentOpcode)
+        start += 1 + (tokens[1] >> kShaderCommentLengthShift & kShaderCommentLengthMask);
+    size_t end = start;
+    while (tokens[end] != kShaderEndToken) {
+        end += 1 + ((tokens[end] & kOpcodeMask) == kShaderCommentOpcode
+                        ? (tokens[end] >> kShaderCommentLengthShift & kShaderCommentLengthMask)
+                        : (tokens[end] >> kShaderInstructionLengthShift &
+                           kShaderInstructionLengthMask));
+    }
+    return std::vector<uint32_t>(tokens.begin() + start, tokens.begin() + end + 1);
+}
+
+// A name from a file, safe to put in a comment line.
+std::string Printable(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c >= ' ' && c <= '~' ? c : '?';
+    return quoted + "'";
+}
+
 // Blocks are indented: the change of depth before and after an opcode.
 void BlockDepth(uint32_t opcode, int& before, int& after)
 {
@@ -330,6 +359,14 @@ std::string DisassembleShader(const uint8_t* bytes, size_t size, std::string& te
     std::vector<uint32_t> tokens(size / 4);
     std::memcpy(tokens.data(), bytes, tokens.size() * 4);
     std::string output = model.Name() + "\n";
+    // Another tool's program gets the assembler's table in place of its own
+    // (or of none), so only its code comes back token for token.
+    const bool hasTable = (tokens[1] & kOpcodeMask) == kShaderCommentOpcode &&
+                          (tokens[1] >> kShaderCommentLengthShift & kShaderCommentLengthMask) > 0 &&
+                          tokens[2] == kConstantTableFourcc;
+    if (!hasTable)
+        output += "// The program has no constant table; assembled, it gets an empty one.\n";
+    std::string creator;
     int depth = 0;
     // The checked stream ends with an end token, and every instruction and
     // comment fits before it.
@@ -340,9 +377,13 @@ std::string DisassembleShader(const uint8_t* bytes, size_t size, std::string& te
             if (i != 1 || length == 0 || tokens[i + 1] != kConstantTableFourcc)
                 return "holds a comment block other than a constant table in front of the code";
             std::vector<ConstantDeclaration> constants;
-            reason = ReadConstantTable(bytes + 4 * (i + 2), 4 * (length - 1), constants);
+            reason = ReadConstantTable(bytes + 4 * (i + 2), 4 * (length - 1), constants, creator);
             if (!reason.empty())
                 return reason;
+            if (creator != kConstantTableCreator)
+                output += "// The constant table was made by " + Printable(creator) +
+                          "; assembled, the program gets this tool's table of the same "
+                          "constants.\n";
             for (const ConstantDeclaration& constant : constants)
                 output += ConstantDeclarationLine(constant) + "\n";
             i += 1 + length;
@@ -367,7 +408,11 @@ std::string DisassembleShader(const uint8_t* bytes, size_t size, std::string& te
     if (!again.errors.empty())
         return "cannot be written as assembly: line " + std::to_string(again.errors[0].line) +
                " would read '" + again.errors[0].message + "'";
-    if (again.bytes.size() != size || std::memcmp(again.bytes.data(), bytes, size) != 0)
+    const bool same = creator == kConstantTableCreator
+                          ? again.bytes.size() == size &&
+                                std::memcmp(again.bytes.data(), bytes, size) == 0
+                          : Code(again.bytes.data(), again.bytes.size()) == Code(bytes, size);
+    if (!same)
         return "cannot be written as assembly that gives the same bytes";
     text = output;
     return std::string();

@@ -10,5 +10,7 @@
 // exactly `bytes`, or the reason that there is none: not a program of these
 // models, a token that no source line makes, a comment block other than a
 // constant table in front of the code, a table that declarations cannot
-// give. Safe on any bytes.
+// give. A program whose table another tool wrote, or that has none, gives a
+// source with a comment that says so, which assembles to the same
+// instruction tokens with this assembler's table. Safe on any bytes.
 std::string DisassembleShader(const uint8_t* bytes, size_t size, std::string& text);
