@@ -80,6 +80,9 @@ std::string ReadConstantTable(const uint8_t* table, size_t size,
         ConstantDeclaration constant;
         if (!ReadString(table, size, info.nameOffset, constant.name))
             return "the name of constant " + std::to_string(i) + " lies outside the table";
+        if (!IsConstantName(constant.name))
+            return "the name of constant " + std::to_string(i) + " is not one that a declaration "
+                   "can give";
         if (!Holds(size, info.typeInfoOffset, sizeof constant.type))
             return "the type of '" + constant.name + "' lies outside the table";
         std::memcpy(&constant.type, table + info.typeInfoOffset, sizeof constant.type);
