@@ -224,6 +224,14 @@ TEST(ShaderDisassembler, ProgramsThatNoSourceGivesAreRefusedWithTheReason)
     std::memcpy(withInt.data() + 12 + info.typeInfoOffset + 2, &intType, sizeof intType);
     EXPECT_EQ(Refusal(withInt), "the type of 'g_a' is not one that a declaration can give");
 
+    // A name that a declaration line would read otherwise: the blank at its
+    // end would be lost.
+    std::vector<uint8_t> blankName = Assembled("vs_3_0\n//! float4 g_ab c0\nmov r0, c0\n");
+    std::memcpy(&info, blankName.data() + 12 + header.constantInfoOffset, sizeof info);
+    blankName[12 + info.nameOffset + 3] = '\v';
+    EXPECT_EQ(Refusal(blankName),
+              "the name of constant 0 is not one that a declaration can give");
+
     // Every truncation, and what the bytecode check refuses.
     for (size_t size = 0; size < good.size(); ++size)
         EXPECT_NE(Refusal(std::vector<uint8_t>(good.begin(), good.begin() + size)), "") << size;
