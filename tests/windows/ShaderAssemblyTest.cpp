@@ -219,8 +219,8 @@ std::vector<std::string> Snippets()
         "endif\nrep i0\nadd r0, r0, c2\nendrep\nloop aL, i0\nmov r1, c[aL]\n"
         "mov r1, c[aL + 2]\nmov r2, c3[aL]\nendloop\nmova a0.x, r0.x\nmov r3, c[a0.x]\n"
         "mov r3, c2[a0.x]\nmov r3, -c[ 2 + a0.x ].yx\nmov r4, c[a0.x+255]\n"
-        "callnz l1, b0\ncall l2047\nmov oFog.x, r0\nmov oPts.y, r0\nret\nlabel l1\nmov r5, c0\nret\n"
-        "label l2047\nret\n",
+        "callnz l1, b0\ncall l2047\nmov oFog.x, r0\nmov oPts.y, r0\nret\nlabel l1\n"
+        "mov r5, c0\nret\nlabel l2047\nret\n",
         // Dynamic flow control and predicates in vs_3_0.
         "vs_3_0\ndefi i0, 2, 0, 1, 0\ndcl_texcoord0 v0\ndcl_texcoord1 v1\ndcl_texcoord0 o0\n"
         "dcl_texcoord1 o1\nif_gt r0.x, c0.y\nif_eq r0, r1\nif_ge r0.x, -r1_abs.x\n"

@@ -13,21 +13,26 @@
 namespace {
 
 // The tokens after the version and a leading comment block, to the end
-// token, of a checked program.
+// token, of a program that the walk below has read whole (empty for any
+// other).
 std::vector<uint32_t> Code(const uint8_t* bytes, size_t size)
 {
     std::vector<uint32_t> tokens(size / 4);
     std::memcpy(tokens.data(), bytes, tokens.size() * 4);
+    if (tokens.size() < 2)
+        return {};
     size_t start = 1;
     if ((tokens[1] & kOpcodeMask) == kShaderCommentOpcode)
         start += 1 + (tokens[1] >> kShaderCommentLengthShift & kShaderCommentLengthMask);
     size_t end = start;
-    while (tokens[end] != kShaderEndToken) {
+    while (end < tokens.size() && tokens[end] != kShaderEndToken) {
         end += 1 + ((tokens[end] & kOpcodeMask) == kShaderCommentOpcode
                         ? (tokens[end] >> kShaderCommentLengthShift & kShaderCommentLengthMask)
                         : (tokens[end] >> kShaderInstructionLengthShift &
                            kShaderInstructionLengthMask));
     }
+    if (end >= tokens.size())
+        return {};
     return std::vector<uint32_t>(tokens.begin() + start, tokens.begin() + end + 1);
 }
 
@@ -90,19 +95,24 @@ std::string DisassembleShader(const uint8_t* bytes, size_t size, std::string& te
     std::string output = model.Name() + "\n";
     // Another tool's program gets the assembler's table in place of its own
     // (or of none), so only its code comes back token for token.
-    const bool hasTable = (tokens[1] & kOpcodeMask) == kShaderCommentOpcode &&
+    const bool hasTable = tokens.size() > 2 && (tokens[1] & kOpcodeMask) == kShaderCommentOpcode &&
                           (tokens[1] >> kShaderCommentLengthShift & kShaderCommentLengthMask) > 0 &&
                           tokens[2] == kConstantTableFourcc;
     if (!hasTable)
         output += "// The program has no constant table; assembled, it gets an empty one.\n";
     std::string creator;
     int depth = 0;
-    // The checked stream ends with an end token, and every instruction and
-    // comment fits before it.
-    for (size_t i = 1; tokens[i] != kShaderEndToken;) {
+    // The check above has seen an end token and every instruction and
+    // comment fit before it; the walk does not count on that.
+    for (size_t i = 1; i < tokens.size() && tokens[i] != kShaderEndToken;) {
         const uint32_t token = tokens[i];
-        if ((token & kOpcodeMask) == kShaderCommentOpcode) {
-            const size_t length = token >> kShaderCommentLengthShift & kShaderCommentLengthMask;
+        const bool comment = (token & kOpcodeMask) == kShaderCommentOpcode;
+        const size_t length =
+            comment ? token >> kShaderCommentLengthShift & kShaderCommentLengthMask
+                    : token >> kShaderInstructionLengthShift & kShaderInstructionLengthMask;
+        if (length >= tokens.size() - i)
+            return "has an instruction or comment that runs past its end";
+        if (comment) {
             if (i != 1 || length == 0 || tokens[i + 1] != kConstantTableFourcc)
                 return "holds a comment block other than a constant table in front of the code";
             std::vector<ConstantDeclaration> constants;
@@ -118,7 +128,6 @@ std::string DisassembleShader(const uint8_t* bytes, size_t size, std::string& te
             i += 1 + length;
             continue;
         }
-        const size_t length = token >> kShaderInstructionLengthShift & kShaderInstructionLengthMask;
         std::string line;
         reason = PrintInstruction(token, &tokens[i + 1], length, model, line);
         if (!reason.empty())
