@@ -102,12 +102,7 @@ std::string MakeDeclarationToken(const DeclarationSuffixes& suffixes,
         return "a texture type declares a sampler, not " + name;
 
     const RegisterType type = declared.reg.type;
-    // ps_2_0 declares its colour (v#) and texture coordinate (t#) inputs
-    // without a usage, as ps_3_0 does vPos and vFace; every other input and
-    // output has one.
-    const bool plain = (!model.IsVertex() && model.major < 3 &&
-                        (type == RegisterType::Input || type == RegisterType::Address)) ||
-                       type == RegisterType::Misc;
+    const bool plain = DeclaresWithoutUsage(declared.reg, model);
     const bool used = type == RegisterType::Input ||
                       (type == RegisterType::Output && model.IsVertex() && model.major >= 3);
     if (plain) {
@@ -121,6 +116,13 @@ std::string MakeDeclarationToken(const DeclarationSuffixes& suffixes,
     }
     token |= suffixes.usage | suffixes.usageIndex << kUsageIndexShift;
     return std::string();
+}
+
+bool DeclaresWithoutUsage(const Register& reg, const ShaderModel& model)
+{
+    return reg.type == RegisterType::Misc ||
+           (!model.IsVertex() && model.major < 3 &&
+            (reg.type == RegisterType::Input || reg.type == RegisterType::Address));
 }
 
 const char* UsageName(uint32_t usage)

@@ -182,11 +182,7 @@ std::string DeclarationName(uint32_t token, const Register& declared, const Shad
         text = std::string("dcl_") + type;
         return std::string();
     }
-    const bool plain = declared.type == RegisterType::Misc ||
-                       (!model.IsVertex() && model.major < 3 &&
-                        (declared.type == RegisterType::Input ||
-                         declared.type == RegisterType::Address));
-    if (plain) {
+    if (DeclaresWithoutUsage(declared, model)) {
         text = "dcl";
         return std::string();
     }

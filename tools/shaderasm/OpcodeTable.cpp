@@ -1,7 +1,5 @@
 #include "tools/shaderasm/OpcodeTable.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr uint32_t kTexldProject = 1u << 16;
