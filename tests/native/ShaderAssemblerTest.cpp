@@ -1,5 +1,6 @@
 #include "graphics/ShaderBytecode.h"
 #include "graphics/ShaderConstantTable.h"
+#include "tools/shaderasm/Disassembler.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
 #include <gtest/gtest.h>
@@ -109,8 +110,8 @@ TEST(ShaderAssembler, SourceMistakesAreReportedAtTheirLine)
          "2: the write mask .xx does not name its components once each, in order"},
         {"vs_3_0\nmov r0.xq, c0\n",
          "2: the write mask .xq is not made of x, y, z, w or of r, g, b, a"},
-        {"vs_3_0\nmov r0.xg, c0\n",
-         "2: the write mask .xg is not made of x, y, z, w or of r, g, b, a"},
+        {"vs_3_0\nmov r0.xY, c0\n",
+         "2: the write mask .xY is not made of x, y, z, w or of r, g, b, a"},
         {"vs_3_0\nmov r0., c0\n", "2: the write mask . needs one to four components"},
         {"vs_3_0\nmov r0, c0.xyzwx\n", "2: the swizzle .xyzwx needs one to four components"},
         {"vs_3_0\nmov r0, c0.xyzq\n",
@@ -150,6 +151,62 @@ TEST(ShaderAssembler, SourceMistakesAreReportedAtTheirLine)
         {"ps_3_0\ndcl_2d_texcoord0 s0\n", "2: 'dcl' cannot take _texcoord0"},
         {"vs_3_0\ndcl_texcoord0_centroid v0\n", "2: a vertex shader cannot declare with _centroid"},
         {"vs_3_0\ndcl_position v0 v1\n", "2: vs_3_0 has no register v0 v1"},
+        // Flow control and predicates.
+        {"vs_2_0\nbreak\n", "2: 'break' is not an instruction of vs_2_0"},
+        {"ps_2_0\nrep i0\n", "2: 'rep' is not an instruction of ps_2_0"},
+        {"ps_3_0\ncnd r0, r1, r2, r3\n", "2: 'cnd' is not an instruction of ps_3_0"},
+        {"vs_3_0\nsgn r0, r1\n", "2: 'sgn' takes 4 operands, not 2"},
+        {"ps_2_0\nsincos r0.xy, r1.x, c0\n", "2: 'sincos' takes 2 or 4 operands, not 3"},
+        {"vs_3_0\nsetp p0, r0, r1\n",
+         "2: 'setp' needs a comparison: setp_gt, _eq, _ge, _lt, _ne or _le"},
+        {"vs_3_0\nsetp_gt r0, r1, r2\n", "2: 'setp_gt' writes the predicate p0, not r0"},
+        {"ps_3_0\nsetp_gt_pp p0, r0, r1\n",
+         "2: 'setp_gt' cannot take the modifier _pp in ps_3_0"},
+        {"vs_3_0\nmov p0, r0\n", "2: 'mov' cannot write p0; setp does"},
+        {"vs_3_0\nif_gt_sat r0.x, r1.x\n", "2: 'if_gt' cannot take the modifier _sat in vs_3_0"},
+        {"vs_3_0\nif_gt r0.x\n", "2: 'if_gt' takes 2 operands, not 1"},
+        {"vs_3_0\nelse r0\n", "2: 'else' takes 0 operands, not 1"},
+        {"vs_3_0\ncall r0\n", "2: 'call' needs a label l#, without swizzle or modifier, not r0"},
+        {"vs_3_0\nlabel l0.x\n",
+         "2: 'label' needs a label l#, without swizzle or modifier, not l0.x"},
+        {"vs_3_0\ncall l2048\n", "2: vs_3_0 has no register l2048 (it has l0 to l2047)"},
+        {"vs_3_0\nloop i0, aL\n", "2: 'loop' counts with aL, without swizzle, not i0"},
+        {"vs_3_0\nrep c0\n", "2: 'rep' needs an integer constant i#, not c0"},
+        {"vs_3_0\nif r0\n", "2: 'if' needs a boolean constant b# or the predicate p0, not r0"},
+        {"vs_3_0\ncallnz l0, -b0\n",
+         "2: 'callnz' needs a boolean constant b# or the predicate p0, not -b0"},
+        {"vs_3_0\nbreakp b0\n", "2: 'breakp' needs the predicate p0, not b0"},
+        {"vs_3_0\nif_lt r0.x, !p0\n", "2: 'if_lt' cannot compare !p0"},
+        {"vs_3_0\nmov r0, !c0\n", "2: '!' negates p0 or b#, not c0"},
+        {"vs_3_0\nmov r0, aL\n", "2: 'mov' cannot read aL"},
+        {"vs_3_0\n(r0) mov r0, r1\n", "2: an instruction is predicated by p0 or !p0, not (r0)"},
+        {"vs_3_0\n(-p0) mov r0, r1\n", "2: an instruction is predicated by p0 or !p0, not (-p0)"},
+        {"vs_3_0\n(p0 mov r0, r1\n", "2: the predicate '(p0 mov r0, r1' has no ')'"},
+        {"vs_2_0\n(p0) mov r0, r1\n", "2: vs_2_0 has no register p0"},
+        {"vs_3_0\n(p0) label l0\n", "2: 'label' cannot be predicated"},
+        {"vs_3_0\n(p0) def c0, 1, 1, 1, 1\n", "2: 'def' cannot be predicated"},
+        // Relative addressing.
+        {"vs_3_0\nmov r0, c[r0.x]\n",
+         "2: 'r0.x' cannot index a register: vs_3_0 indexes by a0 or aL"},
+        {"ps_3_0\nmov r0, c[aL]\n",
+         "2: ps_3_0 cannot address c0 relatively (it indexes its inputs v# by aL)"},
+        {"vs_2_0\nmov r0, v[aL]\n", "2: vs_2_0 cannot address v0 relatively"},
+        {"vs_2_0\nmov r0[a0.x], c0\n", "2: vs_2_0 cannot address r0 relatively"},
+        {"vs_3_0\nmov r0, c[aL.x]\n", "2: the loop counter aL takes no swizzle"},
+        {"vs_3_0\nmov r0, c[a0.x + 256]\n",
+         "2: the offset in c[a0.x + 256] goes past the last register, c255"},
+        {"vs_3_0\nmov r0, c[a0.x + y]\n",
+         "2: the offset in [a0.x + y] must be a number from 0 to 2047"},
+        {"vs_3_0\nmov r0, c[a0.x\n", "2: the '[' in c[a0.x has no ']'"},
+        {"vs_3_0\nmov r0, c0_abs[a0.x]\n", "2: _abs follows the index: c0[a0.x]_abs"},
+        {"vs_3_0\nmov r0, c[a0.x]y\n", "2: 'y' cannot follow the register in c[a0.x]y"},
+        {"vs_3_0\ndcl_texcoord0 o[aL]\n",
+         "2: 'dcl' declares a register, not o0 addressed relatively"},
+        // Modifiers of declarations and instructions.
+        {"ps_3_0\ndcl_centroid_texcoord0 v0\n",
+         "2: 'dcl' takes _texcoord0 before _pp and _centroid"},
+        {"vs_3_0\nmov_centroid r0, r1\n", "2: 'mov' cannot take the modifier _centroid in vs_3_0"},
+        {"ps_2_0\ndcl_2d_pp s0\n", "2: the sampler s0 takes no write mask and no modifier"},
         // Constant declarations.
         {"vs_3_0\n//! float4 g_a\n",
          "2: a constant declaration reads '//! type name register [count] [= defaults]'"},
@@ -218,6 +275,8 @@ TEST(ShaderAssembler, EncodesInstructionsAsTheReferenceAssemblerDoes)
         {"vs_2_0\nmova a0.x, c0.x", {0x0200002E, 0xB0010000, 0xA0000000}},
         {"vs_2_0\nmov oPos, v0", {0x02000001, 0xC00F0000, 0x90E40000}},
         {"vs_2_0\nmov oD1.xyz, v0", {0x02000001, 0xD0070001, 0x90E40000}},
+        {"vs_2_0\nmov oFog.x, r0", {0x02000001, 0xC00F0001, 0x80E40000}},
+        {"vs_2_0\nmov oPts.y, r0", {0x02000001, 0xC00F0002, 0x80E40000}},
         {"ps_2_0\ndcl_pp t1", {0x0200001F, 0x80000000, 0xB02F0001}},
         {"ps_3_0\ndcl_texcoord0_centroid v0", {0x0200001F, 0x80000005, 0x904F0000}},
         {"ps_3_0\ndcl_cube s1", {0x0200001F, 0x98000000, 0xA00F0801}},
@@ -227,6 +286,40 @@ TEST(ShaderAssembler, EncodesInstructionsAsTheReferenceAssemblerDoes)
         {"ps_3_0\nmov oDepth, r0.x", {0x02000001, 0x900F0800, 0x80000000}},
         {"ps_3_0\nmov r2.rg, r0.abgr", {0x02000001, 0x80030002, 0x801B0000}},
         {"ps_3_0\nnop", {0x00000000}},
+        {"vs_2_0\nmov r0, c2[a0.x]", {0x03000001, 0x800F0000, 0xA0E42002, 0xB0000000}},
+        {"vs_2_0\nmov r0, c[aL + 3]", {0x03000001, 0x800F0000, 0xA0E42003, 0xF0E40800}},
+        {"vs_3_0\nmov o1[aL], v1[aL]", {0x04000001, 0xE00F2001, 0xF0E40800, 0x90E42001,
+                                         0xF0E40800}},
+        {"vs_3_0\nmov r0, -c[a0.y]_abs.yx", {0x03000001, 0x800F0000, 0xAC012000, 0xB0550000}},
+        {"vs_3_0\nloop aL, i0", {0x0200001B, 0xF0E40800, 0xF0E40000}},
+        {"vs_3_0\nif_gt r0.x, c0.y", {0x02010029, 0x80000000, 0xA0550000}},
+        {"vs_3_0\nbreak_lt r0.x, c0.x", {0x0204002D, 0x80000000, 0xA0000000}},
+        {"vs_3_0\nif b0", {0x01000028, 0xE0E40800}},
+        {"vs_3_0\nbreakp !p0.w", {0x01000060, 0xBDFF1000}},
+        {"vs_3_0\nsetp_le p0, r0, r1", {0x0306005E, 0xB00F1000, 0x80E40000, 0x80E40001}},
+        {"vs_3_0\n(!p0.x) add r0, r1, r2", {0x14000002, 0x800F0000, 0xBD001000, 0x80E40001,
+                                             0x80E40002}},
+        {"vs_3_0\n(p0) call l1", {0x12000019, 0xB0E41000, 0xA0E41001}},
+        {"vs_3_0\ncallnz l0, !b0", {0x0200001A, 0xA0E41000, 0xEDE40800}},
+        {"vs_3_0\nsgn r0, r1, r2, r3", {0x04000022, 0x800F0000, 0x80E40001, 0x80E40002,
+                                         0x80E40003}},
+        {"ps_3_0\nmov r0, vFace", {0x02000001, 0x800F0000, 0x90E41001}},
+        {"ps_3_0\nmov r1, vPos.xy", {0x02000001, 0x800F0001, 0x90541000}},
+        {"ps_3_0\ndcl_2d_centroid s0", {0x0200001F, 0x90000000, 0xA04F0800}},
+        {"ps_3_0\n(p0.x) texld r0, v0, s0", {0x14000042, 0x800F0000, 0xB0001000, 0x90E40000,
+                                              0xA0E40800}},
+        {"ps_2_0\nsincos_pp r0.xy, r1.x", {0x02000025, 0x80230000, 0x80000001}},
+        {"vs_3_0\ndef c0, 1.0f, .5f, - 2, 4f", {0x05000051, 0xA00F0000, 0x3F800000, 0x3F000000,
+                                                 0xC0000000, 0x40800000}},
+        {"vs_3_0\nmov r0.xg, c0.rgb", {0x02000001, 0x80030000, 0xA0A40000}},
+        // Not from Wine, which refuses these forms: the declaration of vPos
+        // that the device expects, the dotted version and upper-case
+        // mnemonics that D3DX on Windows reads.
+        {"ps_3_0\ndcl vPos.xy", {0x0200001F, 0x80000000, 0x90031000}},
+        {"ps_3_0\ndcl_texcoord0_centroid_pp v0", {0x0200001F, 0x80000005, 0x906F0000}},
+        {"vs.3.0\nMOV_SAT r0, - c0", {0x02000001, 0x801F0000, 0xA1E40000}},
+        {"ps_2_0\nsincos r0.xy, r1.x, c0, c1", {0x04000025, 0x80030000, 0x80000001, 0xA0E40000,
+                                                 0xA0E40001}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Code(c.source), c.code) << c.source;
@@ -435,19 +528,45 @@ TEST_F(ShaderAssemblerTool, AnUnwritableOutputIsReported)
                               "(0): error: cannot write the file: No such file or directory\n");
 }
 
+TEST_F(ShaderAssemblerTool, DisassemblesToStandardOutputOrReportsWhyNot)
+{
+    const std::string source = "ps_3_0\n//! sampler2D g_s s0\ndcl_2d s0\n(p0) texld r0, v0, s0\n";
+    Write("good.asm", source);
+    ASSERT_EQ(RunTool(Path("good.asm") + " -o " + Path("good.shd")).exitCode, 0);
+    const ToolRun run = RunTool("--disassemble " + Path("good.shd"));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<uint8_t> bytes = Read("good.shd");
+    std::string text;
+    ASSERT_EQ(DisassembleShader(bytes.data(), bytes.size(), text), "");
+    EXPECT_EQ(run.output, text);
+
+    Write("short.shd", "abc");
+    const ToolRun bad = RunTool("--disassemble " + Path("short.shd"));
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.output, Path("short.shd") + "(0): error: is too short for a shader program\n");
+    const ToolRun missing = RunTool("--disassemble " + Path("missing.shd"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.output,
+              Path("missing.shd") +
+                  "(0): error: cannot read the file: No such file or directory\n");
+}
+
 TEST_F(ShaderAssemblerTool, HelpAndUsage)
 {
     const ToolRun help = RunTool("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.output.rfind("usage: shaderasm input.asm -o output.shd\n", 0), 0u);
     EXPECT_NE(help.output.find("//! float4x4 g_transform c0"), std::string::npos);
+    EXPECT_NE(help.output.find("shaderasm --disassemble input.shd"), std::string::npos);
 
     Write("good.asm", "vs_3_0\n");
     for (const std::string& arguments :
          {std::string(), Path("good.asm"), "-o " + Path("out.shd"),
           Path("good.asm") + " " + Path("good.asm") + " -o " + Path("out.shd"),
           Path("good.asm") + " -o " + Path("out.shd") + " --verbose",
-          Path("good.asm") + " -o"}) {
+          Path("good.asm") + " -o", std::string("--disassemble"),
+          "--disassemble " + Path("good.asm") + " -o " + Path("out.shd"),
+          "--disassemble --disassemble " + Path("good.asm")}) {
         const ToolRun run = RunTool(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_EQ(run.output.rfind("usage: shaderasm", 0), 0u) << arguments;

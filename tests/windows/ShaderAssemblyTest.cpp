@@ -2,6 +2,7 @@
 // assembler must make the same instructions from the same source, and D3DX
 // must read the constant tables as they are declared.
 #include "tests/windows/support/WorkingFolder.h"
+#include "tools/shaderasm/Disassembler.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
 #include <d3dx9.h>
@@ -147,6 +148,20 @@ void ExpectSameInstructions(const std::string& source)
     const std::string ownCode = Hex(InCanonicalOrder(Instructions(ownTokens)));
     const std::string referenceCode = Hex(InCanonicalOrder(Instructions(reference)));
     EXPECT_EQ(ownCode, referenceCode) << source;
+
+    // The disassembly assembles to the same bytes, and D3DX's program, which
+    // has no constant table, to the same instructions in D3DX's order.
+    std::string text;
+    EXPECT_EQ(DisassembleShader(own.data(), own.size(), text), "") << source;
+    EXPECT_EQ(AssembleShader(text).bytes, own) << source << "disassembled as\n" << text;
+    std::string referenceText;
+    EXPECT_EQ(DisassembleShader(reinterpret_cast<const uint8_t*>(reference.data()),
+                                4 * reference.size(), referenceText),
+              "")
+        << source;
+    const std::vector<uint8_t> again = AssembleShader(referenceText).bytes;
+    EXPECT_EQ(Hex(Instructions(ToTokens(again.data(), again.size()))), Hex(Instructions(reference)))
+        << source << "D3DX's program disassembled as\n" << referenceText;
 }
 
 std::vector<std::string> Snippets()
@@ -196,7 +211,76 @@ std::vector<std::string> Snippets()
         // Float forms that def accepts.
         "vs_3_0\ndef c0, 0.5, -2.5, .25, 7.\n"
         "def c1, 340282346638528859811704183484516925440, -0, 150, 0.1\n"
-        "def c2, 0.3, 123456789, 16777217, -0.000001\n",
+        "def c2, 0.3, 123456789, 16777217, -0.000001\n"
+        "def c3, 1.0f, 4f, .5f, - 2\ndefi i0, - 2, -2147483648, 0, 7\n",
+        // Static flow control in vs_2_0: branches on b#, loops, subroutines,
+        // and the constants indexed by a0 and aL.
+        "vs_2_0\ndefb b0, true\ndefi i0, 3, 0, 1, 0\nif b0\nmov r0, c0\nelse\nmov r0, c1\n"
+        "endif\nrep i0\nadd r0, r0, c2\nendrep\nloop aL, i0\nmov r1, c[aL]\n"
+        "mov r1, c[aL + 2]\nmov r2, c3[aL]\nendloop\nmova a0.x, r0.x\nmov r3, c[a0.x]\n"
+        "mov r3, c2[a0.x]\nmov r3, -c[ 2 + a0.x ].yx\nmov r4, c[a0.x+255]\n"
+        "callnz l1, b0\ncall l2047\nmov oFog.x, r0\nmov oPts.y, r0\nret\nlabel l1\n"
+        "mov r5, c0\nret\nlabel l2047\nret\n",
+        // Dynamic flow control and predicates in vs_3_0.
+        "vs_3_0\ndefi i0, 2, 0, 1, 0\ndcl_texcoord0 v0\ndcl_texcoord1 v1\ndcl_texcoord0 o0\n"
+        "dcl_texcoord1 o1\nif_gt r0.x, c0.y\nif_eq r0, r1\nif_ge r0.x, -r1_abs.x\n"
+        "if_lt r0.x, r1.x\nif_ne r0.x, v0.z\nif_le r0.x, r1.x\nendif\nendif\nendif\nendif\n"
+        "endif\nendif\nrep i0\nbreak\nbreak_gt r0.x, c0.x\nbreak_eq r0.x, c0.x\n"
+        "break_ge r0.x, c0.x\nbreak_lt r0.x, c0.x\nbreak_ne r0.x, c0.x\nbreak_le r0.x, c0.x\n"
+        "breakp p0.x\nbreakp !p0.w\nendrep\nloop aL, i0\nloop aL, i0\nmov o[aL], v[aL]\n"
+        "mov o1[aL], v1[aL]\nmov r0, c[aL].x\nmov r0, -c[a0.y]_abs.yx\nmov o0[a0.x], v[a0.w]\n"
+        "endloop\nendloop\nsetp_gt p0, r0, c0\nsetp_eq p0.xy, r0, c0\n"
+        "setp_ge p0.x, r0.x, r1_abs.x\n"
+        "setp_lt p0, r0, c0\nsetp_ne p0, r0, c0\nsetp_le p0, r0, c0\n(p0) add r0, r1, r2\n"
+        "(!p0.x) add r0, r1, r2\n(p0.y) mov r0, c0\n( p0 ) mov r0, c0\n(!p0.xyzw) mov r0, r1\n"
+        "(p0) setp_gt p0, r0, r1\n(p0) mova a0.x, r0.x\nif p0.x\nelse\nendif\nif !p0.y\nendif\n"
+        "if b3\nendif\nif !b0\nendif\ncallnz l1, p0.x\ncallnz l1, !p0.x\ncallnz l1, b15\n"
+        "callnz l1, !b0\n(p0) callnz l1, b0\n(p0) call l1\n(!p0) break\n(p0) ret\nret\n"
+        "label l1\nmova a0.xy, r0\nmova a0, c0\nret\n",
+        // Every instruction of vs_2_0.
+        "vs_2_0\nmov r0, c0\nadd r0, r0, c1\nsub r0, r0, v0\nmad r0, r0, r1, r2\n"
+        "mul r0, r0, c1\nrcp r0.x, r0.x\nrsq r0.y, r0.y\ndp3 r0.x, r0, r1\ndp4 r0.y, r0, r1\n"
+        "min r0, r0, r1\nmax r0, r0, r1\nslt r0, r0, r1\nsge r0, r0, r1\nexp r0.x, r0.x\n"
+        "log r0.y, r0.y\nlit r0, r0\ndst r0, r0, r1\nlrp r0, r0, r1, r2\nfrc r0.xy, r1\n"
+        "frc r0, r1\nm4x4 r0, v0, c0\nm4x3 r0.xyz, v0, c4\nm3x4 r0, v0, c8\n"
+        "m3x3 r0.xyz, v0, c12\nm3x2 r0.xy, v0, c16\npow r0.x, r0.x, r1.y\n"
+        "crs r0.xyz, r0, r1\nsgn r0, r1, r2, r3\nabs r0, r1\nnrm r0.xyz, r1\nexpp r0, r1.x\n"
+        "logp r0, r1.x\nnop\n",
+        // vs_3_0 instructions not in the table above.
+        "vs_3_0\nsgn r0, r1, r2, r3\nsincos r0.z, r1.x\nsincos r0, r1.w\ncrs r0, r1, r2\n"
+        "nrm r0, r1\nm4x4 r0.xy, v0, c0\nlog r0, r1\n",
+        // ps_3_0: vPos and vFace, inputs indexed by aL, flow control,
+        // predicated sampling, centroid and partial precision everywhere.
+        "ps_3_0\ndcl_texcoord0 v0\ndcl_texcoord0_pp v1\ndcl_color0 v2.xy\ndcl_texcoord v3.xy\n"
+        "dcl_depth v4\ndcl_2d_centroid s0\ndcl_2d_pp s1\ndefi i0, 2, 0, 1, 0\ndefb b0, true\n"
+        "mov r0, vPos\nmov r1, vPos.xy\nmov r2, vFace\nadd r3, vFace.x, -vPos_abs.y\n"
+        "loop aL, i0\nmov r0, v[aL]\nmov r0, v1[aL]\nmov r0, v[aL + 1].x\nendloop\n"
+        "if b0\nelse\nendif\nif_gt r0.x, c0.y\nendif\nrep i0\nbreak_ne r0.x, c0.x\n"
+        "breakp p0.x\nbreak\nendrep\nsetp_ne p0.xy, r0, r1\n(p0.x) texld r0, v0, s0\n"
+        "(p0) texkill r0\n(p0) texldl r0, r1, s0\n(!p0.z) mul_sat_pp r0, r1, c0\n"
+        "call l5\ncallnz l5, b0\ncallnz l5, !p0.x\nmov_centroid r0, v0\n"
+        "texld_centroid r0, v0, s0\ntexld_sat r0, v0, s0\ntexldl_pp r0, v0, s0\n"
+        "texldd_sat r0, v0, s0, r1, r2\ndsx_pp r0, r1\ndsy_sat r0, r1\nnrm_pp r0.xyz, r1\n"
+        "sincos_pp r0.xy, r1.x\nsincos r0.y, r1.w\nexpp r0, r1.x\nlogp r0, r1.x\n"
+        "crs r0.xyz, r1, r2\nlrp_sat r0, r1, r2, r3\nm3x2 r0, r1, c0\npow_pp r0, r1.x, r2.y\n"
+        "mov oC1, r0\nmov oC2.xy, r0\nmov oC0, r0.rbga\nret\nlabel l5\nret\n",
+        // ps_2_0: every instruction, the four colour outputs, and modifiers.
+        "ps_2_0\ndcl t0\ndcl_centroid_pp t1\ndcl_pp_centroid t2\ndcl v0\ndcl_2d s0\n"
+        "mov r0, c0\nadd r0, r0, c1\nsub r0, r0, v0\nmad r0, r0, r1, r2\nmul r0, r0, c1\n"
+        "rcp r0.x, r0.x\nrsq r0.y, r0.y\ndp3 r0.x, r0, r1\ndp4 r0.y, r0, r1\n"
+        "min r0, r0, r1\nmax r0, r0, r1\nexp r0.x, r0.x\nlog r0.y, r0.y\nlrp r0, r0, r1, r2\n"
+        "frc r0, r1\nm4x4 r0, t0, c0\nm4x3 r0.xyz, t0, c4\nm3x4 r0, t0, c8\n"
+        "m3x3 r0.xyz, t0, c12\nm3x2 r0.xy, t0, c16\npow r0.x, r0.x, r1.y\ncrs r0.xyz, r0, r1\n"
+        "abs r0, r1\nnrm r0.xyz, r1\nsincos r0.xy, r1.x\nsincos_pp r0.x, r1.y\n"
+        "expp r0, r1.x\nlogp r0, r1.x\ncmp_sat r0, r1, r2, r3\ndp2add_pp r0.x, r1, r2, r3.x\n"
+        "texkill r0.xyz\ntexkill t0\nmov_centroid r0, t0\ntexld_centroid r0, t0, s0\n"
+        "mov oC1, r0\nmov oC2, r0\nmov oC3.x, r0\nnop\n",
+        // A space after a minus sign, blanks and tabs between operands, and
+        // the dotted versions.
+        "vs.3.0\nmov r0, - c0\nmov r0, -  c0.x\nmov r0,c0\nmov r0 , c0\nmov\tr0,\tc0\n",
+        "ps.2.0\nmov r0, - c0\n",
+        // Masks and swizzles mixing both namings, as D3DX reads them.
+        "vs_3_0\nmov r0.xg, c0\nmov r0, c0.xg\nmov r0.b, c0.rgb\nmov r0.rgba, c0.bgra\n",
     };
 
     // Every write mask.
@@ -220,6 +304,90 @@ std::vector<std::string> Snippets()
     }
     snippets.push_back(swizzles);
     return snippets;
+}
+
+// Programs that D3DX refuses, each for one reason. (D3DX crashes on a
+// predicated dcl or def, so those are left out.)
+const char* const kRefusedSnippets[] = {
+    // Instructions outside their models.
+    "ps_2_0\ncnd r0, r1, r2, r3\n",
+    "ps_3_0\ncnd r0, r1, r2, r3\n",
+    "ps_2_0\ntexldd r0, t0, s0, r1, r2\n",
+    "ps_2_0\ntexldl r0, t0, s0\n",
+    "ps_2_0\ndsx r0, r1\n",
+    "ps_3_0\nlit r0, r1\n",
+    "ps_3_0\ndst r0, r1, r2\n",
+    "vs_3_0\ncmp r0, r1, r2, r3\n",
+    "vs_3_0\ndp2add r0, r1, r2, r3\n",
+    "ps_3_0\nsgn r0, r1, r2, r3\n",
+    "ps_3_0\nmova a0.x, c0.x\n",
+    "vs_2_0\nbreak\n",
+    "vs_2_0\nif_gt r0.x, r1.x\nendif\n",
+    "vs_2_0\nsetp_gt p0, r0, r1\n",
+    "vs_2_0\nrep i0\nbreak_gt r0.x, r1.x\nendrep\n",
+    "ps_2_0\nif b0\nendif\n",
+    "ps_2_0\nrep i0\nendrep\n",
+    // Operand counts.
+    "vs_3_0\nsgn r0, r1\n",
+    "vs_2_0\nsincos r0.xy, r1.x\n",
+    "vs_3_0\ndef c0, 1, 2, 3\n",
+    // Registers and relative addressing.
+    "vs_3_0\ncall l2048\n",
+    "ps_3_0\ndcl_texcoord0 v10\n",
+    "vs_3_0\ntexldl r0, r1, s4\n",
+    "vs_2_0\nmov r0, v[aL]\n",
+    "vs_3_0\nmov r0, r1[aL]\n",
+    "vs_3_0\nmov r0, c[aL.x]\n",
+    "vs_3_0\nloop aL.x, i0\nendloop\n",
+    "vs_3_0\nmov r0, c[r0.x]\n",
+    "vs_3_0\nmov r0, c[a0.x - 2]\n",
+    "vs_3_0\nmov r0, c2_abs[a0.x]\n",
+    "vs_2_0\nmov r0[a0.x], c0\n",
+    "ps_3_0\nmov r0, c[aL]\n",
+    "ps_3_0\nmov oC0[aL], r0\n",
+    // Modifiers.
+    "vs_2_0\nmov r0, r1_abs\n",
+    "vs_3_0\nmov_centroid r0, r1\n",
+    "ps_2_0\nmov_x2 r0, c0\n",
+    "ps_3_0\nsetp_gt_pp p0, r0, r1\n",
+    "ps_3_0\nif_gt_pp r0.x, r1.x\nendif\n",
+    "ps_3_0\ndcl_centroid_texcoord0 v0\n",
+    "ps_2_0\ndcl_2d_centroid s0\n",
+    "ps_2_0\ndcl_2d_pp s0\n",
+    "vs_3_0\ndcl_position_pp v0\n",
+    "vs_3_0\ndcl_position0_centroid o0\n",
+    "ps_3_0\n(-p0) mov r0, r1\n",
+    "ps_3_0\n(p0_abs) mov r0, r1\n",
+    "ps_3_0\n(r0) mov r0, r1\n",
+    // Spellings.
+    "VS_2_0\nmov r0, c0\n",
+    "vs.3_0\nmov r0, c0\n",
+    "vs_3_0\nmov r0, c0.xyzwx\n",
+    "vs_3_0\nmov r0.yx, c0\n",
+    "vs_3_0\nmov_sat r0, c0.XYZW\n",
+    "vs_3_0\ndef c0, 2.0F, 1, 1, 1\n",
+    "vs_3_0\ndef c0, 1.5e2, 1, 1, 1\n",
+    "vs_3_0\ndef c0, 0x10, 1, 1, 1\n",
+    "vs_3_0\ndef c0, 1.0ff, 1, 1, 1\n",
+    "vs_3_0\ndef c0, +4, 1, 1, 1\n",
+    "vs_3_0\ndefi i0, 1.0, 1, 1, 1\n",
+    "vs_3_0\ndefi i0, 1f, 1, 1, 1\n",
+    "vs_3_0\ndefi i0, +2, 1, 1, 1\n",
+    "vs_3_0\ndefb b0, 1\n",
+    "vs_3_0\ndefb b0, TRUE\n",
+};
+
+bool ReferenceRefuses(const std::string& source)
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* messages = nullptr;
+    const HRESULT result = D3DXAssembleShader(source.data(), static_cast<UINT>(source.size()),
+                                              nullptr, nullptr, 0, &code, &messages);
+    if (code)
+        code->Release();
+    if (messages)
+        messages->Release();
+    return FAILED(result);
 }
 
 struct ExpectedConstant {
@@ -300,6 +468,17 @@ TEST(ShaderAssembly, EveryInstructionRegisterMaskSwizzleAndModifierMatchesTheRef
 {
     for (const std::string& snippet : Snippets())
         ExpectSameInstructions(snippet);
+}
+
+TEST(ShaderAssembly, WhatTheReferenceAssemblerRefusesIsRefusedAtItsLine)
+{
+    for (const char* snippet : kRefusedSnippets) {
+        EXPECT_TRUE(ReferenceRefuses(snippet)) << "D3DX takes\n" << snippet;
+        const AssemblyResult result = AssembleShader(snippet);
+        ASSERT_FALSE(result.errors.empty()) << "shaderasm takes\n" << snippet;
+        EXPECT_GT(result.errors[0].line, 0) << snippet;
+        EXPECT_TRUE(result.bytes.empty()) << snippet;
+    }
 }
 
 TEST(ShaderConstantTable, D3dxReadsTheShippedProgramsConstantsAsDeclared)

@@ -16,8 +16,12 @@ bool ParseVersion(const std::string& text, ShaderModel& model)
         {ShaderKind::Pixel, 2, 0},
         {ShaderKind::Pixel, 3, 0},
     };
+    // "vs.3.0" is the dotted spelling of "vs_3_0".
+    std::string dotted = text;
+    if (dotted.size() == 6 && dotted[2] == '.' && dotted[4] == '.')
+        dotted[2] = dotted[4] = '_';
     for (const ShaderModel& candidate : models) {
-        if (text == candidate.Name()) {
+        if (dotted == candidate.Name()) {
             model = candidate;
             return true;
         }

@@ -34,6 +34,10 @@ enum class RegisterType : uint32_t {
     DepthOut = 9,      // oDepth
     Sampler = 10,      // s#
     ConstBool = 14,    // b#
+    Loop = 15,         // aL, the loop counter
+    Misc = 17,         // vPos (0) and vFace (1) in ps_3_0
+    Label = 18,        // l#, the target of call and callnz
+    Predicate = 19,    // p0
 };
 
 struct Register {
@@ -46,26 +50,41 @@ constexpr uint32_t kResultSaturate = 1;
 constexpr uint32_t kResultPartialPrecision = 2;
 constexpr uint32_t kResultCentroid = 4;
 
+constexpr uint32_t kIdentitySwizzle = 0xE4;  // two bits a component: x y z w
+
+// The register that indexes a relatively addressed one, "c[a0.x + 2]": a0
+// with a swizzle, or aL. Its token is written right after the indexed one's.
+struct RelativeAddress {
+    bool used = false;
+    Register reg;
+    uint32_t swizzle = kIdentitySwizzle;
+};
+
 struct DestinationParameter {
     Register reg;
     uint32_t writeMask = 0xF;  // x in bit 0 to w in bit 3
     uint32_t resultModifiers = 0;
+    RelativeAddress relative;
 };
 
-enum class SourceModifier : uint32_t { None = 0, Negate = 1, Abs = 11, AbsNegate = 12 };
-
-constexpr uint32_t kIdentitySwizzle = 0xE4;  // two bits a component: x y z w
+// Not is the "!" of a predicate or boolean operand.
+enum class SourceModifier : uint32_t { None = 0, Negate = 1, Abs = 11, AbsNegate = 12, Not = 13 };
 
 struct SourceParameter {
     Register reg;
     uint32_t swizzle = kIdentitySwizzle;
     SourceModifier modifier = SourceModifier::None;
+    RelativeAddress relative;
 };
 
 struct Instruction {
     int line = 0;
     uint32_t opcode = 0;
     uint32_t controls = 0;  // bits 16 to 23 of the instruction token
+    // "(p0) add ...": the predicate's token follows the destination, or leads
+    // when there is none.
+    bool predicated = false;
+    SourceParameter predicate;
     bool isDeclaration = false;
     uint32_t declarationToken = 0;  // dcl: usage, usage index or texture type
     bool hasDestination = false;

@@ -63,7 +63,9 @@ bool ParseType(const std::string& name, ShaderTypeInfo& type, ShaderRegisterSet&
     return false;
 }
 
-bool IsName(const std::string& text)
+}  // namespace
+
+bool IsConstantName(const std::string& text)
 {
     if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0])))
         return false;
@@ -72,8 +74,6 @@ bool IsName(const std::string& text)
             return false;
     return true;
 }
-
-}  // namespace
 
 std::string ParseConstantDeclaration(const std::string& text, ConstantDeclaration& out)
 {
@@ -87,7 +87,7 @@ std::string ParseConstantDeclaration(const std::string& text, ConstantDeclaratio
 
     if (!ParseType(words[0], out.type, out.registerSet))
         return "unknown constant type '" + words[0] + "'";
-    if (!IsName(words[1]))
+    if (!IsConstantName(words[1]))
         return "'" + words[1] + "' is not a constant name";
     out.name = words[1];
 

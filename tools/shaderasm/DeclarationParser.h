@@ -22,6 +22,10 @@
 // The marker that starts a declaration line.
 constexpr const char* kDeclarationMarker = "//!";
 
+// Whether a declaration can give the name: letters, digits and underscores,
+// not starting with a digit.
+bool IsConstantName(const std::string& text);
+
 // Parses the text after the marker. Returns an empty string and fills `out`
 // (except its line), or the reason.
 std::string ParseConstantDeclaration(const std::string& text, ConstantDeclaration& out);

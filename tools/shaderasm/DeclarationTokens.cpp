@@ -21,9 +21,9 @@ struct TextureType {
 
 const TextureType kTextureTypes[] = {{"2d", 2}, {"cube", 3}, {"volume", 4}};
 
-constexpr uint32_t kUsageIndexShift = 16;
-constexpr uint32_t kMaxUsageIndex = 15;
-constexpr uint32_t kTextureTypeShift = 27;
+constexpr uint32_t kUsageIndexShift = kDeclarationUsageIndexShift;
+constexpr uint32_t kMaxUsageIndex = kDeclarationUsageIndexMask;
+constexpr uint32_t kTextureTypeShift = kDeclarationTextureTypeShift;
 
 bool ParseUsage(const std::string& part, uint32_t& usage, uint32_t& index)
 {
@@ -61,6 +61,8 @@ std::string ParseDeclarationSuffixes(const std::vector<std::string>& parts,
             out.resultModifiers |= modifier;
             continue;
         }
+        if (out.resultModifiers != 0)
+            return "'dcl' takes _" + part + " before _pp and _centroid";
         bool texture = false;
         for (const TextureType& type : kTextureTypes) {
             if (part == type.name) {
@@ -85,10 +87,13 @@ std::string MakeDeclarationToken(const DeclarationSuffixes& suffixes,
 {
     const std::string name = RegisterName(declared.reg, model);
     token = 0x80000000;
+    if (declared.relative.used)
+        return "'dcl' declares a register, not " + name + " addressed relatively";
     if (declared.reg.type == RegisterType::Sampler) {
         if (suffixes.textureType == 0)
             return "the sampler " + name + " needs a texture type: dcl_2d, dcl_cube or dcl_volume";
-        if (declared.writeMask != 0xF || suffixes.resultModifiers != 0)
+        // ps_3_0 samples at the centroid or in partial precision on request.
+        if (declared.writeMask != 0xF || (suffixes.resultModifiers != 0 && model.major < 3))
             return "the sampler " + name + " takes no write mask and no modifier";
         token |= suffixes.textureType << kTextureTypeShift;
         return std::string();
@@ -97,10 +102,7 @@ std::string MakeDeclarationToken(const DeclarationSuffixes& suffixes,
         return "a texture type declares a sampler, not " + name;
 
     const RegisterType type = declared.reg.type;
-    // ps_2_0 declares its colour (v#) and texture coordinate (t#) inputs
-    // without a usage; every other input and output has one.
-    const bool plain = !model.IsVertex() && model.major < 3 &&
-                       (type == RegisterType::Input || type == RegisterType::Address);
+    const bool plain = DeclaresWithoutUsage(declared.reg, model);
     const bool used = type == RegisterType::Input ||
                       (type == RegisterType::Output && model.IsVertex() && model.major >= 3);
     if (plain) {
@@ -114,4 +116,24 @@ std::string MakeDeclarationToken(const DeclarationSuffixes& suffixes,
     }
     token |= suffixes.usage | suffixes.usageIndex << kUsageIndexShift;
     return std::string();
+}
+
+bool DeclaresWithoutUsage(const Register& reg, const ShaderModel& model)
+{
+    return reg.type == RegisterType::Misc ||
+           (!model.IsVertex() && model.major < 3 &&
+            (reg.type == RegisterType::Input || reg.type == RegisterType::Address));
+}
+
+const char* UsageName(uint32_t usage)
+{
+    return usage < sizeof kUsages / sizeof kUsages[0] ? kUsages[usage] : nullptr;
+}
+
+const char* TextureTypeName(uint32_t textureType)
+{
+    for (const TextureType& type : kTextureTypes)
+        if (type.value == textureType)
+            return type.name;
+    return nullptr;
 }

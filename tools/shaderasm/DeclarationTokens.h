@@ -23,3 +23,20 @@ std::string ParseDeclarationSuffixes(const std::vector<std::string>& parts,
 std::string MakeDeclarationToken(const DeclarationSuffixes& suffixes,
                                  const DestinationParameter& declared, const ShaderModel& model,
                                  uint32_t& token);
+
+// ps_2_0 declares its colour (v#) and texture coordinate (t#) inputs
+// without a usage, as ps_3_0 does vPos and vFace; every other input and
+// output has one.
+bool DeclaresWithoutUsage(const Register& reg, const ShaderModel& model);
+
+// The texts of the token's parts, for the disassembler: the usage
+// ("texcoord") and the texture type ("2d") by number; null for none.
+const char* UsageName(uint32_t usage);
+const char* TextureTypeName(uint32_t textureType);
+
+// The fields of a declaration token.
+constexpr uint32_t kDeclarationUsageMask = 0x1F;
+constexpr uint32_t kDeclarationUsageIndexShift = 16;
+constexpr uint32_t kDeclarationUsageIndexMask = 0xF;
+constexpr uint32_t kDeclarationTextureTypeShift = 27;
+constexpr uint32_t kDeclarationTextureTypeMask = 0xF;

@@ -1,11 +1,13 @@
 #include "tools/shaderasm/InstructionParser.h"
 
 #include "tools/shaderasm/DeclarationTokens.h"
+#include "tools/shaderasm/FlowOperands.h"
 #include "tools/shaderasm/OpcodeTable.h"
 #include "tools/shaderasm/OperandParser.h"
 #include "tools/shaderasm/RegisterTable.h"
 #include "tools/shaderasm/SourceText.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -23,13 +25,27 @@ std::vector<std::string> SplitModifiers(const std::string& word)
     }
 }
 
+// "p0", "!p0.x": the predicate that guards an instruction.
+std::string ParsePredicate(const std::string& text, const ShaderModel& model,
+                           SourceParameter& predicate)
+{
+    const std::string reason = ParseSource(text, model, predicate);
+    if (!reason.empty())
+        return reason;
+    if (predicate.reg.type != RegisterType::Predicate ||
+        (predicate.modifier != SourceModifier::None && predicate.modifier != SourceModifier::Not))
+        return "an instruction is predicated by p0 or !p0, not (" + text + ")";
+    return std::string();
+}
+
 class Parser {
 public:
-    Parser(const OpcodeInfo& info, const ShaderModel& model, Instruction& out)
-        : info_(info), model_(model), out_(out), name_(info.name)
+    Parser(const OpcodeInfo& info, const std::string& name, const ShaderModel& model,
+           Instruction& out)
+        : info_(info), model_(model), out_(out), name_(name)
     {
         out_.opcode = info.opcode;
-        out_.controls = info.controls;
+        out_.controls |= info.controls;
     }
 
     std::string Parse(const std::vector<std::string>& modifiers,
@@ -44,7 +60,13 @@ public:
         case OperandForm::None:
             return CheckCount(operands, 0);
         case OperandForm::Arithmetic:
-            return ParseOperation(operands, SourceCount(info_, model_), 0);
+            if (operands.empty() || !TakesSourceCount(info_, model_,
+                                                      static_cast<uint32_t>(operands.size() - 1)))
+                return "'" + name_ + "' takes " + OperandCountText(info_, model_) +
+                       " operands, not " + std::to_string(operands.size());
+            return ParseOperation(operands, static_cast<uint32_t>(operands.size() - 1), 0);
+        case OperandForm::Flow:
+            return ParseFlow(operands);
         case OperandForm::Sampling:
             return ParseOperation(operands, 2, 1);
         case OperandForm::GradientSampling:
@@ -74,7 +96,8 @@ private:
 
     std::string ParseResultModifiers(const std::vector<std::string>& modifiers)
     {
-        const bool modifiable = info_.form == OperandForm::Arithmetic ||
+        // setp writes the predicate, which has no precision to saturate.
+        const bool modifiable = (info_.form == OperandForm::Arithmetic && !info_.compares) ||
                                 info_.form == OperandForm::Sampling ||
                                 info_.form == OperandForm::GradientSampling;
         uint32_t& bits = out_.destination.resultModifiers;
@@ -84,6 +107,8 @@ private:
                 bit = kResultSaturate;
             else if (modifier == "pp" && !model_.IsVertex())
                 bit = kResultPartialPrecision;
+            else if (modifier == "centroid" && !model_.IsVertex())
+                bit = kResultCentroid;
             if (bit == 0 || !modifiable)
                 return "'" + name_ + "' cannot take the modifier _" + modifier + " in " +
                        model_.Name();
@@ -112,6 +137,19 @@ private:
         return reason;
     }
 
+    std::string ParseFlow(const std::vector<std::string>& operands)
+    {
+        std::string reason = CheckCount(operands, info_.sourceCount);
+        for (size_t i = 0; reason.empty() && i < operands.size(); ++i) {
+            SourceParameter source;
+            reason = ParseSource(operands[i], model_, source);
+            out_.sources.push_back(source);
+        }
+        if (reason.empty())
+            reason = CheckFlowOperands(info_, name_, out_.sources, operands, model_);
+        return reason;
+    }
+
     std::string ParseWritten(const std::string& text)
     {
         const uint32_t modifiers = out_.destination.resultModifiers;
@@ -122,6 +160,16 @@ private:
             return reason;
         const RegisterType type = out_.destination.reg.type;
         const bool mova = std::strcmp(info_.name, "mova") == 0;
+        if (info_.compares || type == RegisterType::Predicate) {
+            if (info_.compares && type == RegisterType::Predicate)
+                return std::string();
+            return info_.compares ? "'" + name_ + "' writes the predicate p0, not " + text
+                                  : "'" + name_ + "' cannot write p0; setp does";
+        }
+        // oFog and oPts are scalars: D3DX writes them with every component
+        // enabled, whatever the mask says.
+        if (type == RegisterType::RasterOut && out_.destination.reg.number != 0)
+            out_.destination.writeMask = 0xF;
         bool writable = false;
         switch (type) {
         case RegisterType::Temp:
@@ -147,19 +195,11 @@ private:
 
     std::string CheckReadable(const SourceParameter& source) const
     {
-        switch (source.reg.type) {
-        case RegisterType::Temp:
-        case RegisterType::Input:
-        case RegisterType::Const:
-            return std::string();
-        case RegisterType::Address:  // t# in pixel shaders, a0 in vertex shaders
-            if (!model_.IsVertex())
-                return std::string();
-            break;
-        default:
-            break;
-        }
-        return "'" + name_ + "' cannot read " + RegisterName(source.reg, model_);
+        if (!IsReadable(source.reg, model_))
+            return "'" + name_ + "' cannot read " + RegisterName(source.reg, model_);
+        if (source.modifier == SourceModifier::Not)
+            return "'!' negates p0 or b#, not " + RegisterName(source.reg, model_);
+        return std::string();
     }
 
     std::string CheckSampler(const std::string& text, const SourceParameter& source) const
@@ -251,21 +291,52 @@ private:
 std::string ParseInstruction(const std::string& text, const ShaderModel& model, Instruction& out)
 {
     out = Instruction();
-    const size_t space = text.find_first_of(" \t");
-    std::vector<std::string> modifiers = SplitModifiers(text.substr(0, space));
-    const std::string mnemonic = modifiers.front();
+    std::string rest = text;
+    if (!rest.empty() && rest[0] == '(') {
+        const size_t close = rest.find(')');
+        if (close == std::string::npos)
+            return "the predicate '" + rest + "' has no ')'";
+        const std::string predicate = Trim(rest.substr(1, close - 1));
+        std::string reason = ParsePredicate(predicate, model, out.predicate);
+        if (!reason.empty())
+            return reason;
+        out.predicated = true;
+        rest = Trim(rest.substr(close + 1));
+    }
+
+    const size_t space = rest.find_first_of(" \t");
+    // D3DX reads mnemonics and their modifiers in upper case too.
+    std::string word = rest.substr(0, space);
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> modifiers = SplitModifiers(word);
+    std::string mnemonic = modifiers.front();
     modifiers.erase(modifiers.begin());
 
-    const OpcodeInfo* info = FindOpcode(mnemonic);
+    const OpcodeInfo* info = nullptr;
+    if (!modifiers.empty() && ParseComparison(modifiers.front(), out.controls))
+        info = FindOpcode(mnemonic, true);
+    if (info) {
+        mnemonic += "_" + modifiers.front();
+        modifiers.erase(modifiers.begin());
+    } else {
+        out.controls = 0;
+        info = FindOpcode(mnemonic, false);
+        if (!info && FindOpcode(mnemonic, true))
+            return "'" + mnemonic + "' needs a comparison: " + mnemonic +
+                   "_gt, _eq, _ge, _lt, _ne or _le";
+    }
     if (!info)
         return "unknown instruction '" + mnemonic + "'";
     if (!(info->models & ModelBit(model)))
         return "'" + mnemonic + "' is not an instruction of " + model.Name();
+    if (out.predicated && !TakesPredicate(*info))
+        return "'" + mnemonic + "' cannot be predicated";
 
     const std::vector<std::string> operands =
-        SplitList(space == std::string::npos ? std::string() : text.substr(space));
+        SplitList(space == std::string::npos ? std::string() : rest.substr(space));
     for (const std::string& operand : operands)
         if (operand.empty())
             return "an operand of '" + mnemonic + "' is missing";
-    return Parser(*info, model, out).Parse(modifiers, operands);
+    return Parser(*info, mnemonic, model, out).Parse(modifiers, operands);
 }

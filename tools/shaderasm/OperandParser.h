@@ -1,8 +1,10 @@
 #pragma once
 // The syntax of one operand: a register with an optional write mask for a
-// destination; an optional minus sign, the register, an optional _abs and an
-// optional swizzle for a source. Which registers an instruction may use is
-// the parser's business, not this file's.
+// destination; an optional "-" (or "!" for p0 and b#), the register, an
+// optional _abs and an optional swizzle for a source. Either may address its
+// register relatively, "c[a0.x + 2]", "c2[a0.x]", "o[aL]", where the model
+// allows it. Which registers an instruction may use is the instruction
+// parser's business, not this file's.
 #include "tools/shaderasm/AssemblyProgram.h"
 
 #include <string>

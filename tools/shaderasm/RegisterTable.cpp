@@ -27,6 +27,8 @@ const RegisterFile kVs2[] = {
     {"oPts", RegisterType::RasterOut, 1, false, 2},
     {"oD", RegisterType::AttributeOut, 2, true, 0},
     {"oT", RegisterType::Output, 8, true, 0},
+    {"aL", RegisterType::Loop, 1, false, 0},
+    {"l", RegisterType::Label, 2048, true, 0},
 };
 
 const RegisterFile kVs3[] = {
@@ -38,6 +40,9 @@ const RegisterFile kVs3[] = {
     {"b", RegisterType::ConstBool, 16, true, 0},
     {"s", RegisterType::Sampler, 4, true, 0},
     {"o", RegisterType::Output, 12, true, 0},
+    {"aL", RegisterType::Loop, 1, false, 0},
+    {"p", RegisterType::Predicate, 1, true, 0},
+    {"l", RegisterType::Label, 2048, true, 0},
 };
 
 const RegisterFile kPs2[] = {
@@ -59,6 +64,11 @@ const RegisterFile kPs3[] = {
     {"s", RegisterType::Sampler, 16, true, 0},
     {"oC", RegisterType::ColorOut, 4, true, 0},
     {"oDepth", RegisterType::DepthOut, 1, false, 0},
+    {"aL", RegisterType::Loop, 1, false, 0},
+    {"p", RegisterType::Predicate, 1, true, 0},
+    {"vPos", RegisterType::Misc, 1, false, 0},
+    {"vFace", RegisterType::Misc, 1, false, 1},
+    {"l", RegisterType::Label, 2048, true, 0},
 };
 
 struct Files {

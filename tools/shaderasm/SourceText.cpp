@@ -1,6 +1,7 @@
 #include "tools/shaderasm/SourceText.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -101,10 +102,12 @@ bool ParseUnsigned(const std::string& text, uint32_t max, uint32_t& value)
 
 bool ParseInteger(const std::string& text, int32_t& value)
 {
-    const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (!AllDigits(text, digits, text.size()) || text.size() - digits > 10)
+    // D3DX reads a blank between the sign and the digits too: "- 2".
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string digits = negative ? Trim(text.substr(1)) : text;
+    if (!AllDigits(digits, 0, digits.size()) || digits.size() > 10)
         return false;
-    const long long number = std::strtoll(text.c_str(), nullptr, 10);
+    const long long number = std::strtoll(digits.c_str(), nullptr, 10) * (negative ? -1 : 1);
     if (number < INT32_MIN || number > INT32_MAX)
         return false;
     value = static_cast<int32_t>(number);
@@ -113,22 +116,37 @@ bool ParseInteger(const std::string& text, int32_t& value)
 
 bool ParseFloat(const std::string& text, float& value)
 {
-    // The forms that other Direct3D assemblers read too: [-] digits [. digits],
-    // with digits on at least one side of the point. No exponent, and nothing
-    // like "inf", "nan" or hexadecimal floats.
-    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-    const size_t integerStart = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+    // The forms that D3DX reads too: [-] digits [. digits] [f], with digits
+    // on at least one side of the point and a blank allowed after the sign.
+    // No exponent, and nothing like "inf", "nan" or hexadecimal floats.
+    const bool negative = !text.empty() && text[0] == '-';
+    std::string number = negative ? Trim(text.substr(1)) : text;
+    if (!number.empty() && number.back() == 'f')
+        number.pop_back();
+    size_t i = 0;
+    while (i < number.size() && std::isdigit(static_cast<unsigned char>(number[i])))
         ++i;
-    bool digits = i > integerStart;
-    if (i < text.size() && text[i] == '.') {
+    bool digits = i > 0;
+    if (i < number.size() && number[i] == '.') {
         const size_t fractionStart = ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        while (i < number.size() && std::isdigit(static_cast<unsigned char>(number[i])))
             ++i;
         digits = digits || i > fractionStart;
     }
-    if (!digits || i != text.size())
+    if (!digits || i != number.size())
         return false;
-    value = std::strtof(text.c_str(), nullptr);
+    value = std::strtof(number.c_str(), nullptr);
+    if (negative)
+        value = -value;
     return std::isfinite(value);
+}
+
+std::string FormatFloat(float value)
+{
+    if (!std::isfinite(value))
+        return std::string();
+    char text[64];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return end.ec == std::errc() ? std::string(text, end.ptr) : std::string();
 }

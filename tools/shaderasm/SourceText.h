@@ -19,8 +19,13 @@ std::vector<std::string> SplitWords(const std::string& text);
 std::vector<std::string> SplitList(const std::string& text);
 
 // Decimal numbers, all of the text or nothing, with an optional minus sign
-// for the signed ones and no exponent. Each returns false when the text is not
-// one or is out of range.
+// (blanks may follow it) for the signed ones, an optional "f" after a float
+// and no exponent. Each returns false when the text is not one or is out of
+// range.
 bool ParseUnsigned(const std::string& text, uint32_t max, uint32_t& value);
 bool ParseInteger(const std::string& text, int32_t& value);
 bool ParseFloat(const std::string& text, float& value);
+
+// The shortest decimal text without an exponent that ParseFloat reads back
+// as exactly `value`; "" for infinities and NaNs, which have none.
+std::string FormatFloat(float value);

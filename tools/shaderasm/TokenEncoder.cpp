@@ -1,31 +1,29 @@
 #include "tools/shaderasm/TokenEncoder.h"
 
+#include "tools/shaderasm/ShaderTokens.h"
+
 namespace {
 
-constexpr uint32_t kParameterBit = 0x80000000;
-constexpr uint32_t kWriteMaskShift = 16;
-constexpr uint32_t kResultModifierShift = 20;
-constexpr uint32_t kSwizzleShift = 16;
-constexpr uint32_t kSourceModifierShift = 24;
-
-// The register type is split over two fields: its low three bits at 28 to
-// 30, its next two at 11 and 12.
-uint32_t RegisterBits(const Register& reg)
+void PutRelative(const RelativeAddress& relative, std::vector<uint32_t>& tokens)
 {
-    const uint32_t type = static_cast<uint32_t>(reg.type);
-    return kParameterBit | (type & 7) << 28 | (type & 0x18) << 8 | (reg.number & 0x7FF);
+    if (relative.used)
+        tokens.push_back(RegisterBits(relative.reg) | relative.swizzle << kSwizzleShift);
 }
 
-uint32_t DestinationToken(const DestinationParameter& destination)
+void PutDestination(const DestinationParameter& destination, std::vector<uint32_t>& tokens)
 {
-    return RegisterBits(destination.reg) | destination.writeMask << kWriteMaskShift |
-           destination.resultModifiers << kResultModifierShift;
+    tokens.push_back(RegisterBits(destination.reg) | destination.writeMask << kWriteMaskShift |
+                     destination.resultModifiers << kResultModifierShift |
+                     (destination.relative.used ? kRelativeAddressingBit : 0));
+    PutRelative(destination.relative, tokens);
 }
 
-uint32_t SourceToken(const SourceParameter& source)
+void PutSource(const SourceParameter& source, std::vector<uint32_t>& tokens)
 {
-    return RegisterBits(source.reg) | source.swizzle << kSwizzleShift |
-           static_cast<uint32_t>(source.modifier) << kSourceModifierShift;
+    tokens.push_back(RegisterBits(source.reg) | source.swizzle << kSwizzleShift |
+                     static_cast<uint32_t>(source.modifier) << kSourceModifierShift |
+                     (source.relative.used ? kRelativeAddressingBit : 0));
+    PutRelative(source.relative, tokens);
 }
 
 }  // namespace
@@ -39,14 +37,18 @@ std::vector<uint32_t> EncodeInstructions(const AssemblyProgram& program)
         if (instruction.isDeclaration)
             tokens.push_back(instruction.declarationToken);
         if (instruction.hasDestination)
-            tokens.push_back(DestinationToken(instruction.destination));
+            PutDestination(instruction.destination, tokens);
+        if (instruction.predicated)
+            PutSource(instruction.predicate, tokens);
         for (const SourceParameter& source : instruction.sources)
-            tokens.push_back(SourceToken(source));
+            PutSource(source, tokens);
         tokens.insert(tokens.end(), instruction.literals.begin(), instruction.literals.end());
-        // No instruction has more than 15 parameter tokens, the field's limit.
+        // No instruction has more than 15 parameter tokens, the field's limit:
+        // texldd with a predicate and relative addressing has at most 11.
         const uint32_t length = static_cast<uint32_t>(tokens.size() - start - 1);
         tokens[start] = instruction.opcode | instruction.controls |
-                        length << kShaderInstructionLengthShift;
+                        length << kShaderInstructionLengthShift |
+                        (instruction.predicated ? kPredicatedBit : 0);
     }
     return tokens;
 }
