@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -214,9 +215,10 @@ TableSearch SearchTableAsD3DX(const uint8_t* bytes, size_t tokenCount)
     }
 }
 
-}  // namespace
-
-std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind kind)
+// The program as the device reads it, by instruction lengths; the block index
+// of every constant table it checks goes to `tables`.
+std::string WalkAsTheDevice(const uint8_t* bytes, size_t size, ShaderKind kind,
+                            std::vector<size_t>& tables)
 {
     const size_t tokenCount = bytes ? size / 4 : 0;
     if (tokenCount < 2)
@@ -242,8 +244,6 @@ std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind ki
     if (!((major == 2 && minor <= 1) || (major == 3 && minor == 0)))
         return "is a version " + numbers + " program; only versions 2.0, 2.x and 3.0 are read";
 
-    const TableSearch search = SearchTableAsD3DX(bytes, tokenCount);
-    bool searchEndsAtACheckedTable = false;
     for (size_t i = 1;;) {
         if (i >= tokenCount)
             return "has no end token";
@@ -261,8 +261,7 @@ std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind ki
                 const std::string reason = table.Check();
                 if (!reason.empty())
                     return reason;
-                searchEndsAtACheckedTable |= search.outcome == TableSearch::Found &&
-                                             search.blockIndex == i;
+                tables.push_back(i);
             }
             i += 1 + length;
             continue;
@@ -277,12 +276,30 @@ std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind ki
             return "has an instruction that runs past its end";
         i += 1 + length;
     }
+    return std::string();
+}
 
+}  // namespace
+
+std::string CheckShaderInstructions(const uint8_t* bytes, size_t size, ShaderKind kind)
+{
+    std::vector<size_t> tables;
+    return WalkAsTheDevice(bytes, size, kind, tables);
+}
+
+std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind kind)
+{
+    std::vector<size_t> tables;
+    const std::string reason = WalkAsTheDevice(bytes, size, kind, tables);
+    if (!reason.empty())
+        return reason;
     // The device reads the program as walked above, D3DX its table where its
-    // own search finds one: that must be a table checked here.
+    // own search finds one: that must be a table checked there.
+    const TableSearch search = SearchTableAsD3DX(bytes, size / 4);
     if (search.outcome == TableSearch::RunsOutside)
         return "sends D3DX's search for its constant table past its end";
-    if (search.outcome == TableSearch::Found && !searchEndsAtACheckedTable)
+    if (search.outcome == TableSearch::Found &&
+        std::find(tables.begin(), tables.end(), search.blockIndex) == tables.end())
         return "leads D3DX's search for its constant table to a table that is not one of its "
                "comment blocks";
     return std::string();

@@ -43,3 +43,8 @@ constexpr uint32_t ShaderVersionToken(ShaderKind kind, uint32_t major, uint32_t 
 // program loads without a table. Bytes after the end token are allowed. Safe
 // on any bytes.
 std::string CheckShaderBytecode(const uint8_t* bytes, size_t size, ShaderKind kind);
+
+// The same check without D3DX's search for the table: what the device needs
+// to walk and run the program, for readers that walk it the same way (the
+// disassembler). Safe on any bytes.
+std::string CheckShaderInstructions(const uint8_t* bytes, size_t size, ShaderKind kind);

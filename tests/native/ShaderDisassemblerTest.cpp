@@ -146,6 +146,15 @@ TEST(ShaderDisassembler, AnotherToolsProgramComesBackWithTheSameCodeAndANote)
               "ps_3_0\n// The program has no constant table; assembled, it gets an empty one.\n"
               "dcl_2d s0\ntexld r0, v0, s0\n");
 
+    // Without a table, a def value whose low half reads as a comment opcode
+    // (-2 is 0xFFFFFFFE) would send D3DX's table search astray; the
+    // disassembler walks by lengths, as the device does, and still reads it.
+    std::vector<uint32_t> withDefi = bare;
+    withDefi.insert(withDefi.begin() + 1, {0x05000030, 0xF00F0000, 0xFFFFFFFE, 0, 0, 0});
+    EXPECT_EQ(Disassembled(FromTokens(withDefi)),
+              "ps_3_0\n// The program has no constant table; assembled, it gets an empty one.\n"
+              "defi i0, -2, 0, 0, 0\ndcl_2d s0\ntexld r0, v0, s0\n");
+
     // A table by another tool: its constants, with a note.
     std::vector<uint8_t> foreign = own;
     ShaderConstantTableHeader header;

@@ -84,7 +84,7 @@ std::string DisassembleShader(const uint8_t* bytes, size_t size, std::string& te
                                                                       : ShaderKind::Vertex;
     model.major = version >> 8 & 0xFF;
     model.minor = version & 0xFF;
-    std::string reason = CheckShaderBytecode(bytes, size, model.kind);
+    std::string reason = CheckShaderInstructions(bytes, size, model.kind);
     if (!reason.empty())
         return reason;
     if ((model.major != 2 && model.major != 3) || model.minor != 0)
