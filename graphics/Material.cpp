@@ -149,6 +149,9 @@ void Material::Release()
 {
     SafeRelease(vertexShader);
     SafeRelease(pixelShader);
+    SafeRelease(vertexConstants);
+    SafeRelease(pixelConstants);
+    SafeRelease(texture);
     delete this;
 }
 
