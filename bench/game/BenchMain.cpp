@@ -16,6 +16,7 @@ int main(int argc, char** argv)
         {"frame", RunFrameBench},       {"calls", RunDeviceCallBench},
         {"startup", RunStartUpBench},   {"startup-sample", RunStartUpSample},
         {"mesh", RunMeshLoadBench},     {"memory", RunMemoryBench},
+        {"reset", RunDeviceResetBench},
     };
     const MessageBoxCloser closer;
     if (argc >= 2)
@@ -27,6 +28,6 @@ int main(int argc, char** argv)
                     std::printf("END\t%s\n", mode.name);
                 return code;
             }
-    std::fprintf(stderr, "usage: game_bench frame|calls|startup|mesh|memory [--option N ...]\n");
+    std::fprintf(stderr, "usage: game_bench frame|calls|startup|mesh|memory|reset [--option N ...]\n");
     return 2;
 }

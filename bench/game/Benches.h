@@ -8,3 +8,4 @@ int RunStartUpBench(int argc, char** argv);
 int RunStartUpSample(int argc, char** argv);
 int RunMeshLoadBench(int argc, char** argv);
 int RunMemoryBench(int argc, char** argv);
+int RunDeviceResetBench(int argc, char** argv);
