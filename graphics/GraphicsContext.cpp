@@ -6,6 +6,103 @@
 
 GraphicsContext g_graphics;
 
+namespace {
+
+// While the device is lost the loop would spin on TestCooperativeLevel; a
+// message (the window activated again, a key) ends the wait at once.
+constexpr DWORD kLostDeviceWaitMs = 50;
+
+constexpr UINT kMaxPixelFloatConstants = 224;  // ps_3_0
+constexpr UINT kMaxVertexFloatConstants = 256;
+constexpr UINT kIntConstants = 16;
+constexpr UINT kBoolConstants = 16;
+
+// The shader registers as they were before a reset, which clears them. Some
+// were written once at load time from the constant tables (the material
+// colours, the sprite program's defaults) and no frame writes them again.
+struct ShaderRegisters {
+    bool held = false;
+    UINT pixelFloatCount = 0;
+    UINT vertexFloatCount = 0;
+    float pixelFloats[kMaxPixelFloatConstants][4];
+    int pixelInts[kIntConstants][4];
+    BOOL pixelBools[kBoolConstants];
+    float vertexFloats[kMaxVertexFloatConstants][4];
+    int vertexInts[kIntConstants][4];
+    BOOL vertexBools[kBoolConstants];
+};
+ShaderRegisters g_savedRegisters;
+
+void SetSamplerFilters(IDirect3DDevice9* device)
+{
+    // Set once for the device's whole life (and again after a reset);
+    // samplers 8 and up keep the defaults.
+    for (DWORD sampler = 0; sampler < 8; ++sampler) {
+        device->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+    }
+}
+
+// A lost device still answers for its state until it is reset.
+void SaveShaderRegisters(IDirect3DDevice9* device)
+{
+    ShaderRegisters& saved = g_savedRegisters;
+    D3DCAPS9 caps = {};
+    device->GetDeviceCaps(&caps);
+    saved.pixelFloatCount =
+        D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion) >= 3 ? kMaxPixelFloatConstants : 32;
+    saved.vertexFloatCount = caps.MaxVertexShaderConst < kMaxVertexFloatConstants
+                                 ? caps.MaxVertexShaderConst
+                                 : kMaxVertexFloatConstants;
+    device->GetPixelShaderConstantF(0, &saved.pixelFloats[0][0], saved.pixelFloatCount);
+    device->GetPixelShaderConstantI(0, &saved.pixelInts[0][0], kIntConstants);
+    device->GetPixelShaderConstantB(0, saved.pixelBools, kBoolConstants);
+    device->GetVertexShaderConstantF(0, &saved.vertexFloats[0][0], saved.vertexFloatCount);
+    device->GetVertexShaderConstantI(0, &saved.vertexInts[0][0], kIntConstants);
+    device->GetVertexShaderConstantB(0, saved.vertexBools, kBoolConstants);
+    saved.held = true;
+}
+
+void RestoreShaderRegisters(IDirect3DDevice9* device)
+{
+    ShaderRegisters& saved = g_savedRegisters;
+    device->SetPixelShaderConstantF(0, &saved.pixelFloats[0][0], saved.pixelFloatCount);
+    device->SetPixelShaderConstantI(0, &saved.pixelInts[0][0], kIntConstants);
+    device->SetPixelShaderConstantB(0, saved.pixelBools, kBoolConstants);
+    device->SetVertexShaderConstantF(0, &saved.vertexFloats[0][0], saved.vertexFloatCount);
+    device->SetVertexShaderConstantI(0, &saved.vertexInts[0][0], kIntConstants);
+    device->SetVertexShaderConstantB(0, saved.vertexBools, kBoolConstants);
+    saved.held = false;
+}
+
+// True once the device is reset and everything is back as before the loss.
+bool ResetDevice()
+{
+    IDirect3DDevice9* device = g_graphics.device;
+    // Only the first attempt sees the registers as the frames left them.
+    if (!g_savedRegisters.held)
+        SaveShaderRegisters(device);
+    // The reset fails while any default-pool object exists.
+    ReleaseDefaultPoolContent();
+    D3DPRESENT_PARAMETERS parameters = g_graphics.presentParameters;
+    if (FAILED(device->Reset(&parameters)))
+        return false;
+    SetSamplerFilters(device);
+    RestoreShaderRegisters(device);
+    // An object that cannot be made again has shown its message; the frame
+    // then draws without it.
+    RestoreDefaultPoolContent();
+    return true;
+}
+
+void WaitWhileLost()
+{
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kLostDeviceWaitMs, QS_ALLINPUT);
+}
+
+}  // namespace
+
 bool StartUpGraphics(HWND window)
 {
     g_graphics.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
@@ -19,13 +116,7 @@ bool StartUpGraphics(HWND window)
         return false;
     }
     g_graphics.mainWindow = window;
-
-    // Set once for the device's whole life; samplers 8 and up keep the defaults.
-    for (DWORD sampler = 0; sampler < 8; ++sampler) {
-        g_graphics.device->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        g_graphics.device->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        g_graphics.device->SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-    }
+    SetSamplerFilters(g_graphics.device);
 
     if (!LoadSceneContent()) {
         ShutDownGraphics();
@@ -72,6 +163,23 @@ bool CreateGraphicsDevice(HWND window)
                     MB_ICONERROR);
         return false;
     }
+    g_graphics.presentParameters = presentParameters;
+    if (fullscreen) {
+        // The display may not give the size asked for; the picture is laid
+        // out for the one it gave.
+        g_graphics.fullscreenWidth = presentParameters.BackBufferWidth;
+        g_graphics.fullscreenHeight = presentParameters.BackBufferHeight;
+        IDirect3DSurface9* backBuffer = nullptr;
+        if (SUCCEEDED(g_graphics.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO,
+                                                       &backBuffer))) {
+            D3DSURFACE_DESC description = {};
+            if (SUCCEEDED(backBuffer->GetDesc(&description))) {
+                g_graphics.fullscreenWidth = description.Width;
+                g_graphics.fullscreenHeight = description.Height;
+            }
+            SafeRelease(backBuffer);
+        }
+    }
     return true;
 }
 
@@ -88,7 +196,8 @@ void ShutDownGraphics()
         }
         SafeRelease(g_graphics.direct3D);
     }
-    g_graphics.mainWindow = nullptr;
+    g_graphics = GraphicsContext{};
+    g_savedRegisters.held = false;
 }
 
 void BeginFrame()
@@ -101,5 +210,38 @@ void BeginFrame()
 void EndFrame()
 {
     g_graphics.device->EndScene();
-    g_graphics.device->Present(nullptr, nullptr, nullptr, nullptr);
+    // D3DERR_DEVICELOST above all; any failure is looked into before the next frame.
+    if (FAILED(g_graphics.device->Present(nullptr, nullptr, nullptr, nullptr)))
+        g_graphics.deviceLost = true;
+}
+
+bool RecoverLostDevice()
+{
+    const HRESULT state = g_graphics.device->TestCooperativeLevel();
+    if (state == D3DERR_DEVICENOTRESET && ResetDevice()) {
+        g_graphics.deviceLost = false;
+        return true;
+    }
+    if (SUCCEEDED(state)) {
+        // Present failed for another reason and the device is well: go on.
+        g_graphics.deviceLost = false;
+        return true;
+    }
+    if (state != D3DERR_DEVICELOST && state != D3DERR_DEVICENOTRESET &&
+        !g_graphics.deviceErrorShown) {
+        g_graphics.deviceErrorShown = true;
+        MessageBoxA(g_graphics.mainWindow,
+                    "DirectX reported an error on the Direct3D9 device; nothing more can be drawn",
+                    "No D3D9 Device", MB_ICONERROR);
+    }
+    WaitWhileLost();
+    return false;
+}
+
+float ScreenAspectRatio()
+{
+    if (g_graphics.fullscreenWidth && g_graphics.fullscreenHeight)
+        return static_cast<float>(g_graphics.fullscreenWidth) /
+               static_cast<float>(g_graphics.fullscreenHeight);
+    return SettingsStore::AspectRatio();
 }

@@ -8,6 +8,17 @@ struct GraphicsContext {
     IDirect3DDevice9* device = nullptr;
     HWND mainWindow = nullptr;  // owner of the graphics message boxes; not owned
     IDirect3DVertexDeclaration9* meshVertexDeclaration = nullptr;
+    // What the device was created with, as the runtime handed it back; a
+    // reset asks for the same.
+    D3DPRESENT_PARAMETERS presentParameters{};
+    // The back buffer's size in full screen, read from the device; 0 when
+    // windowed, where the settings' size holds.
+    UINT fullscreenWidth = 0;
+    UINT fullscreenHeight = 0;
+    // Set when Present fails: from then on each frame asks the device whether
+    // it is lost, and draws only once it is usable again.
+    bool deviceLost = false;
+    bool deviceErrorShown = false;  // an unrecoverable device error is shown once
 };
 
 extern GraphicsContext g_graphics;
@@ -23,4 +34,18 @@ bool CreateGraphicsDevice(HWND window);
 void ShutDownGraphics();
 
 void BeginFrame();  // clear to opaque black and depth 1, begin the scene
-void EndFrame();    // end the scene and present
+// Ends the scene and presents; a failed Present marks the device as lost.
+void EndFrame();
+
+// For a frame that found deviceLost set. Asks the device how it is: still
+// lost, it waits a little (until a message arrives, at most a short while)
+// and returns false; ready to be reset, it gives back the default-pool
+// objects of the scene, resets the device with the same present parameters,
+// sets again the state that start-up set once and makes the objects again,
+// then returns true; a failed reset is tried again on a later call. Any other
+// error is shown once in a message box, and nothing more is drawn.
+bool RecoverLostDevice();
+
+// Width over height of the back buffer: the settings' aspect ratio when
+// windowed, the device's real back buffer size in full screen.
+float ScreenAspectRatio();

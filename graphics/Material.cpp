@@ -155,6 +155,9 @@ void Material::Release()
 {
     SafeRelease(vertexShader);
     SafeRelease(pixelShader);
+    SafeRelease(vertexConstants);
+    SafeRelease(pixelConstants);
+    SafeRelease(texture);
     delete this;
 }
 

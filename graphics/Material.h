@@ -12,11 +12,11 @@ struct lua_State;
 
 // Created with `new` and every pointer null; destroyed by Release.
 struct Material {
-    ID3DXConstantTable* vertexConstants = nullptr;  // kept until the process ends
-    ID3DXConstantTable* pixelConstants = nullptr;   // kept until the process ends
+    ID3DXConstantTable* vertexConstants = nullptr;
+    ID3DXConstantTable* pixelConstants = nullptr;
     IDirect3DVertexShader9* vertexShader = nullptr;
     IDirect3DPixelShader9* pixelShader = nullptr;
-    IDirect3DTexture9* texture = nullptr;  // kept until the process ends
+    IDirect3DTexture9* texture = nullptr;  // in the managed pool: survives a reset
     uint32_t samplerIndex = 0;  // the texture's stage; 0 when no sampler is found
 
     // Runs the material file at `path` and loads what it names. Returns 0 in
@@ -27,7 +27,8 @@ struct Material {
     // missing texture is silent and the shader loaders report their own
     // failures; the record holds what loaded.
     int Load(const char* path);
-    // Releases the two shaders and deletes the record.
+    // Releases the shaders, the constant tables and the texture, and deletes
+    // the record. While the device exists: the texture holds a reference on it.
     void Release();
 
     // The text of `key` in the table on top of the stack (a string as it is,

@@ -71,6 +71,24 @@ uint8_t* ReadImage(const char* path, size_t& size, std::string& problem)
     return image;
 }
 
+// Write-only, and software processing when the device processes vertices
+// in software; false, with the message shown, when the device cannot say.
+bool BufferUsage(DWORD& usage)
+{
+    D3DDEVICE_CREATION_PARAMETERS parameters = {};
+    if (FAILED(g_graphics.device->GetCreationParameters(&parameters))) {
+        Report("DirectX failed to get device creation parameters", "No Vertex Buffer");
+        return false;
+    }
+    usage = D3DUSAGE_WRITEONLY;
+    constexpr DWORD kVertexProcessingBits = D3DCREATE_SOFTWARE_VERTEXPROCESSING |
+                                            D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                            D3DCREATE_MIXED_VERTEXPROCESSING;
+    if ((parameters.BehaviorFlags & kVertexProcessingBits) == D3DCREATE_SOFTWARE_VERTEXPROCESSING)
+        usage |= D3DUSAGE_SOFTWAREPROCESSING;
+    return true;
+}
+
 }  // namespace
 
 void Mesh::ReadFile(const char* path)
@@ -103,19 +121,9 @@ bool Mesh::CreateBuffers()
         Report(text.c_str(), "No Mesh File");
         return false;
     }
-
-    D3DDEVICE_CREATION_PARAMETERS parameters = {};
-    if (FAILED(g_graphics.device->GetCreationParameters(&parameters))) {
-        Report("DirectX failed to get device creation parameters", "No Vertex Buffer");
+    DWORD usage = 0;
+    if (!BufferUsage(usage))
         return false;
-    }
-    DWORD usage = D3DUSAGE_WRITEONLY;
-    constexpr DWORD kVertexProcessingBits = D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                            D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                            D3DCREATE_MIXED_VERTEXPROCESSING;
-    if ((parameters.BehaviorFlags & kVertexProcessingBits) == D3DCREATE_SOFTWARE_VERTEXPROCESSING)
-        usage |= D3DUSAGE_SOFTWAREPROCESSING;
-
     if (!CreateMeshVertexBuffer(usage, *this))
         return false;
     return CreateMeshIndexBuffer(usage, *this);
@@ -128,6 +136,24 @@ void Mesh::Release()
     SafeRelease(vertexBuffer);
     SafeRelease(indexBuffer);
     delete this;
+}
+
+void Mesh::ReleaseBuffers()
+{
+    SafeRelease(vertexBuffer);
+    SafeRelease(indexBuffer);
+}
+
+bool Mesh::RestoreBuffers()
+{
+    if (!fileImage)
+        return true;
+    DWORD usage = 0;
+    if (!BufferUsage(usage))
+        return false;
+    if (!FillMeshVertexBuffer(usage, *this))
+        return false;
+    return CreateMeshIndexBuffer(usage, *this);
 }
 
 bool CreateMeshVertexBuffer(DWORD usage, Mesh& mesh)
@@ -147,7 +173,13 @@ bool CreateMeshVertexBuffer(DWORD usage, Mesh& mesh)
         Report("DirectX failed to set the vertex declaration", "No Vertex Declaration");
         return false;
     }
+    return FillMeshVertexBuffer(usage, mesh);
+}
 
+bool FillMeshVertexBuffer(DWORD usage, Mesh& mesh)
+{
+    assert(mesh.fileImage && "the mesh file was read and accepted");
+    IDirect3DDevice9* device = g_graphics.device;
     // The image was checked: V is positive and 48 V fits in a file of at
     // most kMaxMeshFileBytes, so 36 V fits in a UINT.
     const int32_t vertexCount = *mesh.vertexCount;

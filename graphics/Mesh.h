@@ -49,6 +49,12 @@ struct Mesh {
     bool CreateBuffers();
     // Frees the image, releases both buffers and deletes the record.
     void Release();
+    // Gives both buffers back before a reset of the device (they live in the
+    // default pool), and makes and fills them again from the kept file image
+    // after it, with the usage of CreateBuffers. Restoring does nothing for a
+    // mesh without an image; on false it has shown one message.
+    void ReleaseBuffers();
+    bool RestoreBuffers();
 };
 
 // Makes a new mesh vertex declaration, puts it in g_graphics in place of the
@@ -56,6 +62,8 @@ struct Mesh {
 // bytes, `usage`, default pool) and fills it from the file vertices. The mesh
 // must have been read and accepted. On false it has shown one message.
 bool CreateMeshVertexBuffer(DWORD usage, Mesh& mesh);
+// The buffer part of CreateMeshVertexBuffer alone, with its messages.
+bool FillMeshVertexBuffer(DWORD usage, Mesh& mesh);
 // Creates indexBuffer (12 T bytes, 32-bit indices, `usage`, default pool) and
 // fills it with the file's indices. The mesh must have been read and
 // accepted. On false it has shown one message.

@@ -2,7 +2,6 @@
 
 #include "graphics/GraphicsContext.h"
 #include "graphics/ScreenRect.h"
-#include "settings/SettingsStore.h"
 
 Overlay g_overlay;
 
@@ -17,12 +16,12 @@ void Place(Sprite& sprite, const ScreenRect& rect)
 
 void CreateOverlaySprites(IDirect3DTexture9* logoTexture, IDirect3DTexture9* numbersTexture)
 {
-    // Widths count in screen heights, so that the logo is square when the back
-    // buffer has the configured proportions.
+    // Widths count in screen heights, so that the logo is square on the back
+    // buffer (full screen: the display's proportions, not the settings').
     g_overlay.logo = new Sprite;
-    Place(*g_overlay.logo, LogoScreenRect(SettingsStore::AspectRatio()));
+    Place(*g_overlay.logo, LogoScreenRect(ScreenAspectRatio()));
     g_overlay.digit = new Sprite;
-    Place(*g_overlay.digit, DigitScreenRect(SettingsStore::AspectRatio()));
+    Place(*g_overlay.digit, DigitScreenRect(ScreenAspectRatio()));
 
     g_overlay.logo->texture = logoTexture;
     g_overlay.digit->texture = numbersTexture;

@@ -10,7 +10,7 @@ struct Overlay {
 
 extern Overlay g_overlay;
 
-// Creates both sprites, placed by the settings' aspect ratio, and gives them
+// Creates both sprites, placed by the back buffer's aspect ratio (ScreenAspectRatio), and gives them
 // the textures (either may be null; neither is owned). Needs no device.
 void CreateOverlaySprites(IDirect3DTexture9* logoTexture, IDirect3DTexture9* numbersTexture);
 // Turns on alpha blending and turns off the depth test and depth writes, then

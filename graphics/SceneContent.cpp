@@ -98,6 +98,8 @@ bool LoadSceneContent()
 
 void RenderFrame()
 {
+    if (g_graphics.deviceLost && !RecoverLostDevice())
+        return;
     IDirect3DDevice9* device = g_graphics.device;
     BeginFrame();
     // The overlay of the previous frame left blending on and the depth test off.
@@ -132,4 +134,29 @@ void ReleaseSceneContent()
             (*material)->Release();
         *material = nullptr;
     }
+    // Each object of the pipeline holds a reference on the device: left
+    // alive, they keep the device from ever being destroyed.
+    if (g_graphics.device)
+        ShutDownSprites();
+}
+
+void ReleaseDefaultPoolContent()
+{
+    SceneContent& content = g_sceneContent;
+    // A buffer still bound is still held by the device.
+    g_graphics.device->SetStreamSource(0, nullptr, 0, 0);
+    g_graphics.device->SetIndices(nullptr);
+    for (Mesh* mesh : {content.cubeMesh, content.planeMesh, content.catMesh})
+        if (mesh)
+            mesh->ReleaseBuffers();
+    ReleaseSpriteQuad();
+}
+
+void RestoreDefaultPoolContent()
+{
+    SceneContent& content = g_sceneContent;
+    for (Mesh* mesh : {content.cubeMesh, content.planeMesh, content.catMesh})
+        if (mesh)
+            mesh->RestoreBuffers();
+    RestoreSpriteQuad();
 }

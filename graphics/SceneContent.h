@@ -32,9 +32,17 @@ extern SceneContent g_sceneContent;
 bool LoadSceneContent();
 // One whole frame: clear, the plane and the two cats (opaque, depth-tested),
 // the overlay, present. Only after LoadSceneContent returned true. Allocates
-// nothing; checks no result.
+// nothing and checks no result but Present's. After a failed Present, a
+// frame first sees the device recovered (RecoverLostDevice) and draws
+// nothing while it is not.
 void RenderFrame();
+// Around a reset of the device: give back every default-pool object of the
+// scene (the meshes' buffers, the sprite quad), unbound from the device, and
+// afterwards make and fill them again from what the scene kept. A buffer
+// that cannot be made again shows its message and is left out of the frames.
+void ReleaseDefaultPoolContent();
+void RestoreDefaultPoolContent();
 // Releases the meshes, the overlay sprites, the two textures and, while the
-// device exists, the materials, and empties the record. Safe on a partly
+// device exists, the materials and the sprite pipeline, and empties the record. Safe on a partly
 // filled or already released record.
 void ReleaseSceneContent();

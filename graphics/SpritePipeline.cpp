@@ -1,6 +1,7 @@
 #include "graphics/SpritePipeline.h"
 
 #include "graphics/GraphicsContext.h"
+#include "graphics/SafeRelease.h"
 #include "graphics/ShaderLoaders.h"
 
 #include <cstring>
@@ -21,6 +22,27 @@ static_assert(sizeof(kSpriteQuad) == 80, "the quad buffer holds four vertices");
 
 SpritePipeline g_spritePipeline;
 
+namespace {
+
+bool CreateSpriteQuad(IDirect3DDevice9* device, SpritePipeline& pipeline)
+{
+    // Unlike the mesh buffers, the usage does not follow the vertex processing.
+    if (FAILED(device->CreateVertexBuffer(sizeof(kSpriteQuad),
+                                          D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                          D3DPOOL_DEFAULT, &pipeline.quadVertexBuffer,
+                                          nullptr))) {
+        pipeline.quadVertexBuffer = nullptr;
+        return false;
+    }
+    void* locked = nullptr;
+    if (FAILED(pipeline.quadVertexBuffer->Lock(0, 0, &locked, 0)))
+        return false;
+    std::memcpy(locked, kSpriteQuad, sizeof(kSpriteQuad));
+    return SUCCEEDED(pipeline.quadVertexBuffer->Unlock());
+}
+
+}  // namespace
+
 bool StartUpSprites()
 {
     // Objects of an earlier start-up belong to a device that may be gone.
@@ -35,19 +57,7 @@ bool StartUpSprites()
     }
     if (FAILED(device->SetVertexDeclaration(pipeline.vertexDeclaration)))
         return false;
-    // Unlike the mesh buffers, the usage does not follow the vertex processing.
-    if (FAILED(device->CreateVertexBuffer(sizeof(kSpriteQuad),
-                                          D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
-                                          D3DPOOL_DEFAULT, &pipeline.quadVertexBuffer,
-                                          nullptr))) {
-        pipeline.quadVertexBuffer = nullptr;
-        return false;
-    }
-    void* locked = nullptr;
-    if (FAILED(pipeline.quadVertexBuffer->Lock(0, 0, &locked, 0)))
-        return false;
-    std::memcpy(locked, kSpriteQuad, sizeof(kSpriteQuad));
-    if (FAILED(pipeline.quadVertexBuffer->Unlock()))
+    if (!CreateSpriteQuad(device, pipeline))
         return false;
 
     // A shader that fails has shown its message; the sprites then go undrawn
@@ -63,4 +73,30 @@ bool StartUpSprites()
             pipeline.samplerIndex = pipeline.pixelConstants->GetSamplerIndex(sampler);
     }
     return true;
+}
+
+void ShutDownSprites()
+{
+    SpritePipeline& pipeline = g_spritePipeline;
+    SafeRelease(pipeline.vertexConstants);
+    SafeRelease(pipeline.vertexShader);
+    SafeRelease(pipeline.pixelConstants);
+    SafeRelease(pipeline.pixelShader);
+    SafeRelease(pipeline.quadVertexBuffer);
+    SafeRelease(pipeline.vertexDeclaration);
+    pipeline = SpritePipeline{};
+}
+
+void ReleaseSpriteQuad()
+{
+    SafeRelease(g_spritePipeline.quadVertexBuffer);
+}
+
+bool RestoreSpriteQuad()
+{
+    // A start-up that stopped before the quad leaves the sprites undrawn, as
+    // they were before the reset.
+    if (!g_spritePipeline.vertexDeclaration || g_spritePipeline.quadVertexBuffer)
+        return true;
+    return CreateSpriteQuad(g_graphics.device, g_spritePipeline);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What every sprite shares: the vertex layout, the one quad buffer and the
-// sprite shaders with their constant tables. Made once at start-up and never
-// released; the objects last until the process ends.
+// sprite shaders with their constant tables. Made once at start-up and
+// released at shut-down; the quad alone is given back and made again around
+// a reset of the device.
 #include <d3d9.h>
 #include <d3dx9shader.h>
 
@@ -23,7 +24,7 @@ extern const SpriteVertex kSpriteQuad[4];
 
 struct SpritePipeline {
     IDirect3DVertexDeclaration9* vertexDeclaration = nullptr;
-    IDirect3DVertexBuffer9* quadVertexBuffer = nullptr;  // 80 bytes, filled once
+    IDirect3DVertexBuffer9* quadVertexBuffer = nullptr;  // 80 bytes in the default pool
     IDirect3DPixelShader9* pixelShader = nullptr;
     ID3DXConstantTable* pixelConstants = nullptr;
     IDirect3DVertexShader9* vertexShader = nullptr;
@@ -41,3 +42,12 @@ extern SpritePipeline g_spritePipeline;
 // true. Starts from an empty record: whatever an earlier call made is
 // forgotten, not released.
 bool StartUpSprites();
+// Releases every object of the pipeline and empties the record; safe on a
+// partly filled or empty one. While the device exists.
+void ShutDownSprites();
+// Gives the quad back before a reset (it lives in the default pool), and
+// makes and fills it again after one. Restoring does nothing when the
+// pipeline never had a declaration; false, with no message, when the quad
+// cannot be made.
+void ReleaseSpriteQuad();
+bool RestoreSpriteQuad();

@@ -1,7 +1,7 @@
 #include "scene/SceneState.h"
 
+#include "graphics/GraphicsContext.h"
 #include "scene/CameraStep.h"
-#include "settings/SettingsStore.h"
 
 #include <windows.h>
 
@@ -20,7 +20,7 @@ constexpr float kFarPlane = 100.0f;
 void InitializeProjectionAndLights()
 {
     D3DXMatrixPerspectiveFovLH(&g_sceneState.viewToScreen, kVerticalFieldOfView,
-                               SettingsStore::AspectRatio(), kNearPlane, kFarPlane);
+                               ScreenAspectRatio(), kNearPlane, kFarPlane);
     g_sceneState.lightAmbient = D3DXCOLOR(0.2f, 0.2f, 0.2f, 1.0f);
     g_sceneState.lightDirectionColor = D3DXCOLOR(0.8f, 0.8f, 0.8f, 1.0f);
     g_sceneState.lightDirectionDir = D3DXVECTOR3(1.0f, -1.0f, 1.0f);

@@ -17,8 +17,9 @@ struct SceneState {
 
 extern SceneState g_sceneState;
 
-// Sets the projection (60 degrees vertically, the settings' aspect ratio,
-// near 0.1, far 100) and the lights, once, at the end of the scene load.
+// Sets the projection (60 degrees vertically, the back buffer's aspect ratio
+// from ScreenAspectRatio, near 0.1, far 100) and the lights, once, at the end
+// of the scene load.
 void InitializeProjectionAndLights();
 // Moves the eye by the W, A, S and D keys at 3 units per second for
 // `elapsedSeconds` and rebuilds worldToView, every idle pass of the frame loop.

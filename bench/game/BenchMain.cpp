@@ -26,6 +26,7 @@ int main(int argc, char** argv)
         {"startup", RunStartUpBench},   {"startup-sample", RunStartUpSample},
         {"mesh", RunMeshLoadBench},     {"memory", RunMemoryBench},
         {"scripts", RunScriptBench},
+        {"reset", RunDeviceResetBench},
     };
     const MessageBoxCloser closer;
     if (argc >= 2)
@@ -37,6 +38,6 @@ int main(int argc, char** argv)
                     std::printf("END\t%s\n", mode.name);
                 return code;
             }
-    std::fprintf(stderr, "usage: game_bench frame|calls|startup|mesh|memory|scripts [--option N ...]\n");
+    std::fprintf(stderr, "usage: game_bench frame|calls|startup|mesh|memory|scripts|reset [--option N ...]\n");
     return 2;
 }

@@ -9,3 +9,4 @@ int RunStartUpSample(int argc, char** argv);
 int RunMeshLoadBench(int argc, char** argv);
 int RunMemoryBench(int argc, char** argv);
 int RunScriptBench(int argc, char** argv);
+int RunDeviceResetBench(int argc, char** argv);

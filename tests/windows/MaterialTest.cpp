@@ -378,7 +378,7 @@ TEST_F(MaterialTest, TheFirstOfTwoReturnValuesStaysOnTheStack)
     EXPECT_STREQ(lua_tolstring(state, -1, nullptr), "first");
 }
 
-TEST_F(MaterialTest, ReleaseGivesBackTheShadersOnly)
+TEST_F(MaterialTest, ReleaseGivesBackTheShadersTheTablesAndTheTexture)
 {
     Material* material = new Material();
     folder_.Write("data/case.mat.lua", MaterialFile());
@@ -397,8 +397,8 @@ TEST_F(MaterialTest, ReleaseGivesBackTheShadersOnly)
     material->Release();
     EXPECT_EQ(pixelShader->Release(), 0u);
     EXPECT_EQ(vertexShader->Release(), 0u);
-    EXPECT_EQ(texture->Release(), 1u) << "the texture stays until the process ends";
-    EXPECT_EQ(constants->Release(), 1u) << "the table stays until the process ends";
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(constants->Release(), 0u);
 
     (new Material())->Release();
 }

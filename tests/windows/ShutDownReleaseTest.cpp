@@ -1,11 +1,15 @@
 // Shut-down gives back what it owns: once ShutDownGraphics has run, nothing
 // but the test itself holds the meshes' buffers, the mesh declaration, the
-// overlay textures and the materials' shaders. Each object gets a reference
-// of the test's before shut-down; releasing it afterwards must free it.
+// overlay textures, the materials' shaders, tables and textures, the sprite
+// pipeline, and at last the device and the interface. Each object gets a
+// reference of the test's before shut-down; releasing it afterwards must free
+// it. A device that something still holds is never destroyed, and Wine then
+// kills the process at its exit.
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/SceneContent.h"
+#include "graphics/SpritePipeline.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"
@@ -54,7 +58,20 @@ std::vector<Held> HoldWhatShutDownReleases()
             continue;
         hold(std::string(name) + " vertex shader", material->vertexShader);
         hold(std::string(name) + " pixel shader", material->pixelShader);
+        hold(std::string(name) + " vertex constants", material->vertexConstants);
+        hold(std::string(name) + " pixel constants", material->pixelConstants);
+        hold(std::string(name) + " texture", material->texture);
     }
+    const SpritePipeline& sprites = g_spritePipeline;
+    hold("sprite declaration", sprites.vertexDeclaration);
+    hold("sprite quad", sprites.quadVertexBuffer);
+    hold("sprite pixel shader", sprites.pixelShader);
+    hold("sprite pixel constants", sprites.pixelConstants);
+    hold("sprite vertex shader", sprites.vertexShader);
+    hold("sprite vertex constants", sprites.vertexConstants);
+    // Last, in the order they must go: every object above holds the device.
+    hold("device", g_graphics.device);
+    hold("Direct3D9 interface", g_graphics.direct3D);
     return held;
 }
 
@@ -94,7 +111,7 @@ TEST(ShutDown, AfterARunReleasesEveryBufferTheDeclarationTexturesAndShaders)
         RenderFrame();
 
     const std::vector<Held> held = HoldWhatShutDownReleases();
-    EXPECT_EQ(held.size(), 3u * 2 + 1 + 2 + 3u * 2) << "every object of the scene exists";
+    EXPECT_EQ(held.size(), 3u * 2 + 1 + 2 + 3u * 5 + 6 + 2) << "every object of the scene exists";
     ShutDownGraphics();
     ExpectOnlyTheTestHolds(held);
     ExpectEmptyContext();
@@ -122,7 +139,8 @@ TEST(ShutDown, AfterAMeshFailsReleasesWhatWasMadeBeforeIt)
     EXPECT_EQ(g_sceneContent.catMesh, nullptr) << "loading stops at the plane";
 
     const std::vector<Held> held = HoldWhatShutDownReleases();
-    EXPECT_EQ(held.size(), 2u + 1 + 2) << "the cube's buffers, the declaration, two textures";
+    EXPECT_EQ(held.size(), 2u + 1 + 2 + 6 + 2)
+        << "the cube's buffers, the declaration, two textures, the sprites, device, interface";
     ShutDownGraphics();
     ExpectOnlyTheTestHolds(held);
     ExpectEmptyContext();

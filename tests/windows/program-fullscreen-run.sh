@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Runs the built program in full screen on a desktop of its own (a virtual
+# display with the openbox window manager, which gives focus and activation
+# as a desktop has them, and a Wine prefix and wineserver of its own) and
+# judges it by screenshots of the whole screen:
+#   1. `fullscreen = true` alone: the ground and both cats in their usual
+#      places; another window (Wine's notepad) takes the focus and the screen;
+#      activated again, the program draws the same picture as before, and a
+#      held D then swings the camera as usual.
+#   2. `fullscreen = true` with `width = 100` and `height = 1000`: the same
+#      picture as the first, for in full screen the display's size counts.
+# Each run ends with exit code 0 after WM_CLOSE.
+#
+# usage: program-fullscreen-run.sh WINE64 EXE CLOSER DATA WORK PREFIX
+#   WINE64  Wine's wine64;  EXE  MyGame.exe;  CLOSER  close-game-window.exe
+#   DATA    the data/ folder to copy;  WORK  a folder for this run
+#   PREFIX  the Wine prefix of these runs, made on first use and kept
+set -uo pipefail
+wine64=$1 exe=$2 closer=$3 data=$4 work=$5 prefix=$6
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/screenshot-measures.sh"
+
+fail() { echo "FAIL: $*"; exit 1; }
+command -v openbox >/dev/null || fail "no openbox: run scripts/setup"
+
+rm -rf "$work" && mkdir -p "$work" && cp -r "$data" "$work/data" || fail "cannot prepare $work"
+cd "$work" || exit 1
+
+# One wineserver serves one display well: programs of one server on two X
+# displays trade window ids that the other display does not know (seen: an X
+# BadWindow error that ends the program at start). So this run has its own
+# prefix and server, which also keeps its held key from the other tests.
+export WINEPREFIX=$prefix
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=$(dirname "$wine64")/wineserver
+runner() { "$wine64" "$@"; }  # in the foreground; background runs call wine64 itself for its pid
+
+xvfb="" openbox="" program="" notepad=""
+cleanup() {
+  local pid
+  for pid in $program $notepad; do kill "$pid" 2>/dev/null; done
+  "$wineserver" -k 2>/dev/null
+  for pid in $openbox $xvfb; do kill "$pid" 2>/dev/null; done
+}
+trap cleanup EXIT
+
+# The display of the test run has no window manager, and the other tests
+# rely on its bare window geometry: this one gets its own.
+fifo=$work/display.fifo
+mkfifo "$fifo" || fail "no fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xvfb=$!
+read -r number <"$fifo" || fail "Xvfb did not start"
+rm -f "$fifo"
+export DISPLAY=":$number"
+openbox >"$work/openbox.log" 2>&1 &
+openbox=$!
+for _ in $(seq 1 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.2
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+
+if [[ ! -f $prefix/system.reg ]]; then
+  runner wineboot --init >/dev/null 2>&1
+  "$wineserver" -w
+fi
+"$wineserver" -p || fail "no wineserver for $prefix"
+# A crash ends the program at once instead of waiting in a dialog.
+runner reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+  >/dev/null 2>&1 </dev/null
+
+window=""
+start_program() {  # name settings
+  printf '%b' "$2" >settings.ini
+  "$wine64" "$exe" >"$work/$1.log" 2>&1 &
+  program=$!
+  window=""
+  for _ in $(seq 1 150); do
+    window=$(xdotool search --all --onlyvisible --pid "$program" --name '^My Game Window$' 2>/dev/null | head -n1)
+    [[ -n $window ]] && break
+    kill -0 "$program" 2>/dev/null || fail "$1: the program ended before its window showed"
+    sleep 0.2
+  done
+  [[ -n $window ]] || fail "$1: no window \"My Game Window\""
+  sleep 2
+}
+
+close_program() {  # name
+  runner "$closer" >/dev/null 2>&1 || fail "$1: close-game-window found no window"
+  for _ in $(seq 1 150); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -0 "$program" 2>/dev/null && fail "$1: the program did not end within 30 s of WM_CLOSE"
+  wait "$program"
+  local code=$?
+  program=""
+  [[ $code == 0 ]] || fail "$1: exit code $code after WM_CLOSE, expected 0"
+}
+
+# At half size: the measures go pixel by pixel, and a quarter of the pixels
+# tell the same.
+shot() { import -window root -resize 50% "$work/$1.png" || fail "no screenshot $1"; }
+
+check() {  # awk-condition message
+  awk "BEGIN { exit !($1) }" || fail "$2"
+}
+
+# The share of the lower half that is not black: all of it is ground.
+ground_bottom() {
+  convert "$work/$1.png" -gravity south -crop 100%x50%+0+0 +repage -colorspace gray \
+    -threshold 4% -format "%[fx:mean]" info:
+}
+
+check_scene() {  # image
+  local share_l col_l share_r col_r ground
+  read -r share_l col_l < <(orange_stats "$1" left)
+  read -r share_r col_r < <(orange_stats "$1" right)
+  ground=$(ground_bottom "$1")
+  echo "$1: ground in the lower half $ground, cats (share, column) L $share_l $col_l R $share_r $col_r"
+  check "$ground > 0.9" "$1: the lower half is not ground"
+  check "$share_l > 0.005 && $share_r > 0.005" "$1: no cat on one side"
+  check "$col_l < 0.45 && $col_r > 0.55" "$1: the cats do not stand on both sides of the centre"
+}
+
+start_program alone 'fullscreen = true\n'
+shot alone-start
+check_scene alone-start
+
+"$wine64" notepad >"$work/notepad.log" 2>&1 &
+notepad=$!
+for _ in $(seq 1 100); do
+  xdotool search --onlyvisible --name 'Notepad' >/dev/null 2>&1 && break
+  sleep 0.2
+done
+sleep 2
+shot alone-away
+away=$(difference alone-start alone-away)
+echo "notepad over the program: difference $away"
+check "$away > 0.2" "another window did not take the screen from the full-screen program"
+
+xdotool windowactivate "$window" || fail "cannot activate the program's window"
+sleep 2
+shot alone-back
+back=$(difference alone-start alone-back)
+echo "activated again: difference $back"
+check "$back < 0.02" "activated again, the program does not draw its scene"
+
+xdotool windowactivate "$window" keydown d && sleep 1 && xdotool windowactivate "$window" keyup d ||
+  fail "cannot hold D"
+sleep 0.5
+shot alone-after-d
+read -r start_share_l start_col_l < <(orange_stats alone-start left)
+read -r d_share_l d_col_l < <(orange_stats alone-after-d left)
+echo "left cat column: start $start_col_l, after D $d_col_l"
+check "$d_col_l > $start_col_l + 0.015" "after the focus came back, holding D did not move the camera"
+kill "$notepad" 2>/dev/null
+wait "$notepad" 2>/dev/null
+notepad=""
+close_program alone
+
+start_program sized 'fullscreen = true\nwidth = 100\nheight = 1000\n'
+shot sized-start
+check_scene sized-start
+sized=$(difference alone-start sized-start)
+echo "width 100, height 1000 against the settings-free run: difference $sized"
+check "$sized < 0.02" "the configured size changes the full-screen picture"
+close_program sized
+echo "PASS: screenshots in $work"

@@ -1,0 +1,27 @@
+# Measures of the program's screenshots, shared by the end-to-end scripts
+# that source it. Each takes the name of a screenshot in "$work" (without
+# ".png").
+
+# The share of the top half that is not black: sky is black, ground is not.
+ground_top() {
+  convert "$work/$1.png" -gravity north -crop 100%x50%+0+0 +repage -colorspace gray \
+    -threshold 4% -format "%[fx:mean]" info:
+}
+# The share of one half, below the overlay's rows, that is the cats' orange
+# fur, and the mean column of that fur as a fraction of the whole width.
+orange_stats() {  # image left|right -> "share column"
+  local gravity offset mask share weighted
+  if [[ $2 == left ]]; then gravity=southwest offset=0; else gravity=southeast offset=0.5; fi
+  mask=(convert "$work/$1.png" -gravity "$gravity" -crop 50%x66%+0+0 +repage
+        -fx "r > g + 0.12 && r > b + 0.2 ? 1 : 0")
+  share=$("${mask[@]}" -format "%[fx:mean]" info:)
+  weighted=$("${mask[@]}" -fx "u * i / w" -format "%[fx:mean]" info:)
+  awk -v s="$share" -v m="$weighted" -v o="$offset" \
+    'BEGIN { printf "%.4f %.4f\n", s, (s > 0) ? o + 0.5 * m / s : -1 }'
+}
+
+# How far two screenshots lie apart: the root mean square of the channel
+# differences, 0 for the same picture and 1 for black against white.
+difference() {  # image image
+  compare -metric RMSE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
+}
