@@ -38,7 +38,7 @@ struct DdsFileHeader {
     uint32_t reserved1[11];
     DdsPixelFormat pixelFormat;
     uint32_t caps;
-    uint32_t caps2;  // cube maps and volumes
+    uint32_t caps2;  // not 0 for cube maps and volumes
     uint32_t caps3;
     uint32_t caps4;
     uint32_t reserved2;
@@ -66,9 +66,9 @@ constexpr uint32_t kDdsMipMapCountFlag = 0x20000;
 constexpr uint32_t kDdsLinearSizeFlag = 0x80000;
 
 // DdsPixelFormat::flags.
-constexpr uint32_t kDdsAlphaPixels = 0x1;
-constexpr uint32_t kDdsFourCc = 0x4;
-constexpr uint32_t kDdsRgb = 0x40;
+constexpr uint32_t kDdsFormatAlphaPixels = 0x1;
+constexpr uint32_t kDdsFormatFourCc = 0x4;
+constexpr uint32_t kDdsFormatRgb = 0x40;
 
 constexpr uint32_t kDdsFourCcDxt1 = 0x31545844;  // "DXT1" in file order
 constexpr uint32_t kDdsFourCcDxt5 = 0x35545844;  // "DXT5" in file order
@@ -80,5 +80,11 @@ constexpr uint32_t kDdsCapsMipMap = 0x400000;
 
 // Uncompressed 32-bit A8R8G8B8: a texel is the little-endian word 0xAARRGGBB
 // (bytes blue, green, red, alpha).
-constexpr DdsPixelFormat kDdsA8R8G8B8 = {kDdsPixelFormatBytes, kDdsRgb | kDdsAlphaPixels, 0, 32,
-                                         0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+constexpr DdsPixelFormat kDdsA8R8G8B8 = {kDdsPixelFormatBytes,
+                                         kDdsFormatRgb | kDdsFormatAlphaPixels,
+                                         0,  // no FourCC
+                                         32,
+                                         0x00FF0000,
+                                         0x0000FF00,
+                                         0x000000FF,
+                                         0xFF000000};

@@ -83,7 +83,7 @@ std::vector<uint8_t> EncodeDds(const std::vector<Image>& levels, DdsFormat forma
                        kDdsMipMapCountFlag | kDdsLinearSizeFlag;
         header.pitchOrLinearSize = uint32_t(LevelBytes(format, top.width, top.height));
         header.pixelFormat.size = kDdsPixelFormatBytes;
-        header.pixelFormat.flags = kDdsFourCc;
+        header.pixelFormat.flags = kDdsFormatFourCc;
         header.pixelFormat.fourCc = format == DdsFormat::kDxt1 ? kDdsFourCcDxt1 : kDdsFourCcDxt5;
     } else {
         header.flags = kDdsCapsFlag | kDdsHeightFlag | kDdsWidthFlag | kDdsPitchFlag |
@@ -123,11 +123,11 @@ std::string DecodeDds(const uint8_t* bytes, size_t size, std::vector<Image>& lev
     if (header.size != kDdsHeaderFieldBytes || pixels.size != kDdsPixelFormatBytes)
         return "has a header of the wrong size";
     DdsFormat format = DdsFormat::kA8R8G8B8;
-    if (pixels.flags & kDdsFourCc) {
+    if (pixels.flags & kDdsFormatFourCc) {
         if (pixels.fourCc != kDdsFourCcDxt1 && pixels.fourCc != kDdsFourCcDxt5)
             return "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5";
         format = pixels.fourCc == kDdsFourCcDxt1 ? DdsFormat::kDxt1 : DdsFormat::kDxt5;
-    } else if ((pixels.flags & kDdsRgb) == 0 || (pixels.flags & kDdsAlphaPixels) == 0 ||
+    } else if ((pixels.flags & kDdsFormatRgb) == 0 || (pixels.flags & kDdsFormatAlphaPixels) == 0 ||
                pixels.fourCc != 0 || pixels.bitCount != kDdsA8R8G8B8.bitCount ||
                pixels.redMask != kDdsA8R8G8B8.redMask ||
                pixels.greenMask != kDdsA8R8G8B8.greenMask ||
