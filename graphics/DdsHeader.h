@@ -1,13 +1,11 @@
 #pragma once
 // The few facts of a DDS file's header that decide whether it is safe to
 // hand to the texture loader. Portable: no platform headers.
+#include "graphics/DdsLayout.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-constexpr size_t kDdsHeaderBytes = 4 + 124;  // "DDS " and the header
-// DDSD_MIPMAPCOUNT in the header's flags: the mip count field is valid.
-constexpr uint32_t kDdsMipMapCountFlag = 0x20000;
 
 // D3DX under Wine sizes the file by the mip count field even when the flag is
 // clear, walking it level by level (2^32 - 1 levels take it over 20

@@ -7,48 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kMagic = 0x20534444;  // "DDS "
-constexpr uint32_t kCaps = 0x1, kHeight = 0x2, kWidth = 0x4, kPitch = 0x8;
-constexpr uint32_t kPixelFormat = 0x1000, kMipMapCount = 0x20000, kLinearSize = 0x80000;
-constexpr uint32_t kAlphaPixels = 0x1, kFourCc = 0x4, kRgb = 0x40;
-constexpr uint32_t kFourCcDxt1 = 0x31545844, kFourCcDxt5 = 0x35545844;  // "DXT1", "DXT5"
-constexpr uint32_t kCapsComplex = 0x8, kCapsTexture = 0x1000, kCapsMipMap = 0x400000;
-constexpr uint32_t kRedMask = 0x00FF0000, kGreenMask = 0x0000FF00, kBlueMask = 0x000000FF,
-                   kAlphaMask = 0xFF000000;
-
-// Word offsets of the fields, counted from the magic.
-enum Field {
-    kFieldMagic = 0,
-    kFieldSize = 1,
-    kFieldFlags = 2,
-    kFieldHeight = 3,
-    kFieldWidth = 4,
-    kFieldPitch = 5,
-    kFieldMipCount = 7,
-    kFieldFormatSize = 19,
-    kFieldFormatFlags = 20,
-    kFieldFourCc = 21,
-    kFieldBitCount = 22,
-    kFieldRedMask = 23,
-    kFieldGreenMask = 24,
-    kFieldBlueMask = 25,
-    kFieldAlphaMask = 26,
-    kFieldCaps = 27,
-    kFieldCaps2 = 28,
-};
-
-void Put(std::vector<uint8_t>& bytes, Field field, uint32_t value)
-{
-    std::memcpy(bytes.data() + 4 * field, &value, 4);
-}
-
-uint32_t Get(const uint8_t* bytes, Field field)
-{
-    uint32_t value;
-    std::memcpy(&value, bytes + 4 * field, 4);
-    return value;
-}
-
 bool IsCompressed(DdsFormat format)
 {
     return format != DdsFormat::kA8R8G8B8;
@@ -111,35 +69,37 @@ std::string CheckEncodable(const Image& top, DdsFormat format)
 
 std::vector<uint8_t> EncodeDds(const std::vector<Image>& levels, DdsFormat format)
 {
-    std::vector<uint8_t> bytes(kDdsHeaderBytes, 0);
     const Image& top = levels.front();
     const bool chain = levels.size() > 1;
-    Put(bytes, kFieldMagic, kMagic);
-    Put(bytes, kFieldSize, 124);
-    Put(bytes, kFieldHeight, top.height);
-    Put(bytes, kFieldWidth, top.width);
-    Put(bytes, kFieldMipCount, uint32_t(levels.size()));
-    Put(bytes, kFieldFormatSize, 32);
-    Put(bytes, kFieldCaps, kCapsTexture | (chain ? kCapsMipMap | kCapsComplex : 0));
+    DdsFileHeader header = {};
+    header.magic = kDdsMagic;
+    header.size = kDdsHeaderFieldBytes;
+    header.height = top.height;
+    header.width = top.width;
+    header.mipMapCount = uint32_t(levels.size());
+    header.caps = kDdsCapsTexture | (chain ? kDdsCapsMipMap | kDdsCapsComplex : 0);
     if (IsCompressed(format)) {
-        Put(bytes, kFieldFlags, kCaps | kHeight | kWidth | kPixelFormat | kMipMapCount | kLinearSize);
-        Put(bytes, kFieldPitch, uint32_t(LevelBytes(format, top.width, top.height)));
-        Put(bytes, kFieldFormatFlags, kFourCc);
-        Put(bytes, kFieldFourCc, format == DdsFormat::kDxt1 ? kFourCcDxt1 : kFourCcDxt5);
+        header.flags = kDdsCapsFlag | kDdsHeightFlag | kDdsWidthFlag | kDdsPixelFormatFlag |
+                       kDdsMipMapCountFlag | kDdsLinearSizeFlag;
+        header.pitchOrLinearSize = uint32_t(LevelBytes(format, top.width, top.height));
+        header.pixelFormat.size = kDdsPixelFormatBytes;
+        header.pixelFormat.flags = kDdsFormatFourCc;
+        header.pixelFormat.fourCc = format == DdsFormat::kDxt1 ? kDdsFourCcDxt1 : kDdsFourCcDxt5;
+    } else {
+        header.flags = kDdsCapsFlag | kDdsHeightFlag | kDdsWidthFlag | kDdsPitchFlag |
+                       kDdsPixelFormatFlag | kDdsMipMapCountFlag;
+        header.pitchOrLinearSize = 4 * top.width;
+        header.pixelFormat = kDdsA8R8G8B8;
+    }
+    const uint8_t* headerBytes = reinterpret_cast<const uint8_t*>(&header);
+    std::vector<uint8_t> bytes(headerBytes, headerBytes + sizeof header);
+    if (IsCompressed(format)) {
         for (const Image& level : levels) {
             const std::vector<uint8_t> blocks = CompressLevel(level, Blocks(format));
             bytes.insert(bytes.end(), blocks.begin(), blocks.end());
         }
         return bytes;
     }
-    Put(bytes, kFieldFlags, kCaps | kHeight | kWidth | kPitch | kPixelFormat | kMipMapCount);
-    Put(bytes, kFieldPitch, 4 * top.width);
-    Put(bytes, kFieldFormatFlags, kRgb | kAlphaPixels);
-    Put(bytes, kFieldBitCount, 32);
-    Put(bytes, kFieldRedMask, kRedMask);
-    Put(bytes, kFieldGreenMask, kGreenMask);
-    Put(bytes, kFieldBlueMask, kBlueMask);
-    Put(bytes, kFieldAlphaMask, kAlphaMask);
     for (const Image& level : levels) {
         for (size_t i = 0; i < level.rgba.size(); i += 4) {
             const uint8_t* t = &level.rgba[i];
@@ -155,31 +115,34 @@ std::string DecodeDds(const uint8_t* bytes, size_t size, std::vector<Image>& lev
     levels.clear();
     if (!bytes || size < kDdsHeaderBytes)
         return "is " + std::to_string(size) + " bytes long, shorter than a DDS header";
-    if (Get(bytes, kFieldMagic) != kMagic)
+    DdsFileHeader header;
+    std::memcpy(&header, bytes, sizeof header);
+    if (header.magic != kDdsMagic)
         return "does not start with \"DDS \"";
-    if (Get(bytes, kFieldSize) != 124 || Get(bytes, kFieldFormatSize) != 32)
+    const DdsPixelFormat& pixels = header.pixelFormat;
+    if (header.size != kDdsHeaderFieldBytes || pixels.size != kDdsPixelFormatBytes)
         return "has a header of the wrong size";
-    const uint32_t formatFlags = Get(bytes, kFieldFormatFlags);
     DdsFormat format = DdsFormat::kA8R8G8B8;
-    if (formatFlags & kFourCc) {
-        const uint32_t fourCc = Get(bytes, kFieldFourCc);
-        if (fourCc != kFourCcDxt1 && fourCc != kFourCcDxt5)
+    if (pixels.flags & kDdsFormatFourCc) {
+        if (pixels.fourCc != kDdsFourCcDxt1 && pixels.fourCc != kDdsFourCcDxt5)
             return "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5";
-        format = fourCc == kFourCcDxt1 ? DdsFormat::kDxt1 : DdsFormat::kDxt5;
-    } else if ((formatFlags & kRgb) == 0 || (formatFlags & kAlphaPixels) == 0 ||
-               Get(bytes, kFieldFourCc) != 0 || Get(bytes, kFieldBitCount) != 32 ||
-               Get(bytes, kFieldRedMask) != kRedMask || Get(bytes, kFieldGreenMask) != kGreenMask ||
-               Get(bytes, kFieldBlueMask) != kBlueMask || Get(bytes, kFieldAlphaMask) != kAlphaMask) {
+        format = pixels.fourCc == kDdsFourCcDxt1 ? DdsFormat::kDxt1 : DdsFormat::kDxt5;
+    } else if ((pixels.flags & kDdsFormatRgb) == 0 || (pixels.flags & kDdsFormatAlphaPixels) == 0 ||
+               pixels.fourCc != 0 || pixels.bitCount != kDdsA8R8G8B8.bitCount ||
+               pixels.redMask != kDdsA8R8G8B8.redMask ||
+               pixels.greenMask != kDdsA8R8G8B8.greenMask ||
+               pixels.blueMask != kDdsA8R8G8B8.blueMask ||
+               pixels.alphaMask != kDdsA8R8G8B8.alphaMask) {
         return "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5";
     }
-    if (Get(bytes, kFieldCaps2) != 0)
+    if (header.caps2 != 0)
         return "is a cube map or a volume, not a plain texture";
-    const uint32_t width = Get(bytes, kFieldWidth), height = Get(bytes, kFieldHeight);
+    const uint32_t width = header.width, height = header.height;
     if (width == 0 || height == 0 || width > 16384 || height > 16384)
         return "has the size " + std::to_string(width) + " by " + std::to_string(height);
     uint32_t count = 1;
-    if (Get(bytes, kFieldFlags) & kMipMapCount)
-        count = std::max(1u, Get(bytes, kFieldMipCount));
+    if (header.flags & kDdsMipMapCountFlag)
+        count = std::max(1u, header.mipMapCount);
     if (count > 15)
         return "has " + std::to_string(count) + " mip levels";
 

@@ -1,25 +1,20 @@
 #pragma once
 // The DDS files that the texture builder writes and the program loads through
-// D3DX: uncompressed 32-bit A8R8G8B8, or DXT1 or DXT5 blocks, with a mip chain.
+// D3DX, in the layout of graphics/DdsLayout.h: uncompressed 32-bit A8R8G8B8,
+// or DXT1 or DXT5 blocks, with a mip chain.
 //
-//   uint32  magic "DDS "
-//   124-byte header:
-//     A8R8G8B8: flags CAPS|HEIGHT|WIDTH|PITCH|PIXELFORMAT|MIPMAPCOUNT,
-//           pitch = 4 * width, pixel format RGB|ALPHAPIXELS, 32 bits,
-//           masks R 0x00FF0000 G 0x0000FF00 B 0x000000FF A 0xFF000000
-//     DXT1, DXT5: flags CAPS|HEIGHT|WIDTH|PIXELFORMAT|MIPMAPCOUNT|LINEARSIZE,
-//           linear size = the bytes of the largest level, pixel format FOURCC
-//           with the FourCC "DXT1" or "DXT5", no bit count and no masks
-//     caps TEXTURE (|MIPMAP|COMPLEX when there is more than one level)
-//   the levels, largest first: for A8R8G8B8 height rows of width texels, a
-//           texel the little-endian word 0xAARRGGBB (bytes blue, green, red,
-//           alpha); for DXT1 and DXT5 the blocks of BlockCompression.h
+//   A8R8G8B8: flags CAPS|HEIGHT|WIDTH|PITCH|PIXELFORMAT|MIPMAPCOUNT,
+//         pitch = 4 * width, pixel format kDdsA8R8G8B8
+//   DXT1, DXT5: flags CAPS|HEIGHT|WIDTH|PIXELFORMAT|MIPMAPCOUNT|LINEARSIZE,
+//         linear size = the bytes of the largest level, pixel format FOURCC
+//         with the FourCC "DXT1" or "DXT5", no bit count and no masks
+//   caps TEXTURE (|MIPMAP|COMPLEX when there is more than one level)
+//   the levels: for DXT1 and DXT5 the blocks of BlockCompression.h
+#include "graphics/DdsLayout.h"
 #include "tools/texbuild/Image.h"
 
 #include <string>
 #include <vector>
-
-constexpr size_t kDdsHeaderBytes = 4 + 124;
 
 enum class DdsFormat { kA8R8G8B8, kDxt1, kDxt5 };
 
