@@ -150,6 +150,9 @@ int RunMeshLoadBench(int argc, char** argv)
             continue;
         }
         const std::string key = std::string("mesh.") + size.label;
+        // The count as a figure of its own, for the plot of the cost per triangle.
+        PrintFigure(key + ".triangles", size.triangles, "count",
+                    "triangles in the " + std::string(size.label) + " mesh");
         PrintFigure(key + ".load_over_plain_read", Summarize(PairwiseRatios(load, plain)), "x",
                     "ReadFile + CreateBuffers / plain read, " + std::string(size.label) +
                         " triangles");
