@@ -1,5 +1,6 @@
 // The two content tools run as a user runs them: exit codes, messages, and
 // the files that their commands write.
+#include "tools/common/FileBytes.h"
 #include "tools/meshbuild/BuiltMesh.h"
 #include "tools/texbuild/DdsFile.h"
 #include "tools/texbuild/ImageFile.h"
@@ -152,7 +153,7 @@ TEST_F(ToolCommandTest, ConvertKeepsThePictureAndAddsItsMipChain)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "") << "a power-of-two picture needs no warning";
     std::vector<uint8_t> bytes;
-    ASSERT_EQ(ReadBytes(Path("picture.dds"), bytes), "");
+    ASSERT_EQ(ReadWholeFile(Path("picture.dds"), bytes), "");
     std::vector<Image> levels;
     ASSERT_EQ(DecodeDds(bytes.data(), bytes.size(), levels), "");
     ASSERT_EQ(levels.size(), 3u);
@@ -168,7 +169,7 @@ TEST_F(ToolCommandTest, ConvertKeepsThePictureAndAddsItsMipChain)
     ASSERT_EQ(SavePng(Path("wide.png"), Image(8, 4)), "");
     const ToolRun blocks = RunTool(texbuild_ + " convert " + Path("wide.png") + " " + Path("wide.dds") + " --format dxt5");
     ASSERT_EQ(blocks.exitCode, 0) << blocks.output;
-    ASSERT_EQ(ReadBytes(Path("wide.dds"), bytes), "");
+    ASSERT_EQ(ReadWholeFile(Path("wide.dds"), bytes), "");
     EXPECT_EQ(bytes.size(), kDdsHeaderBytes + (2 + 1 + 1 + 1) * 16u);
     DdsFormat format = DdsFormat::kA8R8G8B8;
     ASSERT_EQ(DecodeDds(bytes.data(), bytes.size(), levels, &format), "");
