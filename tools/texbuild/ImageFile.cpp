@@ -59,10 +59,17 @@ std::string LoadImageFile(const std::string& path, Image& image)
 
 std::string SavePng(const std::string& path, const Image& image)
 {
-    if (!stbi_write_png(path.c_str(), int(image.width), int(image.height), 4, image.rgba.data(),
-                        int(image.width * 4)))
-        return "cannot write " + path;
-    return std::string();
+    // Encoded in memory, so that the file is written as every other output.
+    std::vector<uint8_t> png;
+    const auto append = [](void* context, void* data, int size) {
+        std::vector<uint8_t>& out = *static_cast<std::vector<uint8_t>*>(context);
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, int(image.width), int(image.height), 4,
+                                image.rgba.data(), int(image.width * 4)))
+        return "cannot encode " + path + " as a PNG";
+    return WriteWholeFile(path, png);
 }
 
 std::string LoadDdsFile(const std::string& path, std::vector<Image>& levels)
