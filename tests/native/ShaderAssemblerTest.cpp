@@ -514,8 +514,8 @@ TEST_F(ShaderAssemblerTool, AMissingSourceIsReportedAndWritesNothing)
 {
     const ToolRun run = RunTool(Path("missing.asm") + " -o " + Path("out.shd"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, Path("missing.asm") +
-                              "(0): error: cannot read the file: No such file or directory\n");
+    EXPECT_EQ(run.output, "shaderasm: error: cannot open " + Path("missing.asm") +
+                              ": No such file or directory\n");
     EXPECT_FALSE(fs::exists(Path("out.shd")));
 }
 
@@ -524,8 +524,8 @@ TEST_F(ShaderAssemblerTool, AnUnwritableOutputIsReported)
     Write("good.asm", "vs_3_0\nmov r0, c0\n");
     const ToolRun run = RunTool(Path("good.asm") + " -o " + Path("no/such/folder/out.shd"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output, Path("no/such/folder/out.shd") +
-                              "(0): error: cannot write the file: No such file or directory\n");
+    EXPECT_EQ(run.output, "shaderasm: error: cannot create " + Path("no/such/folder/out.shd") +
+                              ": No such file or directory\n");
 }
 
 TEST_F(ShaderAssemblerTool, DisassemblesToStandardOutputOrReportsWhyNot)
@@ -543,12 +543,12 @@ TEST_F(ShaderAssemblerTool, DisassemblesToStandardOutputOrReportsWhyNot)
     Write("short.shd", "abc");
     const ToolRun bad = RunTool("--disassemble " + Path("short.shd"));
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.output, Path("short.shd") + "(0): error: is too short for a shader program\n");
+    EXPECT_EQ(bad.output,
+              "shaderasm: error: " + Path("short.shd") + " is too short for a shader program\n");
     const ToolRun missing = RunTool("--disassemble " + Path("missing.shd"));
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.output,
-              Path("missing.shd") +
-                  "(0): error: cannot read the file: No such file or directory\n");
+    EXPECT_EQ(missing.output, "shaderasm: error: cannot open " + Path("missing.shd") +
+                                  ": No such file or directory\n");
 }
 
 TEST_F(ShaderAssemblerTool, HelpAndUsage)
@@ -560,16 +560,29 @@ TEST_F(ShaderAssemblerTool, HelpAndUsage)
     EXPECT_NE(help.output.find("shaderasm --disassemble input.shd"), std::string::npos);
 
     Write("good.asm", "vs_3_0\n");
-    for (const std::string& arguments :
-         {std::string(), Path("good.asm"), "-o " + Path("out.shd"),
-          Path("good.asm") + " " + Path("good.asm") + " -o " + Path("out.shd"),
-          Path("good.asm") + " -o " + Path("out.shd") + " --verbose",
-          Path("good.asm") + " -o", std::string("--disassemble"),
-          "--disassemble " + Path("good.asm") + " -o " + Path("out.shd"),
-          "--disassemble --disassemble " + Path("good.asm")}) {
-        const ToolRun run = RunTool(arguments);
-        EXPECT_EQ(run.exitCode, 2) << arguments;
-        EXPECT_EQ(run.output.rfind("usage: shaderasm", 0), 0u) << arguments;
-        EXPECT_FALSE(fs::exists(Path("out.shd"))) << arguments;
+    const ToolRun bare = RunTool("");
+    EXPECT_EQ(bare.exitCode, 1);
+    EXPECT_EQ(bare.output, help.output) << "no arguments: the help, as an error";
+    const struct {
+        std::string arguments;
+        std::string problem;
+    } cases[] = {
+        {Path("good.asm"), "no output file: -o output.shd"},
+        {"-o " + Path("out.shd"), "no input file"},
+        {Path("good.asm") + " " + Path("good.asm") + " -o " + Path("out.shd"),
+         "one input file at a time, not also " + Path("good.asm")},
+        {Path("good.asm") + " -o " + Path("out.shd") + " --verbose", "unknown option '--verbose'"},
+        {Path("good.asm") + " -o", "-o needs an output file"},
+        {Path("good.asm") + " -o " + Path("out.shd") + " -o " + Path("out.shd"), "-o is given twice"},
+        {"--disassemble", "no input file"},
+        {"--disassemble " + Path("good.asm") + " -o " + Path("out.shd"),
+         "--disassemble writes to standard output and takes no -o"},
+        {"--disassemble --disassemble " + Path("good.asm"), "--disassemble is given twice"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments;
+        EXPECT_EQ(run.output, "shaderasm: error: " + c.problem + " (see --help)\n") << c.arguments;
+        EXPECT_FALSE(fs::exists(Path("out.shd"))) << c.arguments;
     }
 }

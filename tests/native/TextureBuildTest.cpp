@@ -1,3 +1,4 @@
+#include "tools/common/FileBytes.h"
 #include "tools/texbuild/DdsFile.h"
 #include "tools/texbuild/ImageFile.h"
 #include "tools/texbuild/MipChain.h"
@@ -337,7 +338,7 @@ TEST(ImageFile, PngRoundTripsAndItsErrorsNameTheFile)
     EXPECT_EQ(loaded.width, 0u);
     const std::string missing = (folder.path / "missing.png").string();
     EXPECT_EQ(LoadImageFile(missing, loaded), "cannot open " + missing + ": No such file or directory");
-    EXPECT_EQ(WriteBytes((folder.path / "no" / "x.dds").string(), dds).rfind("cannot create ", 0), 0u);
+    EXPECT_EQ(WriteWholeFile((folder.path / "no" / "x.dds").string(), dds).rfind("cannot create ", 0), 0u);
 }
 
 TEST(ImageFile, AppleCgBIPngComesOutInRgbaOrderWithStraightAlpha)

@@ -1,5 +1,6 @@
-// The two content tools run as a user runs them: exit codes, messages, and
-// the files that their commands write.
+// The content tools run as a user runs them: exit codes, messages, and the
+// files that their commands write.
+#include "tools/common/FileBytes.h"
 #include "tools/meshbuild/BuiltMesh.h"
 #include "tools/texbuild/DdsFile.h"
 #include "tools/texbuild/ImageFile.h"
@@ -56,6 +57,7 @@ protected:
 
     const std::string meshbuild_ = MESHBUILD_PATH;
     const std::string texbuild_ = TEXBUILD_PATH;
+    const std::string shaderasm_ = SHADERASM_PATH;
     fs::path folder_;
 };
 
@@ -63,18 +65,50 @@ protected:
 
 TEST_F(ToolCommandTest, HelpDescribesEveryCommandAndNoArgumentsIsAnError)
 {
-    const ToolRun meshHelp = RunTool(meshbuild_ + " --help");
-    EXPECT_EQ(meshHelp.exitCode, 0);
-    for (const char* command : {"all", "cube", "plane", "cat", "obj", "preview"})
-        EXPECT_NE(meshHelp.output.find(std::string("meshbuild ") + command), std::string::npos) << command;
+    const struct {
+        std::string path;
+        std::string name;
+        std::vector<std::string> commands;
+    } tools[] = {
+        {meshbuild_, "meshbuild", {"all", "cube", "plane", "cat", "obj", "preview"}},
+        {texbuild_, "texbuild", {"all", "make", "convert", "topng"}},
+    };
+    for (const auto& tool : tools) {
+        const ToolRun help = RunTool(tool.path + " --help");
+        EXPECT_EQ(help.exitCode, 0) << tool.name;
+        EXPECT_NE(help.output.find("exit\ncode is 1, for wrong arguments too"), std::string::npos)
+            << help.output;
+        for (const std::string& command : tool.commands) {
+            const std::string usage = "  " + tool.name + " " + command + " ";
+            EXPECT_NE(help.output.find(usage), std::string::npos) << usage;
+            // --help after a command, wherever it stands, gives that command's
+            // lines of the help and runs nothing.
+            for (const std::string& arguments : {command + " --help", command + " " + Path("x") + " -h"}) {
+                const ToolRun one = RunTool(tool.path + " " + arguments);
+                EXPECT_EQ(one.exitCode, 0) << arguments;
+                EXPECT_EQ(one.output.rfind("usage:\n" + usage, 0), 0u) << arguments << ": " << one.output;
+                EXPECT_NE(help.output.find(one.output.substr(7)), std::string::npos) << arguments;
+            }
+        }
+        EXPECT_FALSE(fs::exists(Path("x")));
+        const ToolRun bare = RunTool(tool.path);
+        EXPECT_EQ(bare.exitCode, 1) << tool.name;
+        EXPECT_EQ(bare.output, help.output) << "no arguments: the help, as an error";
+    }
     const ToolRun texHelp = RunTool(texbuild_ + " --help");
-    EXPECT_EQ(texHelp.exitCode, 0);
-    for (const char* command : {"all", "make", "convert", "topng"})
-        EXPECT_NE(texHelp.output.find(std::string("texbuild ") + command), std::string::npos) << command;
     for (const char* option : {"--format F", "dxt1", "dxt5", "CgBI"})
         EXPECT_NE(texHelp.output.find(option), std::string::npos) << option;
-    EXPECT_EQ(RunTool(meshbuild_).exitCode, 1);
-    EXPECT_EQ(RunTool(texbuild_).exitCode, 1);
+
+    // shaderasm has no commands; --help on either of its forms is its help.
+    const ToolRun asmHelp = RunTool(shaderasm_ + " --help");
+    EXPECT_EQ(asmHelp.exitCode, 0);
+    EXPECT_NE(asmHelp.output.find("exit code is 1, for wrong arguments\ntoo"), std::string::npos);
+    for (const std::string& arguments : {"--disassemble " + Path("x.shd") + " --help",
+                                         Path("x.asm") + " -o " + Path("x.shd") + " -h"}) {
+        const ToolRun run = RunTool(shaderasm_ + " " + arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments;
+        EXPECT_EQ(run.output, asmHelp.output) << arguments;
+    }
 }
 
 TEST_F(ToolCommandTest, ObjBecomesAWeldedCheckedMeshWithTheOptions)
@@ -129,6 +163,29 @@ TEST_F(ToolCommandTest, BadInputEndsWithOneClearErrorAndNoFile)
         {texbuild_ + " topng " + Fixture("not-a-png.png") + " " + Path("x.png"),
          "texbuild: error: " + Fixture("not-a-png.png") + " is 38 bytes long, shorter than a DDS header\n",
          "x.png"},
+        // Wrong arguments, in every tool: one error line and the exit code
+        // of any other failure.
+        {meshbuild_ + " cube", "meshbuild: error: cube needs one output file\n", "x.mesh"},
+        {meshbuild_ + " plane " + Path("x.mesh") + " --cells", "meshbuild: error: option --cells needs a value\n",
+         "x.mesh"},
+        {meshbuild_ + " obj " + Fixture("quad.obj") + " " + Path("x.mesh") + " --offset 1,x,3",
+         "meshbuild: error: --offset needs three numbers X,Y,Z: the second, 'x', is not a number\n", "x.mesh"},
+        {meshbuild_ + " obj " + Fixture("quad.obj") + " " + Path("x.mesh") + " --color 1,0",
+         "meshbuild: error: --color needs three numbers R,G,B from 0 to 1: '1,0' has 2 numbers\n", "x.mesh"},
+        {meshbuild_ + " preview " + Path("x.png") + " --size 64x48x2", "meshbuild: error: --size needs WIDTHxHEIGHT\n",
+         "x.png"},
+        {texbuild_ + " sharpen " + Path("x.dds"), "texbuild: error: unknown command sharpen (see --help)\n", "x.dds"},
+        {texbuild_ + " convert " + Path("x.png"),
+         "texbuild: error: convert needs an input image and an output file (see --help)\n", "x.dds"},
+        {texbuild_ + " make wood " + Path("x.dds") + " --seed -1", "texbuild: error: option --seed needs a whole number\n",
+         "x.dds"},
+        {texbuild_ + " make wood " + Path("x.dds") + " --mips 3", "texbuild: error: unknown option --mips\n", "x.dds"},
+        {texbuild_ + " topng " + Path("x.dds") + " " + Path("x.png") + " --level", "texbuild: error: --level needs a whole number\n",
+         "x.png"},
+        {shaderasm_ + " " + Fixture("cube.obj"), "shaderasm: error: no output file: -o output.shd (see --help)\n",
+         "x.shd"},
+        {shaderasm_ + " " + Path("missing.asm") + " -o " + Path("x.shd"),
+         "shaderasm: error: cannot open " + Path("missing.asm") + ": No such file or directory\n", "x.shd"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.command);
@@ -152,7 +209,7 @@ TEST_F(ToolCommandTest, ConvertKeepsThePictureAndAddsItsMipChain)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "") << "a power-of-two picture needs no warning";
     std::vector<uint8_t> bytes;
-    ASSERT_EQ(ReadBytes(Path("picture.dds"), bytes), "");
+    ASSERT_EQ(ReadWholeFile(Path("picture.dds"), bytes), "");
     std::vector<Image> levels;
     ASSERT_EQ(DecodeDds(bytes.data(), bytes.size(), levels), "");
     ASSERT_EQ(levels.size(), 3u);
@@ -168,7 +225,7 @@ TEST_F(ToolCommandTest, ConvertKeepsThePictureAndAddsItsMipChain)
     ASSERT_EQ(SavePng(Path("wide.png"), Image(8, 4)), "");
     const ToolRun blocks = RunTool(texbuild_ + " convert " + Path("wide.png") + " " + Path("wide.dds") + " --format dxt5");
     ASSERT_EQ(blocks.exitCode, 0) << blocks.output;
-    ASSERT_EQ(ReadBytes(Path("wide.dds"), bytes), "");
+    ASSERT_EQ(ReadWholeFile(Path("wide.dds"), bytes), "");
     EXPECT_EQ(bytes.size(), kDdsHeaderBytes + (2 + 1 + 1 + 1) * 16u);
     DdsFormat format = DdsFormat::kA8R8G8B8;
     ASSERT_EQ(DecodeDds(bytes.data(), bytes.size(), levels, &format), "");

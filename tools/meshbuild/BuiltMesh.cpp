@@ -1,10 +1,9 @@
 #include "tools/meshbuild/BuiltMesh.h"
 
-#include <cerrno>
+#include "tools/common/FileBytes.h"
+
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 void Append(BuiltMesh& mesh, const BuiltMesh& part)
 {
@@ -59,15 +58,7 @@ std::string WriteMeshFile(const std::string& path, const BuiltMesh& mesh)
     const std::string problem = CheckBuiltMesh(mesh);
     if (!problem.empty())
         return "the mesh for " + path + " " + problem;
-    const std::vector<uint8_t> image = EncodeMeshImage(mesh.vertices, mesh.indices);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return "cannot create " + path + ": " + std::strerror(errno);
-    out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    out.close();
-    if (!out)
-        return "cannot write " + path;
-    return std::string();
+    return WriteWholeFile(path, EncodeMeshImage(mesh.vertices, mesh.indices));
 }
 
 std::string DecodeMeshImage(const uint8_t* bytes, size_t size, BuiltMesh& mesh)
@@ -90,11 +81,11 @@ std::string DecodeMeshImage(const uint8_t* bytes, size_t size, BuiltMesh& mesh)
 
 std::string ReadMeshFile(const std::string& path, BuiltMesh& mesh)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "cannot open " + path + ": " + std::strerror(errno);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
+    mesh = BuiltMesh();
+    std::vector<uint8_t> bytes;
+    const std::string error = ReadWholeFile(path, bytes);
+    if (!error.empty())
+        return error;
     const std::string problem = DecodeMeshImage(bytes.data(), bytes.size(), mesh);
     return problem.empty() ? problem : path + " " + problem;
 }

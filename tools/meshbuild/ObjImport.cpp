@@ -1,16 +1,14 @@
 #include "tools/meshbuild/ObjImport.h"
 
+#include "tools/common/FileBytes.h"
 #include "tools/meshbuild/EarClipping.h"
 
 #include <tiny_obj_loader.h>
 
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -435,22 +433,9 @@ std::string ImportObjFile(const std::string& path, const ObjOptions& options, Bu
     mesh = BuiltMesh();
     if (warning)
         warning->clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "cannot open " + path + ": " + std::strerror(errno);
-    // One read of the whole file where it can be sized, rather than a
-    // character at a time.
     std::string text;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0 && in) {
-        text.resize(static_cast<size_t>(size));
-        in.read(&text[0], size);
-        text.resize(static_cast<size_t>(in.gcount()));
-    } else {
-        in.clear();
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string error = ReadWholeFile(path, text);
+    if (!error.empty())
+        return error;
     return ImportObjText(text, path, options, mesh, warning);
 }

@@ -1,111 +1,36 @@
 // meshbuild: makes the program's .mesh files, procedurally or from OBJ.
+#include "tools/common/OptionValues.h"
+#include "tools/common/ToolShell.h"
 #include "tools/meshbuild/CatModel.h"
 #include "tools/meshbuild/MeshOptimize.h"
 #include "tools/meshbuild/ObjImport.h"
 #include "tools/meshbuild/Preview.h"
 #include "tools/meshbuild/Primitives.h"
 #include "tools/meshbuild/ShippedMeshes.h"
-#include "tools/texbuild/DdsFile.h"
 #include "tools/texbuild/ImageFile.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char kUsage[] =
-    "meshbuild: makes .mesh files (little-endian: vertex and triangle counts,\n"
-    "48-byte vertices, index triples; clockwise fronts, left-handed)\n"
-    "\n"
-    "usage:\n"
-    "  meshbuild all FOLDER\n"
-    "      every mesh that data/ ships, into FOLDER: cube.mesh, plane.mesh, cat.mesh\n"
-    "  meshbuild cube OUT.mesh\n"
-    "  meshbuild plane OUT.mesh [--size S] [--repeats R] [--cells N]\n"
-    "  meshbuild cat OUT.mesh [--seed N]\n"
-    "  meshbuild obj IN.obj OUT.mesh [--up y|z] [--rotate-y DEGREES]\n"
-    "                [--fit | --scale S] [--offset X,Y,Z] [--color R,G,B]\n"
-    "      a Wavefront OBJ (UTF-8 or ASCII): z and the winding flipped into the\n"
-    "      left-handed convention, v flipped, missing normals made smooth,\n"
-    "      polygons of any shape split into triangles by ear clipping\n"
-    "      --up z        the file is Z-up: stood up, its -y side facing the camera\n"
-    "      --rotate-y D  turned D degrees about the vertical; +z turns towards +x\n"
-    "      --fit         scaled to the cat's height, standing on y = -1 and\n"
-    "                    centred on x and z (in place of --scale)\n"
-    "      --offset      moved by X,Y,Z last\n"
-    "      --color       one colour, 0 to 1 (default: the file's vertex\n"
-    "                    colours, or white)\n"
-    "      A face that crosses itself is still split, with a warning.\n"
-    "  meshbuild preview OUT.png [--eye X,Y,Z] [--size WxH]\n"
-    "                    --draw MESH TEXTURE.dds X,Y,Z [--draw ...]\n"
-    "      draws meshes as the program's scene does, in software, to look at\n"
-    "  meshbuild --help\n"
-    "\n"
-    "Every mesh is checked before it is written (counts, indices, finite\n"
-    "numbers), identical vertices are welded and the triangles ordered for\n"
-    "the vertex cache.\n";
+const char kTool[] = "meshbuild";
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "meshbuild: error: %s\n", message.c_str());
-    return 1;
+    return ToolError(kTool, message);
 }
 
-bool ParseFloat(const std::string& text, float& value)
+// The three numbers of an X,Y,Z option. Returns an empty string or what is
+// wrong, to follow the option's own message.
+std::string ParseVector(const std::string& text, Vec3& value)
 {
-    char* end = nullptr;
-    value = std::strtof(text.c_str(), &end);
-    return !text.empty() && *end == 0;
-}
-
-bool ParseVector(const std::string& text, Vec3& value)
-{
-    const size_t first = text.find(','), second = text.find(',', first + 1);
-    if (first == std::string::npos || second == std::string::npos)
-        return false;
-    return ParseFloat(text.substr(0, first), value.x) &&
-           ParseFloat(text.substr(first + 1, second - first - 1), value.y) &&
-           ParseFloat(text.substr(second + 1), value.z);
-}
-
-// Options of the form --name value after the positional arguments, and
-// flags (--name alone, given with an empty value).
-struct Options {
-    std::vector<std::pair<std::string, std::string>> named;
-    std::string error;
-};
-
-Options ParseOptions(const std::vector<std::string>& args, size_t first,
-                     const std::vector<std::string>& allowed,
-                     const std::vector<std::string>& flags = {})
-{
-    Options options;
-    for (size_t i = first; i < args.size(); i += 2) {
-        bool known = false, flag = false;
-        for (const std::string& name : allowed)
-            known = known || args[i] == name;
-        for (const std::string& name : flags)
-            flag = flag || args[i] == name;
-        if (flag) {
-            options.named.push_back({args[i], ""});
-            --i;
-            continue;
-        }
-        if (!known) {
-            options.error = "unknown option " + args[i];
-            break;
-        }
-        if (i + 1 >= args.size()) {
-            options.error = "option " + args[i] + " needs a value";
-            break;
-        }
-        options.named.push_back({args[i], args[i + 1]});
-    }
-    return options;
+    float numbers[3];
+    const std::string problem = ParseNumberList(text, numbers, 3);
+    if (problem.empty())
+        value = {numbers[0], numbers[1], numbers[2]};
+    return problem;
 }
 
 int Write(const std::string& path, BuiltMesh mesh)
@@ -127,17 +52,22 @@ int All(const std::vector<std::string>& args)
     return 0;
 }
 
+int Cube(const std::vector<std::string>& args)
+{
+    return args.size() == 1 ? Write(args[0], BuildCube()) : Fail("cube needs one output file");
+}
+
 int Plane(const std::vector<std::string>& args)
 {
     if (args.empty())
         return Fail("plane needs an output file");
-    const Options options = ParseOptions(args, 1, {"--size", "--repeats", "--cells"});
+    const CommandOptions options = ParseOptions(args, 1, {{"--size"}, {"--repeats"}, {"--cells"}});
     if (!options.error.empty())
         return Fail(options.error);
     PlaneOptions plane;
     for (const auto& [name, value] : options.named) {
         float number = 0;
-        if (!ParseFloat(value, number) || !(number > 0) || number > 1e6f)
+        if (!ParseNumber(value, number) || !(number > 0) || number > 1e6f)
             return Fail(name + " needs a positive number");
         if (name == "--size")
             plane.size = number;
@@ -155,14 +85,13 @@ int Cat(const std::vector<std::string>& args)
 {
     if (args.empty())
         return Fail("cat needs an output file");
-    const Options options = ParseOptions(args, 1, {"--seed"});
+    const CommandOptions options = ParseOptions(args, 1, {{"--seed"}});
     if (!options.error.empty())
         return Fail(options.error);
     uint32_t seed = kShippedCatSeed;
     for (const auto& option : options.named) {
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(option.second.c_str(), &end, 10);
-        if (option.second.empty() || *end != 0 || value > 0xFFFFFFFFul)
+        uint64_t value = 0;
+        if (!ParseWholeNumber(option.second, value) || value > 0xFFFFFFFFu)
             return Fail("--seed needs a whole number");
         seed = uint32_t(value);
     }
@@ -173,13 +102,14 @@ int Obj(const std::vector<std::string>& args)
 {
     if (args.size() < 2)
         return Fail("obj needs an input file and an output file");
-    const Options options = ParseOptions(
-        args, 2, {"--color", "--scale", "--offset", "--up", "--rotate-y"}, {"--fit"});
+    const CommandOptions options = ParseOptions(
+        args, 2, {{"--color"}, {"--scale"}, {"--offset"}, {"--up"}, {"--rotate-y"}}, {"--fit"});
     if (!options.error.empty())
         return Fail(options.error);
     ObjOptions obj;
     bool scaled = false;
     for (const auto& [name, value] : options.named) {
+        std::string problem;
         if (name == "--fit") {
             obj.fitHeight = ShippedCatHeight();
         } else if (name == "--up") {
@@ -187,18 +117,21 @@ int Obj(const std::vector<std::string>& args)
                 return Fail("--up needs y or z");
             obj.up = value == "z" ? ObjUp::kZ : ObjUp::kY;
         } else if (name == "--rotate-y") {
-            if (!ParseFloat(value, obj.rotateYDegrees) || !std::isfinite(obj.rotateYDegrees))
+            if (!ParseNumber(value, obj.rotateYDegrees))
                 return Fail("--rotate-y needs a number of degrees");
         } else if (name == "--color") {
-            if (!ParseVector(value, obj.colour))
-                return Fail("--color needs three numbers R,G,B from 0 to 1");
+            problem = ParseVector(value, obj.colour);
+            if (!problem.empty())
+                return Fail("--color needs three numbers R,G,B from 0 to 1: " + problem);
             obj.uniformColour = true;
         } else if (name == "--scale") {
-            if (!ParseFloat(value, obj.scale) || !(obj.scale > 0))
+            if (!ParseNumber(value, obj.scale) || !(obj.scale > 0))
                 return Fail("--scale needs a positive number");
             scaled = true;
-        } else if (!ParseVector(value, obj.offset)) {
-            return Fail("--offset needs three numbers X,Y,Z");
+        } else {
+            problem = ParseVector(value, obj.offset);
+            if (!problem.empty())
+                return Fail("--offset needs three numbers X,Y,Z: " + problem);
         }
     }
     if (scaled && obj.fitHeight > 0)
@@ -209,8 +142,21 @@ int Obj(const std::vector<std::string>& args)
     if (!error.empty())
         return Fail(error);
     if (!warning.empty())
-        std::fprintf(stderr, "meshbuild: warning: %s\n", warning.c_str());
+        ToolWarning(kTool, warning);
     return Write(args[1], mesh);
+}
+
+// WIDTHxHEIGHT, each from 1 to 8192.
+bool ParsePictureSize(const std::string& text, uint32_t& width, uint32_t& height)
+{
+    const size_t x = text.find('x');
+    uint64_t w = 0, h = 0;
+    if (x == std::string::npos || !ParseWholeNumber(text.substr(0, x), w) ||
+        !ParseWholeNumber(text.substr(x + 1), h) || w < 1 || h < 1 || w > 8192 || h > 8192)
+        return false;
+    width = uint32_t(w);
+    height = uint32_t(h);
+    return true;
 }
 
 int Preview(const std::vector<std::string>& args)
@@ -224,12 +170,12 @@ int Preview(const std::vector<std::string>& args)
     std::vector<PreviewDraw> draws;
     for (size_t i = 1; i < args.size();) {
         if (args[i] == "--eye" && i + 1 < args.size()) {
-            if (!ParseVector(args[i + 1], camera.eye))
-                return Fail("--eye needs three numbers X,Y,Z");
+            const std::string problem = ParseVector(args[i + 1], camera.eye);
+            if (!problem.empty())
+                return Fail("--eye needs three numbers X,Y,Z: " + problem);
             i += 2;
         } else if (args[i] == "--size" && i + 1 < args.size()) {
-            if (std::sscanf(args[i + 1].c_str(), "%ux%u", &width, &height) != 2 || width < 1 ||
-                height < 1 || width > 8192 || height > 8192)
+            if (!ParsePictureSize(args[i + 1], width, height))
                 return Fail("--size needs WIDTHxHEIGHT");
             i += 2;
         } else if (args[i] == "--draw" && i + 3 < args.size()) {
@@ -237,17 +183,14 @@ int Preview(const std::vector<std::string>& args)
             std::string error = ReadMeshFile(args[i + 1], meshes.back());
             if (!error.empty())
                 return Fail(error);
-            std::vector<uint8_t> bytes;
-            error = ReadBytes(args[i + 2], bytes);
+            textures.emplace_back();
+            error = LoadDdsFile(args[i + 2], textures.back());
             if (!error.empty())
                 return Fail(error);
-            textures.emplace_back();
-            error = DecodeDds(bytes.data(), bytes.size(), textures.back());
-            if (!error.empty())
-                return Fail(args[i + 2] + " " + error);
             Vec3 offset;
-            if (!ParseVector(args[i + 3], offset))
-                return Fail("--draw needs a mesh, a texture and an offset X,Y,Z");
+            error = ParseVector(args[i + 3], offset);
+            if (!error.empty())
+                return Fail("--draw needs a mesh, a texture and an offset X,Y,Z: " + error);
             draws.push_back({&meshes.back(), &textures.back(), offset});
             i += 4;
         } else {
@@ -258,28 +201,43 @@ int Preview(const std::vector<std::string>& args)
     return error.empty() ? 0 : Fail(error);
 }
 
+const ToolShell kShell{
+    kTool,
+    "meshbuild: makes .mesh files (little-endian: vertex and triangle counts,\n"
+    "48-byte vertices, index triples; clockwise fronts, left-handed)\n",
+    {
+        {"all", All,
+         "  meshbuild all FOLDER\n"
+         "      every mesh that data/ ships, into FOLDER: cube.mesh, plane.mesh, cat.mesh\n"},
+        {"cube", Cube, "  meshbuild cube OUT.mesh\n"},
+        {"plane", Plane, "  meshbuild plane OUT.mesh [--size S] [--repeats R] [--cells N]\n"},
+        {"cat", Cat, "  meshbuild cat OUT.mesh [--seed N]\n"},
+        {"obj", Obj,
+         "  meshbuild obj IN.obj OUT.mesh [--up y|z] [--rotate-y DEGREES]\n"
+         "                [--fit | --scale S] [--offset X,Y,Z] [--color R,G,B]\n"
+         "      a Wavefront OBJ (UTF-8 or ASCII): z and the winding flipped into the\n"
+         "      left-handed convention, v flipped, missing normals made smooth,\n"
+         "      polygons of any shape split into triangles by ear clipping\n"
+         "      --up z        the file is Z-up: stood up, its -y side facing the camera\n"
+         "      --rotate-y D  turned D degrees about the vertical; +z turns towards +x\n"
+         "      --fit         scaled to the cat's height, standing on y = -1 and\n"
+         "                    centred on x and z (in place of --scale)\n"
+         "      --offset      moved by X,Y,Z last\n"
+         "      --color       one colour, 0 to 1 (default: the file's vertex\n"
+         "                    colours, or white)\n"
+         "      A face that crosses itself is still split, with a warning.\n"},
+        {"preview", Preview,
+         "  meshbuild preview OUT.png [--eye X,Y,Z] [--size WxH]\n"
+         "                    --draw MESH TEXTURE.dds X,Y,Z [--draw ...]\n"
+         "      draws meshes as the program's scene does, in software, to look at\n"},
+    },
+    "Every mesh is checked before it is written (counts, indices, finite\n"
+    "numbers), identical vertices are welded and the triangles ordered for\n"
+    "the vertex cache.\n"};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(kUsage, args.empty() ? stderr : stdout);
-        return args.empty() ? 1 : 0;
-    }
-    const std::string command = args[0];
-    args.erase(args.begin());
-    if (command == "all")
-        return All(args);
-    if (command == "cube")
-        return args.size() == 1 ? Write(args[0], BuildCube()) : Fail("cube needs one output file");
-    if (command == "plane")
-        return Plane(args);
-    if (command == "cat")
-        return Cat(args);
-    if (command == "obj")
-        return Obj(args);
-    if (command == "preview")
-        return Preview(args);
-    return Fail("unknown command " + command + " (see --help)");
+    return RunToolShell(kShell, argc, argv);
 }

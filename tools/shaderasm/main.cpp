@@ -1,11 +1,12 @@
 // shaderasm: assembles one shader source into a compiled program (.shd).
+#include "tools/common/FileBytes.h"
+#include "tools/common/ToolShell.h"
 #include "tools/shaderasm/Disassembler.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,110 +42,93 @@ const char kUsage[] =
     "the same instructions with this tool's table, as a comment in the print says.\n"
     "A program that no source gives is refused with the reason.\n"
     "\n"
-    "Errors are written as file(line): error: message (line 0 for the whole\n"
-    "file); then nothing is written and the exit code is 1. Wrong arguments print\n"
-    "this text and exit with 2.\n";
+    "An error in a source is written as file(line): error: message (line 0 for\n"
+    "the whole file), any other error as shaderasm: error: message, on standard\n"
+    "error; then nothing is written and the exit code is 1, for wrong arguments\n"
+    "too. shaderasm with no arguments writes this text there and exits with 1.\n";
 
-bool ReadFile(const std::string& path, std::string& text, std::string& reason)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
-        reason = "read error";
-    return !failed;
-}
+const char kTool[] = "shaderasm";
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason)
+// What is wrong with the arguments, as an error line, or an empty string.
+std::string ReadArguments(const std::vector<std::string>& args, std::string& input,
+                          std::string& output, bool& disassemble)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& argument = args[i];
+        if (argument == "--disassemble") {
+            if (disassemble)
+                return "--disassemble is given twice";
+            disassemble = true;
+        } else if (argument == "-o") {
+            if (i + 1 >= args.size())
+                return "-o needs an output file";
+            if (!output.empty())
+                return "-o is given twice";
+            output = args[++i];
+        } else if (argument.empty() || argument[0] == '-') {
+            return "unknown option '" + argument + "'";
+        } else if (!input.empty()) {
+            return "one input file at a time, not also " + argument;
+        } else {
+            input = argument;
+        }
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed)
-        return true;
-    reason = "write error";
-    std::remove(path.c_str());
-    return false;
+    if (input.empty())
+        return "no input file";
+    if (disassemble && !output.empty())
+        return "--disassemble writes to standard output and takes no -o";
+    if (!disassemble && output.empty())
+        return "no output file: -o output.shd";
+    return std::string();
 }
 
 int Disassemble(const std::string& input)
 {
-    std::string bytes;
-    std::string reason;
+    std::vector<uint8_t> bytes;
+    std::string error = ReadWholeFile(input, bytes);
+    if (!error.empty())
+        return ToolError(kTool, error);
     std::string text;
-    if (!ReadFile(input, bytes, reason))
-        reason = "cannot read the file: " + reason;
-    else
-        reason = DisassembleShader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                   text);
-    if (!reason.empty()) {
-        std::fprintf(stderr, "%s\n", FormatAssemblyError(input, {0, reason}).c_str());
-        return 1;
-    }
+    error = DisassembleShader(bytes.data(), bytes.size(), text);
+    if (!error.empty())
+        return ToolError(kTool, input + " " + error);
     std::fputs(text.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 ? 0 : kToolFailed;
+}
+
+int Assemble(const std::string& input, const std::string& output)
+{
+    std::string source;
+    std::string error = ReadWholeFile(input, source);
+    if (!error.empty()) {
+        // A stale program must not pass for the output of this source.
+        std::remove(output.c_str());
+        return ToolError(kTool, error);
+    }
+    const AssemblyResult result = AssembleShader(source);
+    if (!result.errors.empty()) {
+        for (const AssemblyError& sourceError : result.errors)
+            std::fprintf(stderr, "%s\n", FormatAssemblyError(input, sourceError).c_str());
+        std::remove(output.c_str());
+        return kToolFailed;
+    }
+    error = WriteWholeFile(output, result.bytes);
+    return error.empty() ? 0 : ToolError(kTool, error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string input;
-    std::string output;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || AsksForHelp(args)) {
+        std::fputs(kUsage, args.empty() ? stderr : stdout);
+        return args.empty() ? kToolFailed : 0;
+    }
+    std::string input, output;
     bool disassemble = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (argument == "--disassemble" && !disassemble)
-            disassemble = true;
-        else if (argument == "-o" && i + 1 < argc && output.empty())
-            output = argv[++i];
-        else if (!argument.empty() && argument[0] != '-' && input.empty())
-            input = argument;
-        else
-            input.clear(), output.clear(), i = argc;
-    }
-    if (input.empty() || output.empty() == !disassemble) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    if (disassemble)
-        return Disassemble(input);
-
-    std::string source;
-    std::string reason;
-    AssemblyResult result;
-    if (!ReadFile(input, source, reason))
-        result.errors.push_back({0, "cannot read the file: " + reason});
-    else
-        result = AssembleShader(source);
-
-    if (!result.errors.empty()) {
-        for (const AssemblyError& error : result.errors)
-            std::fprintf(stderr, "%s\n", FormatAssemblyError(input, error).c_str());
-        // A stale program must not pass for the output of this source.
-        std::remove(output.c_str());
-        return 1;
-    }
-    if (!WriteFile(output, result.bytes, reason)) {
-        std::fprintf(stderr, "%s\n",
-                     FormatAssemblyError(output, {0, "cannot write the file: " + reason}).c_str());
-        return 1;
-    }
-    return 0;
+    const std::string problem = ReadArguments(args, input, output, disassemble);
+    if (!problem.empty())
+        return ToolError(kTool, problem + " (see --help)");
+    return disassemble ? Disassemble(input) : Assemble(input, output);
 }

@@ -1,14 +1,13 @@
 #include "tools/texbuild/ImageFile.h"
 
+#include "tools/common/FileBytes.h"
+#include "tools/texbuild/DdsFile.h"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -42,7 +41,7 @@ std::string LoadImageFile(const std::string& path, Image& image)
 {
     image = Image();
     std::vector<uint8_t> bytes;
-    const std::string readError = ReadBytes(path, bytes);
+    const std::string readError = ReadWholeFile(path, bytes);
     if (!readError.empty())
         return readError;
     int width = 0, height = 0, channels = 0;
@@ -60,44 +59,26 @@ std::string LoadImageFile(const std::string& path, Image& image)
 
 std::string SavePng(const std::string& path, const Image& image)
 {
-    if (!stbi_write_png(path.c_str(), int(image.width), int(image.height), 4, image.rgba.data(),
-                        int(image.width * 4)))
-        return "cannot write " + path;
-    return std::string();
+    // Encoded in memory, so that the file is written as every other output.
+    std::vector<uint8_t> png;
+    const auto append = [](void* context, void* data, int size) {
+        std::vector<uint8_t>& out = *static_cast<std::vector<uint8_t>*>(context);
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, int(image.width), int(image.height), 4,
+                                image.rgba.data(), int(image.width * 4)))
+        return "cannot encode " + path + " as a PNG";
+    return WriteWholeFile(path, png);
 }
 
-std::string ReadBytes(const std::string& path, std::vector<uint8_t>& bytes)
+std::string LoadDdsFile(const std::string& path, std::vector<Image>& levels)
 {
-    bytes.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "cannot open " + path + ": " + std::strerror(errno);
-    // One read of the whole file where it can be sized, rather than a byte at
-    // a time into a growing vector.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0 && in) {
-        bytes.resize(static_cast<size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        bytes.resize(static_cast<size_t>(in.gcount()));
-    } else {
-        in.clear();
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    if (in.bad())
-        return "cannot read " + path;
-    return std::string();
-}
-
-std::string WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return "cannot create " + path + ": " + std::strerror(errno);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out)
-        return "cannot write " + path;
-    return std::string();
+    levels.clear();
+    std::vector<uint8_t> bytes;
+    const std::string readError = ReadWholeFile(path, bytes);
+    if (!readError.empty())
+        return readError;
+    const std::string problem = DecodeDds(bytes.data(), bytes.size(), levels);
+    return problem.empty() ? problem : path + " " + problem;
 }

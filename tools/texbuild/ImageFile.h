@@ -1,6 +1,6 @@
 #pragma once
 // Image files on disk for the texture builder: PNG (and the other formats
-// that stb_image reads) in, PNG out, and whole files as bytes.
+// that stb_image reads) in, PNG out, and DDS files read back.
 #include "tools/texbuild/Image.h"
 
 #include <string>
@@ -14,6 +14,6 @@ std::string LoadImageFile(const std::string& path, Image& image);
 // Writes an image as an RGBA PNG. Returns an empty string or the error.
 std::string SavePng(const std::string& path, const Image& image);
 
-// Whole files as bytes. Each returns an empty string or the error.
-std::string ReadBytes(const std::string& path, std::vector<uint8_t>& bytes);
-std::string WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// Reads a DDS file with DecodeDds: every level, decoded. Returns an empty
+// string, or what went wrong with the file named in it.
+std::string LoadDdsFile(const std::string& path, std::vector<Image>& levels);

@@ -1,0 +1,71 @@
+#include "tools/common/FileBytes.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Reads into any contiguous byte container; `bytes` is emptied first.
+template <typename Bytes>
+std::string ReadInto(const std::string& path, Bytes& bytes)
+{
+    bytes.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return "cannot open " + path + ": " + std::strerror(errno);
+    // One read of the whole file where it can be sized, then reads of what
+    // is left for a file that cannot be (a pipe) or has grown meanwhile.
+    size_t count = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+            bytes.resize(size_t(size));
+            count = std::fread(&bytes[0], 1, bytes.size(), file);
+        } else {
+            std::fseek(file, 0, SEEK_SET);
+        }
+    }
+    for (;;) {
+        if (bytes.size() < count + 65536)
+            bytes.resize(count + 65536);
+        const size_t read = std::fread(&bytes[count], 1, bytes.size() - count, file);
+        count += read;
+        if (read == 0)
+            break;
+    }
+    bytes.resize(count);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? "cannot read " + path : std::string();
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    return ReadInto(path, bytes);
+}
+
+std::string ReadWholeFile(const std::string& path, std::string& text)
+{
+    return ReadInto(path, text);
+}
+
+std::string WriteWholeFile(const std::string& path, const void* bytes, size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return "cannot create " + path + ": " + std::strerror(errno);
+    const bool written = std::fwrite(bytes, 1, size, file) == size;
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed)
+        return std::string();
+    std::remove(path.c_str());
+    return "cannot write " + path;
+}
+
+std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    return WriteWholeFile(path, bytes.data(), bytes.size());
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Whole files read and written in one call, for the content tools. Each
+// returns an empty string, or the error with the file named in it:
+// "cannot open PATH: REASON", "cannot read PATH", "cannot create PATH: REASON"
+// or "cannot write PATH".
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+std::string ReadWholeFile(const std::string& path, std::string& text);
+
+// Replaces the file. A write that fails removes what it wrote, so that no
+// partial file passes for a tool's output.
+std::string WriteWholeFile(const std::string& path, const void* bytes, size_t size);
+std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);

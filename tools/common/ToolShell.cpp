@@ -1,0 +1,57 @@
+#include "tools/common/ToolShell.h"
+
+#include <cstdio>
+
+int ToolError(const char* tool, const std::string& message)
+{
+    std::fprintf(stderr, "%s: error: %s\n", tool, message.c_str());
+    return kToolFailed;
+}
+
+void ToolWarning(const char* tool, const std::string& message)
+{
+    std::fprintf(stderr, "%s: warning: %s\n", tool, message.c_str());
+}
+
+bool AsksForHelp(const std::vector<std::string>& args)
+{
+    for (const std::string& arg : args)
+        if (arg == "--help" || arg == "-h")
+            return true;
+    return false;
+}
+
+std::string ToolHelp(const ToolShell& shell)
+{
+    const std::string name = shell.name;
+    std::string help = std::string(shell.summary) + "\nusage:\n";
+    for (const ToolCommand& command : shell.commands)
+        help += command.usage;
+    help += "  " + name + " --help\n  " + name + " COMMAND --help\n"
+            "      this text, or the lines above of one command\n\n" +
+            shell.notes + "\nAn error is one line on standard error, " + name +
+            ": error: message, and the exit\ncode is 1, for wrong arguments too; " + name +
+            " with no arguments writes this\ntext there and exits with 1.\n";
+    return help;
+}
+
+int RunToolShell(const ToolShell& shell, int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(ToolHelp(shell).c_str(), args.empty() ? stderr : stdout);
+        return args.empty() ? kToolFailed : 0;
+    }
+    const std::string name = args[0];
+    args.erase(args.begin());
+    for (const ToolCommand& command : shell.commands) {
+        if (name != command.name)
+            continue;
+        if (AsksForHelp(args)) {
+            std::printf("usage:\n%s", command.usage);
+            return 0;
+        }
+        return command.run(args);
+    }
+    return ToolError(shell.name, "unknown command " + name + " (see --help)");
+}
