@@ -19,10 +19,9 @@ BuiltMesh Optimized(BuiltMesh mesh)
 const std::vector<NamedMesh>& ShippedMeshes()
 {
     static const std::vector<NamedMesh> meshes = {
-        {"cube", "a unit cube", [] { return Optimized(BuildCube()); }},
-        {"plane", "the ground, 60 by 60 at y = -1, the texture 15 times along each side",
-         [] { return Optimized(BuildPlane()); }},
-        {"cat", "the cat, seed 7", [] { return Optimized(BuildCat(kShippedCatSeed)); }},
+        {"cube", [] { return Optimized(BuildCube()); }},
+        {"plane", [] { return Optimized(BuildPlane()); }},
+        {"cat", [] { return Optimized(BuildCat(kShippedCatSeed)); }},
     };
     return meshes;
 }

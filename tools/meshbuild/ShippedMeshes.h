@@ -9,7 +9,6 @@ constexpr uint32_t kShippedCatSeed = 7;
 
 struct NamedMesh {
     std::string name;  // the file name without ".mesh"
-    std::string description;
     BuiltMesh (*make)();
 };
 
