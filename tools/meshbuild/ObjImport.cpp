@@ -407,12 +407,12 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
             u = attrib.texcoords[2 * corner.texcoord_index];
             v = 1.0f - attrib.texcoords[2 * corner.texcoord_index + 1];
         }
-        Vec3 colour = options.colour;
-        if (!options.uniformColour && attrib.colors.size() >= 3 * positionCount)
-            colour = {attrib.colors[3 * i], attrib.colors[3 * i + 1], attrib.colors[3 * i + 2]};
+        Vec3 color = options.color;
+        if (!options.uniformColor && attrib.colors.size() >= 3 * positionCount)
+            color = {attrib.colors[3 * i], attrib.colors[3 * i + 1], attrib.colors[3 * i + 2]};
         const Vec3 p = position(i);
         mesh.vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}, {u, v},
-                                 {colour.x, colour.y, colour.z}, 0});
+                                 {color.x, color.y, color.z}, 0});
         mesh.indices.push_back(uint32_t(mesh.indices.size()));
     }
     if (!Place(mesh, options)) {

@@ -190,9 +190,9 @@ int Obj(const std::vector<std::string>& args)
             if (!ParseFloat(value, obj.rotateYDegrees) || !std::isfinite(obj.rotateYDegrees))
                 return Fail("--rotate-y needs a number of degrees");
         } else if (name == "--color") {
-            if (!ParseVector(value, obj.colour))
+            if (!ParseVector(value, obj.color))
                 return Fail("--color needs three numbers R,G,B from 0 to 1");
-            obj.uniformColour = true;
+            obj.uniformColor = true;
         } else if (name == "--scale") {
             if (!ParseFloat(value, obj.scale) || !(obj.scale > 0))
                 return Fail("--scale needs a positive number");

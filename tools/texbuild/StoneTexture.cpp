@@ -30,12 +30,12 @@ Image MakeStone(uint32_t size, uint32_t seed)
             stone = Scale(stone, 0.72f + 0.28f * SmoothStep(0.03f, 0.2f, edge));
             const float jointNoise = ValueNoise(u * 96, v * 96, 96, 96, seed + 5);
             const Rgb mortar = Scale(joint, 0.8f + 0.4f * jointNoise);
-            const Rgb colour = Mix(mortar, stone, SmoothStep(0.025f, 0.05f, edge));
+            const Rgb color = Mix(mortar, stone, SmoothStep(0.025f, 0.05f, edge));
 
             uint8_t* texel = image.Texel(x, y);
-            texel[0] = ToByte(colour.r);
-            texel[1] = ToByte(colour.g);
-            texel[2] = ToByte(colour.b);
+            texel[0] = ToByte(color.r);
+            texel[1] = ToByte(color.g);
+            texel[2] = ToByte(color.b);
             texel[3] = 255;
         }
     }
