@@ -27,11 +27,7 @@ Image MakeFur(uint32_t size, uint32_t seed)
             const float strands = 0.55f * hair + 0.45f * fineHair;
             color = Scale(color, 0.84f + 0.28f * strands);
 
-            uint8_t* texel = image.Texel(x, y);
-            texel[0] = ToByte(color.r);
-            texel[1] = ToByte(color.g);
-            texel[2] = ToByte(color.b);
-            texel[3] = 255;
+            image.SetOpaque(x, y, color.r, color.g, color.b);
         }
     }
     return image;

@@ -32,11 +32,7 @@ Image MakeStone(uint32_t size, uint32_t seed)
             const Rgb mortar = Scale(joint, 0.8f + 0.4f * jointNoise);
             const Rgb color = Mix(mortar, stone, SmoothStep(0.025f, 0.05f, edge));
 
-            uint8_t* texel = image.Texel(x, y);
-            texel[0] = ToByte(color.r);
-            texel[1] = ToByte(color.g);
-            texel[2] = ToByte(color.b);
-            texel[3] = 255;
+            image.SetOpaque(x, y, color.r, color.g, color.b);
         }
     }
     return image;

@@ -23,11 +23,7 @@ Image MakeWood(uint32_t size, uint32_t seed)
             Rgb color = Mix(early, late, band * 0.85f);
             color = Mix(color, knot, 0.25f * SmoothStep(0.6f, 0.9f, warp));
             color = Scale(color, 0.88f + 0.16f * fibres - 0.08f * SmoothStep(0.7f, 1.0f, pores));
-            uint8_t* texel = image.Texel(x, y);
-            texel[0] = ToByte(color.r);
-            texel[1] = ToByte(color.g);
-            texel[2] = ToByte(color.b);
-            texel[3] = 255;
+            image.SetOpaque(x, y, color.r, color.g, color.b);
         }
     }
     return image;
