@@ -5,6 +5,7 @@
 #include "tools/meshbuild/Primitives.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -19,11 +20,22 @@ BuiltMesh Optimized(BuiltMesh mesh)
 const std::vector<NamedMesh>& ShippedMeshes()
 {
     static const std::vector<NamedMesh> meshes = {
-        {"cube", [] { return Optimized(BuildCube()); }},
-        {"plane", [] { return Optimized(BuildPlane()); }},
-        {"cat", [] { return Optimized(BuildCat(kShippedCatSeed)); }},
+        {"cube", "", [] { return Optimized(BuildCube()); }},
+        {"plane", "", [] { return Optimized(BuildPlane()); }},
+        {"cat", "--seed " + std::to_string(kShippedCatSeed),
+         [] { return Optimized(BuildCat(kShippedCatSeed)); }},
     };
     return meshes;
+}
+
+int PrintShippedMeshes()
+{
+    for (const NamedMesh& mesh : ShippedMeshes()) {
+        const std::string line = mesh.name + " " + mesh.name + ".mesh" +
+                                 (mesh.options.empty() ? "" : " " + mesh.options);
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
 }
 
 float ShippedCatHeight()

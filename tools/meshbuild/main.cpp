@@ -27,6 +27,8 @@ const char kUsage[] =
     "  meshbuild cube OUT.mesh\n"
     "  meshbuild plane OUT.mesh [--size S] [--repeats R] [--cells N]\n"
     "  meshbuild cat OUT.mesh [--seed N]\n"
+    "  meshbuild shipped\n"
+    "      the command that makes each mesh data/ ships, one a line\n"
     "  meshbuild obj IN.obj OUT.mesh [--up y|z] [--rotate-y DEGREES]\n"
     "                [--fit | --scale S] [--offset X,Y,Z] [--color R,G,B]\n"
     "      a Wavefront OBJ (UTF-8 or ASCII): z and the winding flipped into the\n"
@@ -281,5 +283,7 @@ int main(int argc, char** argv)
         return Obj(args);
     if (command == "preview")
         return Preview(args);
+    if (command == "shipped")
+        return args.empty() ? PrintShippedMeshes() : Fail("shipped takes no arguments");
     return Fail("unknown command " + command + " (see --help)");
 }

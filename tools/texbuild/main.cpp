@@ -26,6 +26,8 @@ const char kUsage[] =
     "      CgBI PNGs (iPhone, BGRA, premultiplied) are read as plain RGBA\n"
     "  texbuild topng IN.dds OUT.png [--level N]\n"
     "      one level of a DDS written by this tool, decoded, to look at\n"
+    "  texbuild shipped\n"
+    "      the command that makes each texture data/ ships, one a line\n"
     "  texbuild --help\n"
     "\n"
     "--format F: a8r8g8b8 (the default: 4 bytes a texel, exact), dxt1 (half a\n"
@@ -188,5 +190,7 @@ int main(int argc, char** argv)
         return Convert(args);
     if (command == "topng")
         return ToPng(args);
+    if (command == "shipped")
+        return args.empty() ? PrintShippedTextures() : Fail("shipped takes no arguments");
     return Fail("unknown command " + command + " (see --help)");
 }
