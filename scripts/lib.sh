@@ -28,8 +28,8 @@ start_display() {  # starts Xvfb on a free display and exports DISPLAY
   export DISPLAY=":$number"
 }
 
-start_wine() {  # prefix in the windows build folder; one server for the whole run
-  export WINEPREFIX="$root/build/windows/wineprefix"
+start_wine() {  # [PREFIX] (default: the windows build folder's); one server for the whole run
+  export WINEPREFIX="${1:-$root/build/windows/wineprefix}"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [[ ! -f $WINEPREFIX/system.reg ]]; then

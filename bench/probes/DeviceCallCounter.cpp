@@ -399,10 +399,4 @@ void SetStubbed(int slot, bool stubbed)
         Retarget(slot);
 }
 
-void ClearStubs()
-{
-    for (int slot = 0; slot < DEVICE_METHOD_COUNT; ++slot)
-        SetStubbed(slot, false);
-}
-
 }  // namespace DeviceCallCounter

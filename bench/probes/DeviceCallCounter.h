@@ -42,6 +42,5 @@ void ForgetState();
 // out-parameters are left as they are, so only stub methods whose callers
 // ignore them.
 void SetStubbed(int slot, bool stubbed);
-void ClearStubs();
 
 }  // namespace DeviceCallCounter

@@ -64,7 +64,7 @@ TEST(MeshFormat, BadCountsAndIndicesAreRefusedWithTheReason)
     }
 }
 
-TEST(MeshFormat, ColoursSaturateInsteadOfWrapping)
+TEST(MeshFormat, ColorsSaturateInsteadOfWrapping)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float huge = 1e30f;

@@ -264,13 +264,13 @@ TEST(ObjImport, UnicodeOtherThanUtf8IsNamedAndAUtf8MarkIsSkipped)
     }
 }
 
-TEST(ObjImport, ScaleOffsetAndColourOptions)
+TEST(ObjImport, ScaleOffsetAndColorOptions)
 {
     ObjOptions options;
     options.scale = 2;
     options.offset = {1, 2, 3};
-    options.uniformColour = true;
-    options.colour = {0.5f, 0.25f, 1};
+    options.uniformColor = true;
+    options.color = {0.5f, 0.25f, 1};
     const BuiltMesh cube = Import("cube.obj", options);
     for (const MeshFileVertex& v : cube.vertices) {
         EXPECT_EQ(std::fabs(v.position[0] - 1), 2.0f);
@@ -282,11 +282,11 @@ TEST(ObjImport, ScaleOffsetAndColourOptions)
     }
     EXPECT_EQ(CountMisorientedTriangles(cube), 0u);
 
-    BuiltMesh coloured;
+    BuiltMesh colored;
     ASSERT_EQ(ImportObjText("v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n", "rgb.obj",
-                            ObjOptions(), coloured),
+                            ObjOptions(), colored),
               "");
-    for (const MeshFileVertex& v : coloured.vertices)
+    for (const MeshFileVertex& v : colored.vertices)
         EXPECT_EQ(v.color[0] + v.color[1] + v.color[2], 1.0f) << "the file's own colours";
 }
 

@@ -1,6 +1,7 @@
 # Rebuilds the shipped meshes and textures and compares them with data/ byte
 # for byte, both with the builders' "all" commands and with the one-file
-# commands that data/README.md gives.
+# commands that their "shipped" commands print (from tools/meshbuild/
+# ShippedMeshes.cpp and tools/texbuild/ShippedTextures.cpp).
 #   cmake -DMESHBUILD=<tool> -DTEXBUILD=<tool> -DDATA_DIR=<dir> -DOUTPUT_DIR=<dir>
 #         -P RebuildContent.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -26,16 +27,29 @@ endfunction()
 
 run(${MESHBUILD} all ${all})
 run(${TEXBUILD} all ${all})
-run(${MESHBUILD} cube ${one}/cube.mesh)
-run(${MESHBUILD} plane ${one}/plane.mesh)
-run(${MESHBUILD} cat ${one}/cat.mesh --seed 7)
-run(${TEXBUILD} make wood ${one}/wood.dds --seed 11 --size 256)
-run(${TEXBUILD} make stone ${one}/stone.dds --seed 23 --size 512)
-run(${TEXBUILD} make fur ${one}/fur.dds --seed 37 --size 256)
-run(${TEXBUILD} make logo ${one}/logo.dds)
-run(${TEXBUILD} make numbers ${one}/numbers.dds)
+# Each printed line is one command, its output a file name in ${one}.
+foreach(tool ${MESHBUILD} ${TEXBUILD})
+  execute_process(COMMAND ${tool} shipped OUTPUT_VARIABLE commands RESULT_VARIABLE result)
+  if(NOT result EQUAL 0 OR commands STREQUAL "")
+    set(failures "${failures}\n'${tool} shipped' failed")
+  endif()
+  string(REPLACE "\n" ";" commands "${commands}")
+  foreach(command ${commands})
+    separate_arguments(words UNIX_COMMAND "${command}")
+    execute_process(COMMAND ${tool} ${words} WORKING_DIRECTORY ${one}
+                    RESULT_VARIABLE result ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+      set(failures "${failures}\n'${tool} ${command}' failed: ${errors}")
+    endif()
+  endforeach()
+endforeach()
 
-foreach(file cube.mesh plane.mesh cat.mesh wood.dds stone.dds fur.dds logo.dds numbers.dds)
+# Every mesh and texture that data/ ships.
+file(GLOB shipped RELATIVE ${DATA_DIR} ${DATA_DIR}/*.mesh ${DATA_DIR}/*.dds)
+if(NOT shipped)
+  set(failures "${failures}\n${DATA_DIR} holds no .mesh or .dds file")
+endif()
+foreach(file ${shipped})
   foreach(folder ${all} ${one})
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${folder}/${file} ${DATA_DIR}/${file}
                     RESULT_VARIABLE different)

@@ -196,7 +196,7 @@ TEST(MipChain, GoesDownToOneByOne)
     }
 }
 
-TEST(MipChain, AveragesColoursWeightedByAlpha)
+TEST(MipChain, AveragesColorsWeightedByAlpha)
 {
     const struct {
         const char* what;

@@ -99,9 +99,9 @@ TEST(DxtBlocks, DecodeAsDirect3DReadsThem)
 {
     // Colours c0 = 0xF800 (red) and c1 = 0x001F (blue); indices 0, 1, 2, 3
     // in the first four texels, 0 elsewhere.
-    const uint8_t fourColours[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0};
+    const uint8_t fourColors[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0};
     // The same colours swapped (c0 < c1): three colours and transparent black.
-    const uint8_t threeColours[8] = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0};
+    const uint8_t threeColors[8] = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0};
     // Alphas 255 and 0 (a0 > a1: six steps between), indices 0, 1, 2, 7 in the
     // first four texels; then the four-colour block.
     const uint8_t eightAlphas[16] = {255, 0, 0x88, 0x0E, 0, 0, 0, 0,
@@ -117,9 +117,9 @@ TEST(DxtBlocks, DecodeAsDirect3DReadsThem)
         uint8_t texels[4][4];
         uint8_t indexZero[4];  // the texels whose indices are all 0
     } cases[] = {
-        {"DXT1, c0 > c1", fourColours, BlockFormat::kDxt1,
+        {"DXT1, c0 > c1", fourColors, BlockFormat::kDxt1,
          {{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}}, {255, 0, 0, 255}},
-        {"DXT1, c0 <= c1", threeColours, BlockFormat::kDxt1,
+        {"DXT1, c0 <= c1", threeColors, BlockFormat::kDxt1,
          {{0, 0, 255, 255}, {255, 0, 0, 255}, {128, 0, 128, 255}, {0, 0, 0, 0}}, {0, 0, 255, 255}},
         {"DXT5, a0 > a1", eightAlphas, BlockFormat::kDxt5,
          {{255, 0, 0, 255}, {0, 0, 255, 0}, {170, 0, 85, 219}, {85, 0, 170, 36}}, {255, 0, 0, 255}},
@@ -138,7 +138,7 @@ TEST(DxtBlocks, DecodeAsDirect3DReadsThem)
     }
 }
 
-TEST(DxtBlocks, TwoColoursABlockThatRgb565HoldsComeBackExactlyAtEverySize)
+TEST(DxtBlocks, TwoColorsABlockThatRgb565HoldsComeBackExactlyAtEverySize)
 {
     // Each block of an image holds two colours that 5:6:5 stores exactly, so
     // that the only error left would be the encoder's or the decoder's:

@@ -197,10 +197,10 @@ protected:
         shaders.vertexConstants->SetFloatArray(device_, "g_transform_modelToWorld", world, 16);
         shaders.vertexConstants->SetFloatArray(device_, "g_transform_worldToView", view, 16);
         shaders.vertexConstants->SetFloatArray(device_, "g_transform_viewToScreen", projection, 16);
-        const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, colour[4] = {0.8f, 0.8f, 0.8f, 1};
+        const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, color[4] = {0.8f, 0.8f, 0.8f, 1};
         const float direction[3] = {1, -1, 1}, white[3] = {1, 1, 1};
         shaders.pixelConstants->SetFloatArray(device_, "g_light_ambient", ambient, 4);
-        shaders.pixelConstants->SetFloatArray(device_, "g_light_direction_color", colour, 4);
+        shaders.pixelConstants->SetFloatArray(device_, "g_light_direction_color", color, 4);
         shaders.pixelConstants->SetFloatArray(device_, "g_light_direction_dir", direction, 3);
         shaders.pixelConstants->SetFloatArray(device_, "g_color_perMaterial", white, 3);
     }

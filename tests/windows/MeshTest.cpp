@@ -199,7 +199,7 @@ TEST_F(MeshTest, TheDeclarationDescribesTheThirtySixByteVertex)
     }
 }
 
-TEST_F(MeshTest, FileColoursArePackedWithSaturationAndTheTwelfthFloatIgnored)
+TEST_F(MeshTest, FileColorsArePackedWithSaturationAndTheTwelfthFloatIgnored)
 {
     struct ColorCase {
         float red, green, blue, unused;

@@ -493,7 +493,7 @@ Rgb Lit(float light, const float material[3] = nullptr)
 
 }  // namespace
 
-TEST_F(MeshDrawing, ALightFacingTheWorldNormalGivesAmbientPlusTheFullDirectionalColour)
+TEST_F(MeshDrawing, ALightFacingTheWorldNormalGivesAmbientPlusTheFullDirectionalColor)
 {
     // Unnormalised on purpose: the shader normalises the direction.
     const std::vector<uint32_t> pixels = Draw(D3DXVECTOR3(0, 0, 2));
@@ -513,7 +513,7 @@ TEST_F(MeshDrawing, DiffuseLightFollowsTheAngleAndStaysOffFromBehind)
     ExpectPixel(slanted, 20, 20, Lit(0.1f + 0.5f * std::sqrt(0.5f)), "lit at 45 degrees");
 }
 
-TEST_F(MeshDrawing, TheMaterialColourTintsTheResult)
+TEST_F(MeshDrawing, TheMaterialColorTintsTheResult)
 {
     const float material[3] = {0.5f, 1, 0.25f};
     pixelTable_->SetFloatArray(device_, "g_color_perMaterial", material, 3);

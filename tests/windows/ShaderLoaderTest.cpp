@@ -148,7 +148,7 @@ protected:
     ID3DXConstantTable* constants_ = nullptr;
 };
 
-TEST_F(ShaderLoaderTest, TheColourReachesGColorPerMaterialDividedBy255AndUnclamped)
+TEST_F(ShaderLoaderTest, TheColorReachesGColorPerMaterialDividedBy255AndUnclamped)
 {
     struct ColorCase {
         int32_t color[3];
@@ -175,7 +175,7 @@ TEST_F(ShaderLoaderTest, TheColourReachesGColorPerMaterialDividedBy255AndUnclamp
     }
 }
 
-TEST_F(ShaderLoaderTest, WithoutAColourTheConstantsGetTheirDefaults)
+TEST_F(ShaderLoaderTest, WithoutAColorTheConstantsGetTheirDefaults)
 {
     FillRegisters(true, kSentinel);
     ASSERT_TRUE(LoadPixelShaderFile(kMeshPixelShader, nullptr, &pixelShader_, &constants_));
@@ -186,7 +186,7 @@ TEST_F(ShaderLoaderTest, WithoutAColourTheConstantsGetTheirDefaults)
     EXPECT_EQ(written.v[2], 1.0f);
 }
 
-TEST_F(ShaderLoaderTest, AProgramWithoutTheColourConstantLoadsAndWritesNothing)
+TEST_F(ShaderLoaderTest, AProgramWithoutTheColorConstantLoadsAndWritesNothing)
 {
     FillRegisters(true, kSentinel);
     const int32_t color[3] = {1, 2, 3};

@@ -40,10 +40,10 @@ SurfaceLook Fur(float radiusU, float radiusV)
 }
 
 // A detail that shows one even patch of the fur, tinted.
-SurfaceLook Detail(Vec3 colour)
+SurfaceLook Detail(Vec3 color)
 {
     SurfaceLook look;
-    look.colour = colour;
+    look.color = color;
     look.fixedTexcoord = true;
     look.u = kDetailTexcoord[0];
     look.v = kDetailTexcoord[1];

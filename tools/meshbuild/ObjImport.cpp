@@ -330,61 +330,49 @@ bool Place(BuiltMesh& mesh, const ObjOptions& options)
     return true;
 }
 
-}  // namespace
-
-std::string ImportObjText(const std::string& fileText, const std::string& name,
-                          const ObjOptions& options, BuiltMesh& mesh, std::string* warning)
+// The options that no model can satisfy: an empty string, or the error.
+std::string CheckOptions(const ObjOptions& options)
 {
-    mesh = BuiltMesh();
-    if (warning)
-        warning->clear();
     if (!(options.scale > 0))
         return "the scale must be positive";
     if (!std::isfinite(options.rotateYDegrees) || !(options.fitHeight >= 0))
         return "the turn must be a finite number and the fitted height positive";
-    const std::string encoding = Utf16Encoding(fileText);
-    if (!encoding.empty())
-        return name + " is UTF-16 text (" + encoding + "); an OBJ file must be UTF-8 or ASCII";
-    // tinyobjloader would take a byte-order mark for a word of the first line.
-    const bool marked = fileText.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    const std::string unmarked = marked ? fileText.substr(3) : std::string();
-    const std::string& text = marked ? unmarked : fileText;
+    return std::string();
+}
 
-    std::vector<FaceLine> faceLines;
-    std::string problem = CheckLines(text, name, faceLines);
-    if (!problem.empty())
-        return problem;
-
+// Parses the checked text into `reader`, faces as the file has them and
+// vertex colours read. An empty string, or tinyobjloader's error.
+std::string Parse(const std::string& text, const std::string& name, tinyobj::ObjReader& reader)
+{
     tinyobj::ObjReaderConfig config;
     config.triangulate = false;
     config.vertex_color = true;
-    tinyobj::ObjReader reader;
-    if (!reader.ParseFromString(text, "", config)) {
-        std::string error = reader.Error();
-        while (!error.empty() && error.back() == '\n')
-            error.pop_back();
-        return name + ": " + error;
-    }
-    const tinyobj::attrib_t& attrib = reader.GetAttrib();
-    const size_t positionCount = attrib.vertices.size() / 3;
-    const Orientation orientation = OrientationFor(options);
-    std::vector<tinyobj::index_t> corners;
-    std::string tangled;
-    problem = SplitFaces(reader, faceLines, name, orientation.Mirrors(), corners, tangled);
-    if (!problem.empty())
-        return problem;
-    if (corners.empty())
-        return name + " has no faces";
+    if (reader.ParseFromString(text, "", config))
+        return std::string();
+    std::string error = reader.Error();
+    while (!error.empty() && error.back() == '\n')
+        error.pop_back();
+    return name + ": " + error;
+}
 
-    const auto position = [&](int i) { return orientation(&attrib.vertices[3 * size_t(i)]); };
-    // Smooth normals for corners that have none, per position. Each
-    // triangle counts by its angle at the corner, so that how a polygon was
-    // split into triangles does not tilt the normal.
-    std::vector<Vec3> smooth(positionCount);
+// The file's position `i` in the program's space.
+Vec3 PositionAt(const tinyobj::attrib_t& attrib, const Orientation& orientation, int i)
+{
+    return orientation(&attrib.vertices[3 * size_t(i)]);
+}
+
+// Smooth normals for corners that have none, per position, from the
+// triangles of `corners` in the program's space. Each triangle counts by its
+// angle at the corner, so that how a polygon was split into triangles does
+// not tilt the normal.
+std::vector<Vec3> SmoothNormals(const std::vector<tinyobj::index_t>& corners,
+                                const tinyobj::attrib_t& attrib, const Orientation& orientation)
+{
+    std::vector<Vec3> smooth(attrib.vertices.size() / 3);
     for (size_t c = 0; c < corners.size(); c += 3) {
         Vec3 p[3];
         for (int k = 0; k < 3; ++k)
-            p[k] = position(corners[c + k].vertex_index);
+            p[k] = PositionAt(attrib, orientation, corners[c + k].vertex_index);
         const Vec3 n = Normalize(Cross(p[1] - p[0], p[2] - p[0]));
         for (int k = 0; k < 3; ++k) {
             const Vec3 toNext = Normalize(p[(k + 1) % 3] - p[k]);
@@ -393,7 +381,16 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
             smooth[corners[c + k].vertex_index] += n * angle;
         }
     }
+    return smooth;
+}
 
+// One vertex and one index a corner, in the program's space: the file's
+// normal or the smooth one, v flipped, the file's color or the options'.
+void AddCorners(const std::vector<tinyobj::index_t>& corners, const tinyobj::attrib_t& attrib,
+                const Orientation& orientation, const ObjOptions& options, BuiltMesh& mesh)
+{
+    const size_t positionCount = attrib.vertices.size() / 3;
+    const std::vector<Vec3> smooth = SmoothNormals(corners, attrib, orientation);
     for (const tinyobj::index_t& corner : corners) {
         const int i = corner.vertex_index;
         Vec3 normal = corner.normal_index >= 0
@@ -405,14 +402,53 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
             u = attrib.texcoords[2 * corner.texcoord_index];
             v = 1.0f - attrib.texcoords[2 * corner.texcoord_index + 1];
         }
-        Vec3 colour = options.colour;
-        if (!options.uniformColour && attrib.colors.size() >= 3 * positionCount)
-            colour = {attrib.colors[3 * i], attrib.colors[3 * i + 1], attrib.colors[3 * i + 2]};
-        const Vec3 p = position(i);
+        Vec3 color = options.color;
+        if (!options.uniformColor && attrib.colors.size() >= 3 * positionCount)
+            color = {attrib.colors[3 * i], attrib.colors[3 * i + 1], attrib.colors[3 * i + 2]};
+        const Vec3 p = PositionAt(attrib, orientation, i);
         mesh.vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}, {u, v},
-                                 {colour.x, colour.y, colour.z}, 0});
+                                 {color.x, color.y, color.z}, 0});
         mesh.indices.push_back(uint32_t(mesh.indices.size()));
     }
+}
+
+}  // namespace
+
+std::string ImportObjText(const std::string& fileText, const std::string& name,
+                          const ObjOptions& options, BuiltMesh& mesh, std::string* warning)
+{
+    mesh = BuiltMesh();
+    if (warning)
+        warning->clear();
+    std::string problem = CheckOptions(options);
+    if (!problem.empty())
+        return problem;
+    const std::string encoding = Utf16Encoding(fileText);
+    if (!encoding.empty())
+        return name + " is UTF-16 text (" + encoding + "); an OBJ file must be UTF-8 or ASCII";
+    // tinyobjloader would take a byte-order mark for a word of the first line.
+    const bool marked = fileText.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const std::string unmarked = marked ? fileText.substr(3) : std::string();
+    const std::string& text = marked ? unmarked : fileText;
+
+    std::vector<FaceLine> faceLines;
+    problem = CheckLines(text, name, faceLines);
+    if (!problem.empty())
+        return problem;
+    tinyobj::ObjReader reader;
+    problem = Parse(text, name, reader);
+    if (!problem.empty())
+        return problem;
+    const Orientation orientation = OrientationFor(options);
+    std::vector<tinyobj::index_t> corners;
+    std::string tangled;
+    problem = SplitFaces(reader, faceLines, name, orientation.Mirrors(), corners, tangled);
+    if (!problem.empty())
+        return problem;
+    if (corners.empty())
+        return name + " has no faces";
+
+    AddCorners(corners, reader.GetAttrib(), orientation, options, mesh);
     if (!Place(mesh, options)) {
         mesh = BuiltMesh();
         return name + ": the model has no height to fit";

@@ -7,8 +7,8 @@
 enum class ObjUp { kY, kZ };
 
 struct ObjOptions {
-    bool uniformColour = false;  // otherwise the file's vertex colours, white when it has none
-    Vec3 colour{1, 1, 1};
+    bool uniformColor = false;  // otherwise the file's vertex colours, white when it has none
+    Vec3 color{1, 1, 1};
     ObjUp up = ObjUp::kY;        // the file's up axis; a Z-up file is stood up
     float rotateYDegrees = 0;    // about the vertical axis; positive turns +z towards +x
     float scale = 1;             // applied before the offset; must be positive

@@ -10,25 +10,25 @@ constexpr float kNear = 0.1f;
 
 // The scene's lights.
 const Vec3 kAmbient{0.2f, 0.2f, 0.2f};
-const Vec3 kLightColour{0.8f, 0.8f, 0.8f};
+const Vec3 kLightColor{0.8f, 0.8f, 0.8f};
 const Vec3 kLightDirection{1, -1, 1};
 
 struct Corner {
     Vec3 view;  // view-space position
     Vec3 normal;
     float u, v;
-    Vec3 colour;
+    Vec3 color;
 };
 
 Corner LerpCorner(const Corner& a, const Corner& b, float t)
 {
     return {Lerp(a.view, b.view, t), Lerp(a.normal, b.normal, t), a.u + (b.u - a.u) * t,
-            a.v + (b.v - a.v) * t, Lerp(a.colour, b.colour, t)};
+            a.v + (b.v - a.v) * t, Lerp(a.color, b.color, t)};
 }
 
 struct Target {
     uint32_t width, height;
-    std::vector<float> colour;  // r, g, b
+    std::vector<float> color;  // r, g, b
     std::vector<float> depth;
 };
 
@@ -104,16 +104,16 @@ void DrawTriangle(Target& target, const Corner (&c)[3], const std::vector<Image>
                 continue;
             target.depth[index] = depth;
             const Vec3 normal = Normalize(c[0].normal * p[0] + c[1].normal * p[1] + c[2].normal * p[2]);
-            const Vec3 colour = c[0].colour * p[0] + c[1].colour * p[1] + c[2].colour * p[2];
+            const Vec3 color = c[0].color * p[0] + c[1].color * p[1] + c[2].color * p[2];
             Vec3 albedo{1, 1, 1};
             if (texture && !texture->empty())
                 albedo = SampleBilinear((*texture)[level], c[0].u * p[0] + c[1].u * p[1] + c[2].u * p[2],
                                         c[0].v * p[0] + c[1].v * p[1] + c[2].v * p[2]);
             const float lit = std::max(0.0f, Dot(normal, toLight));
-            const Vec3 light = kAmbient + kLightColour * lit;
-            target.colour[index * 3] = albedo.x * colour.x * light.x;
-            target.colour[index * 3 + 1] = albedo.y * colour.y * light.y;
-            target.colour[index * 3 + 2] = albedo.z * colour.z * light.z;
+            const Vec3 light = kAmbient + kLightColor * lit;
+            target.color[index * 3] = albedo.x * color.x * light.x;
+            target.color[index * 3 + 1] = albedo.y * color.y * light.y;
+            target.color[index * 3 + 2] = albedo.z * color.z * light.z;
         }
     }
 }
@@ -124,7 +124,7 @@ Image RenderPreview(const std::vector<PreviewDraw>& draws, const PreviewCamera& 
                     uint32_t width, uint32_t height)
 {
     Target target{width * kSupersampling, height * kSupersampling, {}, {}};
-    target.colour.assign(size_t(target.width) * target.height * 3, 0.0f);
+    target.color.assign(size_t(target.width) * target.height * 3, 0.0f);
     target.depth.assign(size_t(target.width) * target.height, 1e30f);
 
     // D3DXMatrixLookAtLH and D3DXMatrixPerspectiveFovLH, written out.
@@ -171,7 +171,7 @@ Image RenderPreview(const std::vector<PreviewDraw>& draws, const PreviewCamera& 
                 for (int dx = 0; dx < kSupersampling; ++dx) {
                     const size_t i = (size_t(y * kSupersampling + dy) * target.width +
                                       x * kSupersampling + dx) * 3;
-                    sum += Vec3{target.colour[i], target.colour[i + 1], target.colour[i + 2]};
+                    sum += Vec3{target.color[i], target.color[i + 1], target.color[i + 2]};
                 }
             sum = sum * (1.0f / (kSupersampling * kSupersampling));
             uint8_t* out = image.Texel(x, y);

@@ -5,6 +5,7 @@
 #include "tools/meshbuild/Primitives.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -19,12 +20,22 @@ BuiltMesh Optimized(BuiltMesh mesh)
 const std::vector<NamedMesh>& ShippedMeshes()
 {
     static const std::vector<NamedMesh> meshes = {
-        {"cube", "a unit cube", [] { return Optimized(BuildCube()); }},
-        {"plane", "the ground, 60 by 60 at y = -1, the texture 15 times along each side",
-         [] { return Optimized(BuildPlane()); }},
-        {"cat", "the cat, seed 7", [] { return Optimized(BuildCat(kShippedCatSeed)); }},
+        {"cube", "", [] { return Optimized(BuildCube()); }},
+        {"plane", "", [] { return Optimized(BuildPlane()); }},
+        {"cat", "--seed " + std::to_string(kShippedCatSeed),
+         [] { return Optimized(BuildCat(kShippedCatSeed)); }},
     };
     return meshes;
+}
+
+int PrintShippedMeshes()
+{
+    for (const NamedMesh& mesh : ShippedMeshes()) {
+        const std::string line = mesh.name + " " + mesh.name + ".mesh" +
+                                 (mesh.options.empty() ? "" : " " + mesh.options);
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
 }
 
 float ShippedCatHeight()

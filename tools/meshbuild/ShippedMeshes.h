@@ -8,13 +8,18 @@
 constexpr uint32_t kShippedCatSeed = 7;
 
 struct NamedMesh {
-    std::string name;  // the file name without ".mesh"
-    std::string description;
+    std::string name;     // the file name without ".mesh"; also the command that makes it
+    std::string options;  // what that command takes to make this mesh ("--seed 7")
     BuiltMesh (*make)();
 };
 
 // Each mesh welded and ordered (WeldAndOptimize), as it is written.
 const std::vector<NamedMesh>& ShippedMeshes();
+
+// `meshbuild shipped`: the command that makes each shipped mesh, one a line,
+// without the tool's name and with the bare file name as the output
+// ("cat cat.mesh --seed 7"). Returns the exit code.
+int PrintShippedMeshes();
 
 // The height of the shipped cat, soles to ear tips, as built: what
 // `meshbuild obj --fit` scales other models to.

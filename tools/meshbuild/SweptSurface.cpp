@@ -102,7 +102,7 @@ BuiltMesh SweepRings(const std::vector<Ring>& rings, int segments, const Surface
                 v = look.v;
             }
             mesh.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {u, v},
-                                     {look.colour.x, look.colour.y, look.colour.z}, 0});
+                                     {look.color.x, look.color.y, look.color.z}, 0});
         }
     }
     for (int r = 0; r + 1 < ringCount; ++r) {

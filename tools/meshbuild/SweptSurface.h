@@ -16,7 +16,7 @@ struct Ring {
 };
 
 struct SurfaceLook {
-    Vec3 colour{1, 1, 1};
+    Vec3 color{1, 1, 1};
     float uRepeats = 1;  // times the texture goes around each ring
     // When set, every vertex takes this texture coordinate instead: a small
     // detail then shows one even patch of the texture, tinted by its colour.

@@ -120,10 +120,10 @@ int Obj(const std::vector<std::string>& args)
             if (!ParseNumber(value, obj.rotateYDegrees))
                 return Fail("--rotate-y needs a number of degrees");
         } else if (name == "--color") {
-            problem = ParseVector(value, obj.colour);
+            problem = ParseVector(value, obj.color);
             if (!problem.empty())
                 return Fail("--color needs three numbers R,G,B from 0 to 1: " + problem);
-            obj.uniformColour = true;
+            obj.uniformColor = true;
         } else if (name == "--scale") {
             if (!ParseNumber(value, obj.scale) || !(obj.scale > 0))
                 return Fail("--scale needs a positive number");
@@ -201,6 +201,11 @@ int Preview(const std::vector<std::string>& args)
     return error.empty() ? 0 : Fail(error);
 }
 
+int Shipped(const std::vector<std::string>& args)
+{
+    return args.empty() ? PrintShippedMeshes() : Fail("shipped takes no arguments");
+}
+
 const ToolShell kShell{
     kTool,
     "meshbuild: makes .mesh files (little-endian: vertex and triangle counts,\n"
@@ -226,6 +231,9 @@ const ToolShell kShell{
          "      --color       one colour, 0 to 1 (default: the file's vertex\n"
          "                    colours, or white)\n"
          "      A face that crosses itself is still split, with a warning.\n"},
+        {"shipped", Shipped,
+         "  meshbuild shipped\n"
+         "      the command that makes each mesh data/ ships, one a line\n"},
         {"preview", Preview,
          "  meshbuild preview OUT.png [--eye X,Y,Z] [--size WxH]\n"
          "                    --draw MESH TEXTURE.dds X,Y,Z [--draw ...]\n"

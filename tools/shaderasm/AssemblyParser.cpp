@@ -1,6 +1,6 @@
 #include "tools/shaderasm/AssemblyParser.h"
 
-#include "tools/shaderasm/DeclarationParser.h"
+#include "tools/shaderasm/ConstantLineParser.h"
 #include "tools/shaderasm/InstructionParser.h"
 #include "tools/shaderasm/SourceText.h"
 
@@ -46,8 +46,8 @@ void ParseAssembly(const std::string& source, AssemblyProgram& program,
     for (size_t i = 0; i < lines.size(); ++i) {
         const int line = static_cast<int>(i + 1);
         const std::string text = Trim(lines[i]);
-        const size_t markerLength = std::strlen(kDeclarationMarker);
-        if (text.compare(0, markerLength, kDeclarationMarker) == 0) {
+        const size_t markerLength = std::strlen(kConstantLineMarker);
+        if (text.compare(0, markerLength, kConstantLineMarker) == 0) {
             ConstantDeclaration constant;
             const std::string reason =
                 ParseConstantDeclaration(text.substr(markerLength), constant);

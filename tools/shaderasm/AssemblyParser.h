@@ -1,7 +1,7 @@
 #pragma once
 // A whole assembly source: the version line first, then instructions one a
 // line, with "//" and ";" comments and constant declarations ("//!" lines,
-// see DeclarationParser.h) anywhere.
+// see ConstantLineParser.h) anywhere.
 #include "tools/shaderasm/AssemblyProgram.h"
 
 #include <string>

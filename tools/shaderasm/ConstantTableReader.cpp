@@ -1,7 +1,7 @@
 #include "tools/shaderasm/ConstantTableReader.h"
 
 #include "graphics/ShaderConstantTable.h"
-#include "tools/shaderasm/DeclarationParser.h"
+#include "tools/shaderasm/ConstantLineParser.h"
 #include "tools/shaderasm/SourceText.h"
 
 #include <cstring>
@@ -115,7 +115,7 @@ std::string ReadConstantTable(const uint8_t* table, size_t size,
 std::string ConstantDeclarationLine(const ConstantDeclaration& constant)
 {
     const bool sampler = constant.registerSet == kRegisterSetSampler;
-    std::string line = std::string(kDeclarationMarker) + " " + TypeName(constant.type) + " " +
+    std::string line = std::string(kConstantLineMarker) + " " + TypeName(constant.type) + " " +
                        constant.name + " " + (sampler ? "s" : "c") +
                        std::to_string(constant.registerIndex);
     const uint32_t needed =

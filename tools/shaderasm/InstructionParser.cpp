@@ -1,6 +1,6 @@
 #include "tools/shaderasm/InstructionParser.h"
 
-#include "tools/shaderasm/DeclarationTokens.h"
+#include "tools/shaderasm/DclTokens.h"
 #include "tools/shaderasm/FlowOperands.h"
 #include "tools/shaderasm/OpcodeTable.h"
 #include "tools/shaderasm/OperandParser.h"
@@ -265,8 +265,8 @@ private:
     std::string ParseDeclaration(const std::vector<std::string>& modifiers,
                                  const std::vector<std::string>& operands)
     {
-        DeclarationSuffixes suffixes;
-        std::string reason = ParseDeclarationSuffixes(modifiers, model_, suffixes);
+        DclSuffixes suffixes;
+        std::string reason = ParseDclSuffixes(modifiers, model_, suffixes);
         if (reason.empty())
             reason = CheckCount(operands, 1);
         if (reason.empty())
@@ -274,8 +274,7 @@ private:
         out_.hasDestination = true;
         out_.isDeclaration = true;
         if (reason.empty())
-            reason = MakeDeclarationToken(suffixes, out_.destination, model_,
-                                          out_.declarationToken);
+            reason = MakeDclToken(suffixes, out_.destination, model_, out_.declarationToken);
         out_.destination.resultModifiers = suffixes.resultModifiers;
         return reason;
     }

@@ -1,6 +1,6 @@
 #include "tools/shaderasm/InstructionPrinter.h"
 
-#include "tools/shaderasm/DeclarationTokens.h"
+#include "tools/shaderasm/DclTokens.h"
 #include "tools/shaderasm/OpcodeTable.h"
 #include "tools/shaderasm/RegisterTable.h"
 #include "tools/shaderasm/ShaderTokens.h"
@@ -175,8 +175,8 @@ std::string DeclarationName(uint32_t token, const Register& declared, const Shad
                             std::string& text)
 {
     if (declared.type == RegisterType::Sampler) {
-        const char* type = TextureTypeName(token >> kDeclarationTextureTypeShift &
-                                           kDeclarationTextureTypeMask);
+        const char* type = TextureTypeName(token >> kDclTextureTypeShift &
+                                           kDclTextureTypeMask);
         if (!type)
             return "the sampler declaration " + Hex(token) + " has no known texture type";
         text = std::string("dcl_") + type;
@@ -186,10 +186,10 @@ std::string DeclarationName(uint32_t token, const Register& declared, const Shad
         text = "dcl";
         return std::string();
     }
-    const char* usage = UsageName(token & kDeclarationUsageMask);
+    const char* usage = UsageName(token & kDclUsageMask);
     if (!usage)
         return "the declaration " + Hex(token) + " has no known usage";
-    const uint32_t index = token >> kDeclarationUsageIndexShift & kDeclarationUsageIndexMask;
+    const uint32_t index = token >> kDclUsageIndexShift & kDclUsageIndexMask;
     // "dcl_texcoord0" and "dcl_position" as people write them; both spellings
     // give the same token.
     const bool numbered = index != 0 || std::strcmp(usage, "texcoord") == 0 ||

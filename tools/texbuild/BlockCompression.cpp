@@ -21,26 +21,26 @@ uint32_t BlocksAcross(uint32_t side)
     return (side + 3) / 4;
 }
 
-void Expand565(uint16_t colour, int rgb[3])
+void Expand565(uint16_t color, int rgb[3])
 {
-    const int r = colour >> 11, g = (colour >> 5) & 0x3F, b = colour & 0x1F;
+    const int r = color >> 11, g = (color >> 5) & 0x3F, b = color & 0x1F;
     rgb[0] = (r << 3) | (r >> 2);
     rgb[1] = (g << 2) | (g >> 4);
     rgb[2] = (b << 3) | (b >> 2);
 }
 
 // The 16 texels of a colour block, RGBA, in block order.
-void DecodeColourBlock(const uint8_t* block, bool fourColoursAlways, uint8_t texels[16][4])
+void DecodeColorBlock(const uint8_t* block, bool fourColorsAlways, uint8_t texels[16][4])
 {
     const uint16_t c0 = uint16_t(block[0] | block[1] << 8), c1 = uint16_t(block[2] | block[3] << 8);
     int palette[4][4];
     Expand565(c0, palette[0]);
     Expand565(c1, palette[1]);
     palette[0][3] = palette[1][3] = 255;
-    const bool fourColours = fourColoursAlways || c0 > c1;
+    const bool fourColors = fourColorsAlways || c0 > c1;
     for (int c = 0; c < 3; ++c) {
         const int a = palette[0][c], b = palette[1][c];
-        if (fourColours) {
+        if (fourColors) {
             palette[2][c] = (2 * a + b + 1) / 3;
             palette[3][c] = (a + 2 * b + 1) / 3;
         } else {
@@ -49,7 +49,7 @@ void DecodeColourBlock(const uint8_t* block, bool fourColoursAlways, uint8_t tex
         }
     }
     palette[2][3] = 255;
-    palette[3][3] = fourColours ? 255 : 0;
+    palette[3][3] = fourColors ? 255 : 0;
     uint32_t indices;
     std::memcpy(&indices, block + 4, 4);
     for (int i = 0; i < 16; ++i)
@@ -114,9 +114,9 @@ Image DecompressLevel(const uint8_t* blocks, uint32_t width, uint32_t height, Bl
         for (uint32_t bx = 0; bx < BlocksAcross(width); ++bx) {
             uint8_t texels[16][4];
             if (format == BlockFormat::kDxt1) {
-                DecodeColourBlock(blocks, false, texels);
+                DecodeColorBlock(blocks, false, texels);
             } else {
-                DecodeColourBlock(blocks + 8, true, texels);
+                DecodeColorBlock(blocks + 8, true, texels);
                 DecodeAlphaBlock(blocks, texels);
             }
             blocks += BlockBytes(format);

@@ -8,34 +8,34 @@ Canvas::Canvas(uint32_t width, uint32_t height)
 {
 }
 
-void Canvas::Paint(const std::function<float(float, float)>& coverage, const Colour& colour)
+void Canvas::Paint(const std::function<float(float, float)>& coverage, const Color& color)
 {
     for (uint32_t y = 0; y < height_; ++y) {
         for (uint32_t x = 0; x < width_; ++x) {
-            const float a = colour.alpha * coverage(x + 0.5f, y + 0.5f);
+            const float a = color.alpha * coverage(x + 0.5f, y + 0.5f);
             if (a <= 0.0f)
                 continue;
             float* texel = &premultiplied_[(size_t(y) * width_ + x) * 4];
-            texel[0] = colour.red * a + texel[0] * (1.0f - a);
-            texel[1] = colour.green * a + texel[1] * (1.0f - a);
-            texel[2] = colour.blue * a + texel[2] * (1.0f - a);
+            texel[0] = color.red * a + texel[0] * (1.0f - a);
+            texel[1] = color.green * a + texel[1] * (1.0f - a);
+            texel[2] = color.blue * a + texel[2] * (1.0f - a);
             texel[3] = a + texel[3] * (1.0f - a);
         }
     }
 }
 
-void Canvas::Fill(const DistanceFunction& shape, const Colour& colour)
+void Canvas::Fill(const DistanceFunction& shape, const Color& color)
 {
-    Paint([&](float x, float y) { return std::clamp(0.5f - shape(x, y), 0.0f, 1.0f); }, colour);
+    Paint([&](float x, float y) { return std::clamp(0.5f - shape(x, y), 0.0f, 1.0f); }, color);
 }
 
-void Canvas::Outline(const DistanceFunction& shape, float width, const Colour& colour)
+void Canvas::Outline(const DistanceFunction& shape, float width, const Color& color)
 {
     Paint(
         [&](float x, float y) {
             return std::clamp(0.5f - (std::fabs(shape(x, y)) - 0.5f * width), 0.0f, 1.0f);
         },
-        colour);
+        color);
 }
 
 Image Canvas::ToImage() const

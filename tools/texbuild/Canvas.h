@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-struct Colour {
+struct Color {
     float red, green, blue, alpha;
 };
 
@@ -18,11 +18,11 @@ class Canvas {
 public:
     Canvas(uint32_t width, uint32_t height);
 
-    // Paints the inside of `shape` with `colour`, over what is there. The
+    // Paints the inside of `shape` with `color`, over what is there. The
     // edge is smoothed across one texel.
-    void Fill(const DistanceFunction& shape, const Colour& colour);
+    void Fill(const DistanceFunction& shape, const Color& color);
     // Paints a band of `width` texels centred on the edge of `shape`.
-    void Outline(const DistanceFunction& shape, float width, const Colour& colour);
+    void Outline(const DistanceFunction& shape, float width, const Color& color);
 
     // The straight-alpha image. Fully transparent texels take the colour of
     // the nearest painted texels (edge padding), so that filtering across an
@@ -33,7 +33,7 @@ public:
     uint32_t Height() const { return height_; }
 
 private:
-    void Paint(const std::function<float(float, float)>& coverage, const Colour& colour);
+    void Paint(const std::function<float(float, float)>& coverage, const Color& color);
     uint32_t width_, height_;
     std::vector<float> premultiplied_;  // r, g, b, a per texel
 };

@@ -22,16 +22,12 @@ Image MakeFur(uint32_t size, uint32_t seed)
             const float hair = ValueNoise(u * 128, v * 8, 128, 8, seed + 2);
             const float fineHair = ValueNoise(u * 256, v * 16, 256, 16, seed + 3);
 
-            Rgb colour = Mix(cream, ginger, 0.35f + 0.45f * patch);
-            colour = Mix(colour, stripe, 0.7f * inStripe);
+            Rgb color = Mix(cream, ginger, 0.35f + 0.45f * patch);
+            color = Mix(color, stripe, 0.7f * inStripe);
             const float strands = 0.55f * hair + 0.45f * fineHair;
-            colour = Scale(colour, 0.84f + 0.28f * strands);
+            color = Scale(color, 0.84f + 0.28f * strands);
 
-            uint8_t* texel = image.Texel(x, y);
-            texel[0] = ToByte(colour.r);
-            texel[1] = ToByte(colour.g);
-            texel[2] = ToByte(colour.b);
-            texel[3] = 255;
+            image.SetOpaque(x, y, color.r, color.g, color.b);
         }
     }
     return image;

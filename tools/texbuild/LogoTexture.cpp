@@ -18,11 +18,11 @@ struct Design {
 Image MakeLogo(uint32_t size)
 {
     const Design s{size / 256.0f};
-    const Colour ink{0.16f, 0.09f, 0.05f, 1.0f};
-    const Colour orange{0.97f, 0.60f, 0.20f, 1.0f};
-    const Colour pink{0.98f, 0.62f, 0.66f, 1.0f};
-    const Colour eye{0.62f, 0.86f, 0.25f, 1.0f};
-    const Colour white{1.0f, 1.0f, 1.0f, 1.0f};
+    const Color ink{0.16f, 0.09f, 0.05f, 1.0f};
+    const Color orange{0.97f, 0.60f, 0.20f, 1.0f};
+    const Color pink{0.98f, 0.62f, 0.66f, 1.0f};
+    const Color eye{0.62f, 0.86f, 0.25f, 1.0f};
+    const Color white{1.0f, 1.0f, 1.0f, 1.0f};
 
     const std::vector<float> leftEar{s(44), s(92), s(58), s(8), s(118), s(52)};
     const std::vector<float> rightEar{s(212), s(92), s(198), s(8), s(138), s(52)};

@@ -52,8 +52,8 @@ Image Downsample(const Image& source)
             }
             uint8_t* out = target.Texel(x, y);
             for (int c = 0; c < 3; ++c) {
-                const float colour = alpha > 0 ? premultiplied[c] / alpha : plain[c];
-                out[c] = ToByte(colour / 255.0f);
+                const float color = alpha > 0 ? premultiplied[c] / alpha : plain[c];
+                out[c] = ToByte(color / 255.0f);
             }
             out[3] = ToByte(alpha);
         }

@@ -31,3 +31,8 @@ struct NamedTexture {
     Image Make() const { return make(size, seed); }
 };
 const std::vector<NamedTexture>& ShippedTextures();
+
+// `texbuild shipped`: the command that makes each shipped texture, one a
+// line, without the tool's name and with the bare file name as the output
+// ("make wood wood.dds --seed 11 --size 256"). Returns the exit code.
+int PrintShippedTextures();

@@ -1,5 +1,7 @@
 #include "tools/texbuild/ProceduralTextures.h"
 
+#include <cstdio>
+
 const std::vector<NamedTexture>& ShippedTextures()
 {
     static const std::vector<NamedTexture> textures = {
@@ -10,4 +12,17 @@ const std::vector<NamedTexture>& ShippedTextures()
         {"numbers", 512, 0, [](uint32_t size, uint32_t) { return MakeNumbers(size, size / 8); }},
     };
     return textures;
+}
+
+int PrintShippedTextures()
+{
+    for (const NamedTexture& texture : ShippedTextures()) {
+        std::string line = "make " + texture.name + " " + texture.name + ".dds";
+        // The logo and the digits take no seed, and are made at their own size.
+        if (texture.seed != 0)
+            line += " --seed " + std::to_string(texture.seed) +
+                    " --size " + std::to_string(texture.size);
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
 }

@@ -30,13 +30,9 @@ Image MakeStone(uint32_t size, uint32_t seed)
             stone = Scale(stone, 0.72f + 0.28f * SmoothStep(0.03f, 0.2f, edge));
             const float jointNoise = ValueNoise(u * 96, v * 96, 96, 96, seed + 5);
             const Rgb mortar = Scale(joint, 0.8f + 0.4f * jointNoise);
-            const Rgb colour = Mix(mortar, stone, SmoothStep(0.025f, 0.05f, edge));
+            const Rgb color = Mix(mortar, stone, SmoothStep(0.025f, 0.05f, edge));
 
-            uint8_t* texel = image.Texel(x, y);
-            texel[0] = ToByte(colour.r);
-            texel[1] = ToByte(colour.g);
-            texel[2] = ToByte(colour.b);
-            texel[3] = 255;
+            image.SetOpaque(x, y, color.r, color.g, color.b);
         }
     }
     return image;

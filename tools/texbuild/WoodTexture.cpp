@@ -20,14 +20,10 @@ Image MakeWood(uint32_t size, uint32_t seed)
             const float band = SmoothStep(0.55f, 0.9f, ring) * (1.0f - SmoothStep(0.93f, 1.0f, ring));
             const float fibres = ValueNoise(u * 6, v * 160, 6, 160, seed + 2);
             const float pores = ValueNoise(u * 24, v * 320, 24, 320, seed + 3);
-            Rgb colour = Mix(early, late, band * 0.85f);
-            colour = Mix(colour, knot, 0.25f * SmoothStep(0.6f, 0.9f, warp));
-            colour = Scale(colour, 0.88f + 0.16f * fibres - 0.08f * SmoothStep(0.7f, 1.0f, pores));
-            uint8_t* texel = image.Texel(x, y);
-            texel[0] = ToByte(colour.r);
-            texel[1] = ToByte(colour.g);
-            texel[2] = ToByte(colour.b);
-            texel[3] = 255;
+            Rgb color = Mix(early, late, band * 0.85f);
+            color = Mix(color, knot, 0.25f * SmoothStep(0.6f, 0.9f, warp));
+            color = Scale(color, 0.88f + 0.16f * fibres - 0.08f * SmoothStep(0.7f, 1.0f, pores));
+            image.SetOpaque(x, y, color.r, color.g, color.b);
         }
     }
     return image;

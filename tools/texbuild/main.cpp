@@ -149,6 +149,11 @@ int ToPng(const std::vector<std::string>& args)
     return error.empty() ? 0 : Fail(error);
 }
 
+int Shipped(const std::vector<std::string>& args)
+{
+    return args.empty() ? PrintShippedTextures() : Fail("shipped takes no arguments");
+}
+
 const ToolShell kShell{
     kTool,
     "texbuild: makes DDS textures (32-bit A8R8G8B8, DXT1 or DXT5, with a full mip chain)\n",
@@ -168,6 +173,9 @@ const ToolShell kShell{
         {"topng", ToPng,
          "  texbuild topng IN.dds OUT.png [--level N]\n"
          "      one level of a DDS written by this tool, decoded, to look at\n"},
+        {"shipped", Shipped,
+         "  texbuild shipped\n"
+         "      the command that makes each texture data/ ships, one a line\n"},
     },
     "--format F: a8r8g8b8 (the default: 4 bytes a texel, exact), dxt1 (half a\n"
     "byte a texel, no alpha: for opaque textures) or dxt5 (1 byte a texel, with\n"

@@ -1,4 +1,4 @@
-#include "tools/shaderasm/DeclarationTokens.h"
+#include "tools/shaderasm/DclTokens.h"
 
 #include "tools/shaderasm/RegisterTable.h"
 #include "tools/shaderasm/SourceText.h"
@@ -21,9 +21,9 @@ struct TextureType {
 
 const TextureType kTextureTypes[] = {{"2d", 2}, {"cube", 3}, {"volume", 4}};
 
-constexpr uint32_t kUsageIndexShift = kDeclarationUsageIndexShift;
-constexpr uint32_t kMaxUsageIndex = kDeclarationUsageIndexMask;
-constexpr uint32_t kTextureTypeShift = kDeclarationTextureTypeShift;
+constexpr uint32_t kUsageIndexShift = kDclUsageIndexShift;
+constexpr uint32_t kMaxUsageIndex = kDclUsageIndexMask;
+constexpr uint32_t kTextureTypeShift = kDclTextureTypeShift;
 
 bool ParseUsage(const std::string& part, uint32_t& usage, uint32_t& index)
 {
@@ -45,10 +45,10 @@ bool ParseUsage(const std::string& part, uint32_t& usage, uint32_t& index)
 
 }  // namespace
 
-std::string ParseDeclarationSuffixes(const std::vector<std::string>& parts,
-                                     const ShaderModel& model, DeclarationSuffixes& out)
+std::string ParseDclSuffixes(const std::vector<std::string>& parts, const ShaderModel& model,
+                             DclSuffixes& out)
 {
-    out = DeclarationSuffixes();
+    out = DclSuffixes();
     for (const std::string& part : parts) {
         uint32_t modifier = 0;
         if (part == "pp")
@@ -81,9 +81,8 @@ std::string ParseDeclarationSuffixes(const std::vector<std::string>& parts,
     return std::string();
 }
 
-std::string MakeDeclarationToken(const DeclarationSuffixes& suffixes,
-                                 const DestinationParameter& declared, const ShaderModel& model,
-                                 uint32_t& token)
+std::string MakeDclToken(const DclSuffixes& suffixes, const DestinationParameter& declared,
+                         const ShaderModel& model, uint32_t& token)
 {
     const std::string name = RegisterName(declared.reg, model);
     token = 0x80000000;

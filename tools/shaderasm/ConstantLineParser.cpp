@@ -1,4 +1,4 @@
-#include "tools/shaderasm/DeclarationParser.h"
+#include "tools/shaderasm/ConstantLineParser.h"
 
 #include "tools/shaderasm/RegisterTable.h"
 #include "tools/shaderasm/SourceText.h"

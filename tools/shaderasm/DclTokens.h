@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct DeclarationSuffixes {
+struct DclSuffixes {
     bool hasUsage = false;
     uint32_t usage = 0;
     uint32_t usageIndex = 0;
@@ -16,13 +16,12 @@ struct DeclarationSuffixes {
 
 // Reads the parts after "dcl" ("texcoord1", "2d", "centroid", ...). Returns an
 // empty string, or the reason.
-std::string ParseDeclarationSuffixes(const std::vector<std::string>& parts,
-                                     const ShaderModel& model, DeclarationSuffixes& out);
+std::string ParseDclSuffixes(const std::vector<std::string>& parts, const ShaderModel& model,
+                             DclSuffixes& out);
 
 // Checks the suffixes against the declared register and makes the token.
-std::string MakeDeclarationToken(const DeclarationSuffixes& suffixes,
-                                 const DestinationParameter& declared, const ShaderModel& model,
-                                 uint32_t& token);
+std::string MakeDclToken(const DclSuffixes& suffixes, const DestinationParameter& declared,
+                         const ShaderModel& model, uint32_t& token);
 
 // ps_2_0 declares its colour (v#) and texture coordinate (t#) inputs
 // without a usage, as ps_3_0 does vPos and vFace; every other input and
@@ -35,8 +34,8 @@ const char* UsageName(uint32_t usage);
 const char* TextureTypeName(uint32_t textureType);
 
 // The fields of a declaration token.
-constexpr uint32_t kDeclarationUsageMask = 0x1F;
-constexpr uint32_t kDeclarationUsageIndexShift = 16;
-constexpr uint32_t kDeclarationUsageIndexMask = 0xF;
-constexpr uint32_t kDeclarationTextureTypeShift = 27;
-constexpr uint32_t kDeclarationTextureTypeMask = 0xF;
+constexpr uint32_t kDclUsageMask = 0x1F;
+constexpr uint32_t kDclUsageIndexShift = 16;
+constexpr uint32_t kDclUsageIndexMask = 0xF;
+constexpr uint32_t kDclTextureTypeShift = 27;
+constexpr uint32_t kDclTextureTypeMask = 0xF;

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-// The marker that starts a declaration line.
-constexpr const char* kDeclarationMarker = "//!";
+// The marker that starts a constant line.
+constexpr const char* kConstantLineMarker = "//!";
 
 // Whether a declaration can give the name: letters, digits and underscores,
 // not starting with a digit.
