@@ -47,12 +47,6 @@ using Bytes = std::string;
 constexpr uint32_t kSeed = 0x5EED2026;
 constexpr int kCopiesPerKind = 2000;
 
-Bytes ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteBytes(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -72,7 +66,7 @@ std::vector<Bytes> Shipped(const std::string& suffix)
     std::sort(paths.begin(), paths.end());  // directory order differs between runs
     std::vector<Bytes> files;
     for (const fs::path& path : paths)
-        files.push_back(ReadBytes(path));
+        files.push_back(ReadFileBytes(path.string()));
     return files;
 }
 
@@ -552,7 +546,7 @@ TEST_F(Mutation, SettingsFiles)
     // Lua does not check precompiled code, so the loader takes source text
     // only: every truncation of a precompiled file, and damage of any kind,
     // is refused.
-    const Bytes precompiled = ReadBytes(RepositoryPath("tests/fixtures/settings-precompiled.luac"));
+    const Bytes precompiled = ReadRepositoryFile("tests/fixtures/settings-precompiled.luac");
     ASSERT_FALSE(precompiled.empty());
     for (size_t size = 1; size < precompiled.size(); ++size)
         EXPECT_FALSE(load(precompiled.substr(0, size), static_cast<int>(size), "precompiled, truncated"));
