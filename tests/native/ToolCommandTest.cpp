@@ -1,5 +1,6 @@
 // The two content tools run as a user runs them: exit codes, messages, and
 // the files that their commands write.
+#include "tests/native/support/ToolRun.h"
 #include "tools/meshbuild/BuiltMesh.h"
 #include "tools/texbuild/DdsFile.h"
 #include "tools/texbuild/ImageFile.h"
@@ -15,26 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-    int exitCode;
-    std::string output;  // standard output and standard error together
-};
-
-ToolRun RunTool(const std::string& command)
-{
-    ToolRun run{-1, ""};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, count);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::string Fixture(const std::string& name)
 {
