@@ -1,8 +1,8 @@
 #include "graphics/ShaderBytecode.h"
 #include "graphics/ShaderConstantTable.h"
-#include "tools/shaderasm/Disassembler.h"
 #include "tests/native/support/ScratchFolder.h"
 #include "tests/native/support/ToolRun.h"
+#include "tools/shaderasm/Disassembler.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
 #include <gtest/gtest.h>

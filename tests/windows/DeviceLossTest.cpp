@@ -7,9 +7,9 @@
 #include "graphics/SceneContent.h"
 #include "graphics/SpritePipeline.h"
 #include "scene/SceneState.h"
+#include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/SceneTestSupport.h"
 #include "tests/windows/support/VtableSwap.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"
-#include "tests/windows/support/VtableSwap.h"
 #include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestDevice.h"
+#include "tests/windows/support/VtableSwap.h"
 #include "tests/windows/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>

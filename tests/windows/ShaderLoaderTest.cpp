@@ -3,10 +3,10 @@
 #include "graphics/SafeRelease.h"
 #include "graphics/ShaderBytecode.h"
 #include "graphics/ShaderLoaders.h"
-#include "tests/windows/support/VtableSwap.h"
 #include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestDevice.h"
+#include "tests/windows/support/VtableSwap.h"
 #include "tests/windows/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>

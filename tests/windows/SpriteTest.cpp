@@ -6,9 +6,9 @@
 #include "graphics/Sprite.h"
 #include "graphics/SpritePipeline.h"
 #include "settings/SettingsStore.h"
+#include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/SceneTestSupport.h"
 #include "tests/windows/support/VtableSwap.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/WorkingFolder.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
