@@ -1,15 +1,24 @@
 // game_bench MODE [--option N ...], run under Wine in a folder that holds
 // data/ and a settings.ini. See scripts/bench.
+#include "bench/common/FigureLog.h"
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
+#include "tests/windows/support/ImportTable.h"
+#include "tests/windows/support/MessageBoxRecorder.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
+// dlltool's name for the delay-load descriptor of d3dx9_43.dll, after the
+// library's file name (shell/CMakeLists.txt).
+extern "C" const ImgDelayDescr __DELAY_IMPORT_DESCRIPTOR_libd3dx9_43_delayed_a;
+
 int main(int argc, char** argv)
 {
+    // The import probes reach D3DX's delay-load table through it.
+    ImportTable::UseDelayLoadDescriptor(&__DELAY_IMPORT_DESCRIPTOR_libd3dx9_43_delayed_a);
     // D3DX is delay-loaded here as in the program, whose WinMain loads it
     // before anything else: so does the bench, so that every figure (the bare
     // devices' too) is taken with the same libraries loaded as in the program.
@@ -28,7 +37,11 @@ int main(int argc, char** argv)
         {"scripts", RunScriptBench},
         {"reset", RunDeviceResetBench},
     };
-    const MessageBoxCloser closer;
+    // Every message box is closed as soon as it appears and printed as a
+    // note: a bench never waits for a user.
+    const MessageBoxRecorder closer([](const RecordedMessageBox& box) {
+        PrintNote("message box \"" + box.caption + "\": " + box.text);
+    });
     if (argc >= 2)
         for (const Mode& mode : kModes)
             if (std::strcmp(argv[1], mode.name) == 0) {

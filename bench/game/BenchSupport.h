@@ -1,6 +1,9 @@
 #pragma once
 // What the program-side benchmarks share: the clock, a window made as the
-// program makes its own, message pumping, waiting for the device, options.
+// program makes its own, waiting for the device, options. The window, message
+// pumping and the message-box reader are windows_support's (tests/windows/support).
+#include "tests/windows/support/TestWindow.h"
+
 #include <windows.h>
 
 #include <d3d9.h>
@@ -14,21 +17,6 @@ double Now();
 // The back buffer of a device made for it has the configured size.
 HWND OpenProgramWindow();
 void CloseProgramWindow(HWND window);
-// Handles every waiting message of this thread, as the frame loop does.
-void PumpMessages();
-
-// While one lives, every message box that this thread shows is closed as
-// soon as it appears and printed as a note: a bench never waits for a user.
-class MessageBoxCloser {
-public:
-    MessageBoxCloser();
-    ~MessageBoxCloser();
-    MessageBoxCloser(const MessageBoxCloser&) = delete;
-    MessageBoxCloser& operator=(const MessageBoxCloser&) = delete;
-
-private:
-    HHOOK hook_ = nullptr;
-};
 
 // Blocks until the device has finished the work issued so far.
 void WaitForDevice(IDirect3DDevice9* device);

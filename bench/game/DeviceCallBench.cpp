@@ -3,13 +3,13 @@
 #include "bench/common/FigureLog.h"
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
-#include "bench/probes/AllocationCounter.h"
 #include "bench/probes/DeviceCallCounter.h"
 #include "bench/probes/DeviceMethods.h"
 #include "bench/probes/ImportCallCounter.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
+#include "tests/windows/support/AllocationCounter.h"
 
 #include <cstdio>
 

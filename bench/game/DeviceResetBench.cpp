@@ -6,12 +6,11 @@
 #include "bench/common/FigureLog.h"
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
-#include "bench/probes/DeviceMethods.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
+#include "tests/windows/support/VtableSwap.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -22,28 +21,6 @@ HRESULT STDMETHODCALLTYPE ReportNotReset(IDirect3DDevice9*)
 {
     return D3DERR_DEVICENOTRESET;
 }
-
-// While it lives, the device's TestCooperativeLevel says D3DERR_DEVICENOTRESET.
-class NotResetDevice {
-public:
-    explicit NotResetDevice(IDirect3DDevice9* device)
-        : object_(reinterpret_cast<void***>(device)), realTable_(*object_)
-    {
-        table_.assign(realTable_, realTable_ + DEVICE_METHOD_COUNT);
-        for (int slot = 0; slot < DEVICE_METHOD_COUNT; ++slot)
-            if (std::strcmp(DeviceMethodName(slot), "TestCooperativeLevel") == 0)
-                table_[slot] = reinterpret_cast<void*>(&ReportNotReset);
-        *object_ = table_.data();
-    }
-    ~NotResetDevice() { *object_ = realTable_; }
-    NotResetDevice(const NotResetDevice&) = delete;
-    NotResetDevice& operator=(const NotResetDevice&) = delete;
-
-private:
-    void*** object_;
-    void** realTable_;
-    std::vector<void*> table_;
-};
 
 void FullFrame()
 {
@@ -86,7 +63,10 @@ int RunDeviceResetBench(int argc, char** argv)
 
     std::vector<double> reset, full;
     {
-        const NotResetDevice notReset(device);
+        // While it lives, the device's TestCooperativeLevel says D3DERR_DEVICENOTRESET.
+        const VtableSwap notReset(device, DeviceVtableLength(),
+                                  VtableSlot(&IDirect3DDevice9::TestCooperativeLevel),
+                                  reinterpret_cast<void*>(&ReportNotReset));
         SecondsPerFrame(device, ResetFrame, 3);
         for (int block = 0; block < blocks; ++block) {
             if (block % 2 == 0) {

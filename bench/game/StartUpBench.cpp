@@ -4,11 +4,12 @@
 #include "bench/common/FigureLog.h"
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
-#include "bench/probes/ImportHook.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
 #include "settings/SettingsStore.h"
+#include "tests/windows/support/ImportSwap.h"
+#include "tests/windows/support/TestDevice.h"
 
 #include <d3dx9tex.h>
 
@@ -81,21 +82,19 @@ HRESULT WINAPI RecordingTextureFromFile(IDirect3DDevice9* device, const char* pa
     return g_textureFromFile(device, path, texture);
 }
 
+// The swaps last as long as the sample process.
 void HookFileOpenings()
 {
-    void* original = nullptr;
-    if (ImportHook::Replace("kernel32.dll", "CreateFileA",
-                            reinterpret_cast<void*>(&RecordingCreateFileA), &original))
-        g_createFileA = reinterpret_cast<CreateFileAFunction>(original);
-    if (ImportHook::Replace("msvcrt.dll", "fopen", reinterpret_cast<void*>(&RecordingFopen),
-                            &original))
-        g_fopen = reinterpret_cast<FopenFunction>(original);
-    if (ImportHook::Replace("msvcrt.dll", "fopen_s", reinterpret_cast<void*>(&RecordingFopenS),
-                            &original))
-        g_fopenS = reinterpret_cast<FopenSFunction>(original);
-    if (ImportHook::Replace("d3dx9_43.dll", "D3DXCreateTextureFromFileA",
-                            reinterpret_cast<void*>(&RecordingTextureFromFile), &original))
-        g_textureFromFile = reinterpret_cast<TextureFromFileFunction>(original);
+    static ImportSwap createFileA("kernel32.dll", "CreateFileA",
+                                  reinterpret_cast<void*>(&RecordingCreateFileA));
+    static ImportSwap fopen("msvcrt.dll", "fopen", reinterpret_cast<void*>(&RecordingFopen));
+    static ImportSwap fopenS("msvcrt.dll", "fopen_s", reinterpret_cast<void*>(&RecordingFopenS));
+    static ImportSwap textureFromFile("d3dx9_43.dll", "D3DXCreateTextureFromFileA",
+                                      reinterpret_cast<void*>(&RecordingTextureFromFile));
+    g_createFileA = reinterpret_cast<CreateFileAFunction>(createFileA.Original());
+    g_fopen = reinterpret_cast<FopenFunction>(fopen.Original());
+    g_fopenS = reinterpret_cast<FopenSFunction>(fopenS.Original());
+    g_textureFromFile = reinterpret_cast<TextureFromFileFunction>(textureFromFile.Original());
 }
 
 // Seconds from creating the interface to a cleared frame presented and
@@ -109,21 +108,11 @@ double BareDeviceSeconds()
         CloseProgramWindow(window);
         return -1.0;
     }
-    D3DPRESENT_PARAMETERS parameters = {};
-    parameters.BackBufferWidth = SettingsStore::Width();
-    parameters.BackBufferHeight = SettingsStore::Height();
-    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    parameters.BackBufferCount = 1;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = window;
-    parameters.Windowed = TRUE;
-    parameters.EnableAutoDepthStencil = TRUE;
-    parameters.AutoDepthStencilFormat = D3DFMT_D16;
     IDirect3DDevice9* device = nullptr;
     double seconds = -1.0;
-    if (SUCCEEDED(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters,
-                                         &device))) {
+    if (SUCCEEDED(CreateBareDevice(direct3D, window, SettingsStore::Width(), SettingsStore::Height(),
+                                   DepthBuffer::D16, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                   &device))) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(255, 0, 0, 0),
                       1.0f, 0);
         device->Present(nullptr, nullptr, nullptr, nullptr);

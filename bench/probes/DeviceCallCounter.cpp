@@ -1,10 +1,12 @@
 #include "bench/probes/DeviceCallCounter.h"
 
 #include "bench/probes/DeviceMethods.h"
+#include "tests/windows/support/VtableSwap.h"
 
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 
 // Read and written by the thunks below.
 extern "C" {
@@ -81,8 +83,7 @@ constexpr int kVertexConstants = 256;
 constexpr int kPixelConstants = 224;
 
 IDirect3DDevice9* g_device = nullptr;
-void** g_originalTable = nullptr;
-void* g_table[DEVICE_METHOD_COUNT + kExMethodCount];
+std::unique_ptr<VtableSwap> g_swap;
 void* g_real[DEVICE_METHOD_COUNT];
 void* g_hooks[DEVICE_METHOD_COUNT];
 bool g_stubbed[DEVICE_METHOD_COUNT];
@@ -308,7 +309,7 @@ namespace DeviceCallCounter {
 
 bool Attach(IDirect3DDevice9* device)
 {
-    if (g_device || !device || !ThunksAreLaidOut())
+    if (g_device || !device || !ThunksAreLaidOut() || DeviceVtableLength() != DEVICE_METHOD_COUNT)
         return false;
     ModuleRange(GetModuleHandleA(nullptr), bench_program_begin, bench_program_end);
     ModuleRange(GetModuleHandleA("d3dx9_43.dll"), bench_d3dx_begin, bench_d3dx_end);
@@ -325,8 +326,7 @@ bool Attach(IDirect3DDevice9* device)
                 reinterpret_cast<void*>(&HookSetVertexShaderConstantF));
     InstallHook("SetPixelShaderConstantF", reinterpret_cast<void*>(&HookSetPixelShaderConstantF));
 
-    g_originalTable = *reinterpret_cast<void***>(device);
-    int entries = DEVICE_METHOD_COUNT;
+    size_t entries = DEVICE_METHOD_COUNT;
     IDirect3DDevice9Ex* extended = nullptr;
     if (SUCCEEDED(device->QueryInterface(__uuidof(IDirect3DDevice9Ex),
                                          reinterpret_cast<void**>(&extended)))) {
@@ -335,16 +335,14 @@ bool Attach(IDirect3DDevice9* device)
             entries += kExMethodCount;
         extended->Release();
     }
-    for (int i = 0; i < entries; ++i)
-        g_table[i] = g_originalTable[i];
+    g_swap = std::make_unique<VtableSwap>(device, entries);
     for (int slot = 0; slot < DEVICE_METHOD_COUNT; ++slot) {
-        g_real[slot] = g_originalTable[slot];
+        g_real[slot] = g_swap->Original(slot);
         Retarget(slot);
-        g_table[slot] = const_cast<unsigned char*>(bench_device_thunks + kThunkBytes * slot);
+        g_swap->Replace(slot, const_cast<unsigned char*>(bench_device_thunks + kThunkBytes * slot));
     }
     ResetCounts();
     ForgetState();
-    *reinterpret_cast<void***>(device) = g_table;
     g_device = device;
     return true;
 }
@@ -353,9 +351,8 @@ void Detach()
 {
     if (!g_device)
         return;
-    *reinterpret_cast<void***>(g_device) = g_originalTable;
+    g_swap.reset();
     g_device = nullptr;
-    g_originalTable = nullptr;
 }
 
 void ResetCounts()

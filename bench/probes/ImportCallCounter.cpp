@@ -1,6 +1,6 @@
 #include "bench/probes/ImportCallCounter.h"
 
-#include "bench/probes/ImportHook.h"
+#include "tests/windows/support/ImportTable.h"
 
 #include <cstring>
 
@@ -69,7 +69,7 @@ int Watch(const char* dll)
         g_unwatched = false;
     }
     int added = 0;
-    ImportHook::ForEachImport(dll, [&](const char* name, void** entry) {
+    ImportTable::ForEachImport(dll, [&](const char* name, void** entry) {
         const auto* target = static_cast<const unsigned char*>(*entry);
         const bool watchedAlready =
             target >= bench_import_thunks && target < bench_import_thunks + 16 * kMaxWatched;
@@ -84,7 +84,7 @@ int Watch(const char* dll)
         // The target first: the function may be the one that rewrites the entry.
         bench_import_targets[index] = *entry;
         bench_import_calls[index] = 0;
-        if (ImportHook::WriteEntry(entry, Thunk(index))) {
+        if (ImportTable::WriteEntry(entry, Thunk(index))) {
             ++g_watchedCount;
             ++added;
         }
@@ -96,7 +96,7 @@ void Unwatch()
 {
     std::memcpy(g_countsAtUnwatch, bench_import_calls, sizeof g_countsAtUnwatch);
     for (int i = g_watchedCount - 1; i >= 0; --i)
-        ImportHook::WriteEntry(g_watched[i].entry, bench_import_targets[i]);
+        ImportTable::WriteEntry(g_watched[i].entry, bench_import_targets[i]);
     g_unwatched = true;
 }
 

@@ -3,6 +3,7 @@
 // precompiled, each stopped with its message, in bounded memory.
 #include "settings/LuaMessage.h"
 #include "settings/LuaSandbox.h"
+#include "tests/native/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -40,13 +40,9 @@ protected:
 
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() /
-                  ("lua-sandbox-" + std::to_string(getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
         // Relative names, as the program's: Lua shortens long chunk names.
         previous_ = fs::current_path();
-        fs::current_path(folder_);
+        fs::current_path(folder_.path);
         state_ = NewScriptState();
         ASSERT_NE(state_, nullptr);
     }
@@ -55,7 +51,6 @@ protected:
     {
         CloseScriptState(state_);
         fs::current_path(previous_);
-        fs::remove_all(folder_);
     }
 
     std::string Write(const std::string& name, const std::string& bytes)
@@ -75,7 +70,7 @@ protected:
         return status;
     }
 
-    fs::path folder_;
+    ScratchFolder folder_{"lua-sandbox"};
     fs::path previous_;
     lua_State* state_ = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "tests/native/support/ScratchFolder.h"
 #include "tools/meshbuild/CatModel.h"
 #include "tools/meshbuild/MeshOptimize.h"
 #include "tools/meshbuild/Primitives.h"
@@ -14,8 +15,6 @@
 #include <limits>
 #include <map>
 #include <set>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -41,20 +40,6 @@ std::vector<uint8_t> ImageOf(const BuiltMesh& mesh)
 {
     return EncodeMeshImage(mesh.vertices, mesh.indices);
 }
-
-// A scratch folder under the system's temporary folder, removed afterwards.
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder()
-    {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        path = fs::temp_directory_path() /
-               ("meshbuild-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() { fs::remove_all(path); }
-};
 
 BuiltMesh OneQuad()
 {
@@ -365,7 +350,7 @@ TEST(CheckBuiltMesh, RefusesWhatTheProgramCouldNotDrawWithTheReason)
 
 TEST(MeshFile, WritesReadsBackAndNamesTheFileInEveryError)
 {
-    ScratchFolder folder;
+    ScratchFolder folder("meshbuild");
     const std::string path = (folder.path / "cube.mesh").string();
     const BuiltMesh cube = BuildCube();
     ASSERT_EQ(WriteMeshFile(path, cube), "");

@@ -1,12 +1,11 @@
 #include "graphics/ShaderBytecode.h"
 #include "graphics/ShaderConstantTable.h"
+#include "tests/native/support/ScratchFolder.h"
+#include "tests/native/support/ToolRun.h"
 #include "tools/shaderasm/Disassembler.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -425,40 +424,15 @@ TEST(ShaderAssembler, TheSameSourceGivesTheSameBytes)
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-ToolRun RunTool(const std::string& arguments)
+// shaderasm of this build with these arguments.
+ToolRun Shaderasm(const std::string& arguments)
 {
-    ToolRun run;
-    const std::string command = std::string("\"") + SHADERASM_PATH + "\" " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[512];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, count);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunTool(std::string("\"") + SHADERASM_PATH + "\" " + arguments);
 }
 
 class ShaderAssemblerTool : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() /
-                  ("shaderasm-test-" + std::to_string(getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
 
     void Write(const std::string& name, const std::string& text) const
     {
@@ -472,7 +446,7 @@ protected:
                                     std::istreambuf_iterator<char>());
     }
 
-    fs::path folder_;
+    ScratchFolder folder_{"shaderasm-test"};
 };
 
 }  // namespace
@@ -481,7 +455,7 @@ TEST_F(ShaderAssemblerTool, WritesWhatTheAssemblerMakes)
 {
     const std::string source = "ps_3_0\n//! float4 g_c c0 = 1, 2, 3, 4\nmov oC0, c0\n";
     Write("good.asm", source);
-    const ToolRun run = RunTool(Path("good.asm") + " -o " + Path("good.shd"));
+    const ToolRun run = Shaderasm(Path("good.asm") + " -o " + Path("good.shd"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(Read("good.shd"), AssembleShader(source).bytes);
@@ -503,7 +477,7 @@ TEST_F(ShaderAssemblerTool, SourceErrorsAreReportedAndWriteNothing)
     for (const Case& c : cases) {
         Write("bad.asm", c.source);
         Write("bad.shd", "stale output of an earlier run");
-        const ToolRun run = RunTool(Path("bad.asm") + " -o " + Path("bad.shd"));
+        const ToolRun run = Shaderasm(Path("bad.asm") + " -o " + Path("bad.shd"));
         EXPECT_EQ(run.exitCode, 1) << c.source;
         EXPECT_EQ(run.output, Path("bad.asm") + c.message);
         EXPECT_FALSE(fs::exists(Path("bad.shd"))) << c.source;
@@ -512,7 +486,7 @@ TEST_F(ShaderAssemblerTool, SourceErrorsAreReportedAndWriteNothing)
 
 TEST_F(ShaderAssemblerTool, AMissingSourceIsReportedAndWritesNothing)
 {
-    const ToolRun run = RunTool(Path("missing.asm") + " -o " + Path("out.shd"));
+    const ToolRun run = Shaderasm(Path("missing.asm") + " -o " + Path("out.shd"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "shaderasm: error: cannot open " + Path("missing.asm") +
                               ": No such file or directory\n");
@@ -522,7 +496,7 @@ TEST_F(ShaderAssemblerTool, AMissingSourceIsReportedAndWritesNothing)
 TEST_F(ShaderAssemblerTool, AnUnwritableOutputIsReported)
 {
     Write("good.asm", "vs_3_0\nmov r0, c0\n");
-    const ToolRun run = RunTool(Path("good.asm") + " -o " + Path("no/such/folder/out.shd"));
+    const ToolRun run = Shaderasm(Path("good.asm") + " -o " + Path("no/such/folder/out.shd"));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "shaderasm: error: cannot create " + Path("no/such/folder/out.shd") +
                               ": No such file or directory\n");
@@ -532,8 +506,8 @@ TEST_F(ShaderAssemblerTool, DisassemblesToStandardOutputOrReportsWhyNot)
 {
     const std::string source = "ps_3_0\n//! sampler2D g_s s0\ndcl_2d s0\n(p0) texld r0, v0, s0\n";
     Write("good.asm", source);
-    ASSERT_EQ(RunTool(Path("good.asm") + " -o " + Path("good.shd")).exitCode, 0);
-    const ToolRun run = RunTool("--disassemble " + Path("good.shd"));
+    ASSERT_EQ(Shaderasm(Path("good.asm") + " -o " + Path("good.shd")).exitCode, 0);
+    const ToolRun run = Shaderasm("--disassemble " + Path("good.shd"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::vector<uint8_t> bytes = Read("good.shd");
     std::string text;
@@ -541,11 +515,11 @@ TEST_F(ShaderAssemblerTool, DisassemblesToStandardOutputOrReportsWhyNot)
     EXPECT_EQ(run.output, text);
 
     Write("short.shd", "abc");
-    const ToolRun bad = RunTool("--disassemble " + Path("short.shd"));
+    const ToolRun bad = Shaderasm("--disassemble " + Path("short.shd"));
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.output,
               "shaderasm: error: " + Path("short.shd") + " is too short for a shader program\n");
-    const ToolRun missing = RunTool("--disassemble " + Path("missing.shd"));
+    const ToolRun missing = Shaderasm("--disassemble " + Path("missing.shd"));
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.output, "shaderasm: error: cannot open " + Path("missing.shd") +
                                   ": No such file or directory\n");
@@ -553,14 +527,14 @@ TEST_F(ShaderAssemblerTool, DisassemblesToStandardOutputOrReportsWhyNot)
 
 TEST_F(ShaderAssemblerTool, HelpAndUsage)
 {
-    const ToolRun help = RunTool("--help");
+    const ToolRun help = Shaderasm("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.output.rfind("usage: shaderasm input.asm -o output.shd\n", 0), 0u);
     EXPECT_NE(help.output.find("//! float4x4 g_transform c0"), std::string::npos);
     EXPECT_NE(help.output.find("shaderasm --disassemble input.shd"), std::string::npos);
 
     Write("good.asm", "vs_3_0\n");
-    const ToolRun bare = RunTool("");
+    const ToolRun bare = Shaderasm("");
     EXPECT_EQ(bare.exitCode, 1);
     EXPECT_EQ(bare.output, help.output) << "no arguments: the help, as an error";
     const struct {
@@ -580,7 +554,7 @@ TEST_F(ShaderAssemblerTool, HelpAndUsage)
         {"--disassemble --disassemble " + Path("good.asm"), "--disassemble is given twice"},
     };
     for (const auto& c : cases) {
-        const ToolRun run = RunTool(c.arguments);
+        const ToolRun run = Shaderasm(c.arguments);
         EXPECT_EQ(run.exitCode, 1) << c.arguments;
         EXPECT_EQ(run.output, "shaderasm: error: " + c.problem + " (see --help)\n") << c.arguments;
         EXPECT_FALSE(fs::exists(Path("out.shd"))) << c.arguments;

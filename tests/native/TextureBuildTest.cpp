@@ -1,3 +1,4 @@
+#include "tests/native/support/ScratchFolder.h"
 #include "tools/common/FileBytes.h"
 #include "tools/texbuild/DdsFile.h"
 #include "tools/texbuild/ImageFile.h"
@@ -9,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -68,19 +67,6 @@ void EdgeAndInsideDifferences(const Image& image, float& edge, float& inside)
     edge = float(wrap / (w + h));
     inside = float(interior / (w + h));
 }
-
-struct ScratchFolder {
-    fs::path path;
-    ScratchFolder()
-    {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        path = fs::temp_directory_path() /
-               ("texbuild-" + std::string(test->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchFolder() { fs::remove_all(path); }
-};
 
 }  // namespace
 
@@ -317,7 +303,7 @@ TEST(Numbers, TheBandFromThreeTenthsToFourTenthsShowsAThree)
 
 TEST(ImageFile, PngRoundTripsAndItsErrorsNameTheFile)
 {
-    ScratchFolder folder;
+    ScratchFolder folder("texbuild");
     const std::string png = (folder.path / "small.png").string();
     const Image small = Filled(2, 2, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40});
     ASSERT_EQ(SavePng(png, small), "");

@@ -1,5 +1,7 @@
 // The content tools run as a user runs them: exit codes, messages, and the
 // files that their commands write.
+#include "tests/native/support/ScratchFolder.h"
+#include "tests/native/support/ToolRun.h"
 #include "tools/common/FileBytes.h"
 #include "tools/meshbuild/BuiltMesh.h"
 #include "tools/texbuild/DdsFile.h"
@@ -11,31 +13,10 @@
 #include <filesystem>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-    int exitCode;
-    std::string output;  // standard output and standard error together
-};
-
-ToolRun RunTool(const std::string& command)
-{
-    ToolRun run{-1, ""};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, count);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::string Fixture(const std::string& name)
 {
@@ -44,21 +25,12 @@ std::string Fixture(const std::string& name)
 
 class ToolCommandTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() /
-                  ("content-tools-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                   "-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
 
     const std::string meshbuild_ = MESHBUILD_PATH;
     const std::string texbuild_ = TEXBUILD_PATH;
     const std::string shaderasm_ = SHADERASM_PATH;
-    fs::path folder_;
+    ScratchFolder folder_{"content-tools"};
 };
 
 }  // namespace

@@ -55,12 +55,6 @@ struct Row {
     Outcome outcome;
 };
 
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void Write(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -96,7 +90,7 @@ Damage Replaced(const std::string& path, const std::string& contents)
 Damage CopiedOver(const std::string& source, const std::string& path)
 {
     return [source, path](const WorkingFolder& folder) {
-        Write(InFolder(folder, path), Read(InFolder(folder, source)));
+        Write(InFolder(folder, path), ReadFileBytes(InFolder(folder, source)));
     };
 }
 
@@ -104,7 +98,7 @@ Damage CopiedOver(const std::string& source, const std::string& path)
 Damage Truncated(const std::string& path, long long size)
 {
     return [path, size](const WorkingFolder& folder) {
-        std::string bytes = Read(InFolder(folder, path));
+        std::string bytes = ReadFileBytes(InFolder(folder, path));
         bytes.resize(size >= 0 ? size_t(size) : bytes.size() - size_t(-size));
         Write(InFolder(folder, path), bytes);
     };
@@ -115,7 +109,7 @@ Damage Poked(const std::string& path, std::function<size_t(const std::string&)> 
              std::function<int32_t(const std::string&)> value)
 {
     return [path, offset, value](const WorkingFolder& folder) {
-        std::string bytes = Read(InFolder(folder, path));
+        std::string bytes = ReadFileBytes(InFolder(folder, path));
         const int32_t v = value(bytes);
         std::memcpy(&bytes[offset(bytes)], &v, sizeof v);
         Write(InFolder(folder, path), bytes);
@@ -152,7 +146,7 @@ const ExpectedBox SettingsBox(const std::string& textPrefix)
 
 std::vector<Row> SettingsRows()
 {
-    const std::string precompiled = Read(RepositoryPath("tests/fixtures/settings-precompiled.luac"));
+    const std::string precompiled = ReadRepositoryFile("tests/fixtures/settings-precompiled.luac");
     const std::string deviceRefused = "DirectX failed to create a Direct3D9 device";
     return {
         {"SettingsSyntaxError", Replaced("settings.ini", "width = 800\nheight = = 600\n"),
@@ -355,7 +349,7 @@ std::vector<Row> ShaderRows()
     rows.push_back({"MeshFragmentShaderWithADefThatD3DXReadsAsAComment",
                     [](const WorkingFolder& folder) {
                         const std::string path = InFolder(folder, "data/MeshFragmentShader.shd");
-                        const std::string program = Read(path);
+                        const std::string program = ReadFileBytes(path);
                         const uint32_t def[] = {0x05000051, 0xA00F001F, 0x3F80FFFE, 0, 0, 0};
                         Write(path, program.substr(0, 4) +
                                         std::string(reinterpret_cast<const char*>(def), sizeof def) +

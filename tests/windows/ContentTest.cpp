@@ -4,6 +4,8 @@
 // content and the platform alone. The pictures are saved under the build
 // folder (content-preview/) to be looked at.
 #include "graphics/MeshFormat.h"
+#include "graphics/SafeRelease.h"
+#include "tests/windows/support/TestDevice.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"
 
@@ -16,7 +18,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -25,18 +26,10 @@ namespace {
 
 constexpr UINT kWidth = 640, kHeight = 480;
 
-template <typename T>
-void Release(T*& object)
+std::vector<uint8_t> RepositoryBytes(const std::string& relative)
 {
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
-std::vector<uint8_t> ReadRepositoryFile(const std::string& relative)
-{
-    std::ifstream in(RepositoryPath(relative), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadRepositoryFile(relative);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 uint32_t FullMipCount(uint32_t width, uint32_t height)
@@ -73,13 +66,13 @@ struct MeshOnDevice {
 
     ~MeshOnDevice()
     {
-        Release(vertices);
-        Release(indices);
+        SafeRelease(vertices);
+        SafeRelease(indices);
     }
 
     bool Load(IDirect3DDevice9* device, const std::string& relative)
     {
-        const std::vector<uint8_t> file = ReadRepositoryFile(relative);
+        const std::vector<uint8_t> file = RepositoryBytes(relative);
         const std::string problem = CheckMeshImage(file.data(), file.size());
         EXPECT_EQ(problem, "") << relative;
         if (!problem.empty())
@@ -124,16 +117,16 @@ struct MeshShaders {
 
     ~MeshShaders()
     {
-        Release(vertexShader);
-        Release(pixelShader);
-        Release(vertexConstants);
-        Release(pixelConstants);
+        SafeRelease(vertexShader);
+        SafeRelease(pixelShader);
+        SafeRelease(vertexConstants);
+        SafeRelease(pixelConstants);
     }
 
     bool Load(IDirect3DDevice9* device)
     {
-        const std::vector<uint8_t> vs = ReadRepositoryFile("data/MeshVertexShader.shd");
-        const std::vector<uint8_t> ps = ReadRepositoryFile("data/MeshFragmentShader.shd");
+        const std::vector<uint8_t> vs = RepositoryBytes("data/MeshVertexShader.shd");
+        const std::vector<uint8_t> ps = RepositoryBytes("data/MeshFragmentShader.shd");
         if (vs.empty() || ps.empty())
             return false;
         const DWORD* vsCode = reinterpret_cast<const DWORD*>(vs.data());
@@ -157,25 +150,15 @@ protected:
     {
         direct3D_ = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(direct3D_, nullptr);
-        D3DPRESENT_PARAMETERS present = {};
-        present.BackBufferWidth = kWidth;
-        present.BackBufferHeight = kHeight;
-        present.BackBufferFormat = D3DFMT_X8R8G8B8;
-        present.BackBufferCount = 1;
-        present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        present.hDeviceWindow = window_.Handle();
-        present.Windowed = TRUE;
-        present.EnableAutoDepthStencil = TRUE;
-        present.AutoDepthStencilFormat = D3DFMT_D16;
-        ASSERT_EQ(direct3D_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_.Handle(),
-                                          D3DCREATE_HARDWARE_VERTEXPROCESSING, &present, &device_),
+        ASSERT_EQ(CreateBareDevice(direct3D_, window_.Handle(), kWidth, kHeight, DepthBuffer::D16,
+                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &device_),
                   D3D_OK);
     }
 
     void TearDown() override
     {
-        Release(device_);
-        Release(direct3D_);
+        SafeRelease(device_);
+        SafeRelease(direct3D_);
     }
 
     IDirect3DTexture9* LoadTexture(const std::string& relative)
@@ -239,29 +222,17 @@ protected:
     std::vector<D3DCOLOR> EndFrame(const std::string& name)
     {
         device_->EndScene();
-        Release(declaration_);
+        SafeRelease(declaration_);
         std::vector<D3DCOLOR> pixels;
-        IDirect3DSurface9 *target = nullptr, *copy = nullptr;
-        if (SUCCEEDED(device_->GetRenderTarget(0, &target)) &&
-            SUCCEEDED(device_->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_X8R8G8B8,
-                                                           D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-            SUCCEEDED(device_->GetRenderTargetData(target, copy))) {
-            D3DLOCKED_RECT locked = {};
-            if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-                for (UINT y = 0; y < kHeight; ++y) {
-                    const D3DCOLOR* row = reinterpret_cast<const D3DCOLOR*>(
-                        static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-                    pixels.insert(pixels.end(), row, row + kWidth);
-                }
-                copy->UnlockRect();
-            }
+        IDirect3DSurface9* copy = CopyBackBuffer(device_);
+        if (copy) {
+            pixels = ReadSurface(copy).pixels;
             const std::string folder = std::string(MYGAME_BINARY_DIR) + "/content-preview";
             std::filesystem::create_directories(folder);
             D3DXSaveSurfaceToFileA((folder + "/" + name + ".png").c_str(), D3DXIFF_PNG, copy, nullptr,
                                    nullptr);
         }
-        Release(copy);
-        Release(target);
+        SafeRelease(copy);
         return pixels;
     }
 
@@ -325,7 +296,7 @@ TEST_F(ContentTest, EveryShippedTextureLoadsWithItsWholeMipChainAsA8R8G8B8)
 
         // Each level as large as it should be, and holding the file's own
         // texels: D3DX took the chain from the file instead of making one.
-        const std::vector<uint8_t> file = ReadRepositoryFile(t.file);
+        const std::vector<uint8_t> file = RepositoryBytes(t.file);
         size_t offset = 128;
         for (DWORD level = 0; level < levels; ++level) {
             D3DSURFACE_DESC description = {};

@@ -7,9 +7,9 @@
 #include "graphics/SceneContent.h"
 #include "graphics/SpritePipeline.h"
 #include "scene/SceneState.h"
-#include "tests/windows/SceneTestSupport.h"
-#include "tests/windows/support/DeviceFaultInjection.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
+#include "tests/windows/support/SceneTestSupport.h"
+#include "tests/windows/support/VtableSwap.h"
 #include "tests/windows/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,7 @@ protected:
         // Underneath the script: every presented frame is read back first.
         capture_ = std::make_unique<PresentCapture>();
         const auto swap = [](size_t slot, void* replacement) {
-            return std::make_unique<VtableEntrySwap>(g_graphics.device, DeviceVtableLength(),
+            return std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
                                                      slot, replacement);
         };
         present_ = swap(VtableSlot(&IDirect3DDevice9::Present),
@@ -142,12 +142,12 @@ protected:
     }
 
     WorkingFolder folder_;
-    SceneDevice device_;
+    TestDevice device_{640, 480, SamplerFilters::StartUp};
     MessageBoxRecorder boxes_;
     std::unique_ptr<PresentCapture> capture_;
-    std::unique_ptr<VtableEntrySwap> present_;
-    std::unique_ptr<VtableEntrySwap> cooperativeLevel_;
-    std::unique_ptr<VtableEntrySwap> reset_;
+    std::unique_ptr<VtableSwap> present_;
+    std::unique_ptr<VtableSwap> cooperativeLevel_;
+    std::unique_ptr<VtableSwap> reset_;
 };
 
 TEST_F(DeviceLossTest, ALostDeviceDrawsNothingThenIsResetAndDrawsTheSameFrameAgain)

@@ -2,10 +2,10 @@
 // this test program through the wrapped malloc, calloc and realloc and the
 // replaced operator new: that covers the program's code, Lua and the static
 // C++ runtime; allocations inside Wine's DLLs (Direct3D, D3DX) are not seen.
-#include "bench/probes/AllocationCounter.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
+#include "tests/windows/support/AllocationCounter.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"

@@ -125,7 +125,7 @@ TEST_F(GraphicsDeviceTest, BeginFrameClearsTheTargetToOpaqueBlackAndTheDepthToOn
     d3d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     d3d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex));
     // Read before the present, after which a discarded back buffer is undefined.
-    const std::vector<D3DCOLOR> pixels = ReadBackBuffer(d3d);
+    const std::vector<D3DCOLOR> pixels = ReadBack(d3d).pixels;
     EndFrame();
 
     ASSERT_EQ(pixels.size(), 800u * 600u);

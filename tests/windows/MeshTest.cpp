@@ -1,10 +1,10 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"
-#include "tests/windows/support/DeviceFaultInjection.h"
 #include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestDevice.h"
+#include "tests/windows/support/VtableSwap.h"
 #include "tests/windows/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>
@@ -270,18 +270,9 @@ TEST_F(MeshTest, TheUsageFollowsTheDevicesVertexProcessing)
     IDirect3DDevice9* const mainDevice = g_graphics.device;
     for (const ProcessingCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "behaviour 0x" << std::hex << c.behavior);
-        D3DPRESENT_PARAMETERS present = {};
-        present.BackBufferWidth = 64;
-        present.BackBufferHeight = 64;
-        present.BackBufferFormat = D3DFMT_X8R8G8B8;
-        present.BackBufferCount = 1;
-        present.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        present.hDeviceWindow = device_.Window();
-        present.Windowed = TRUE;
         IDirect3DDevice9* device = nullptr;
-        ASSERT_EQ(g_graphics.direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL,
-                                                    device_.Window(), c.behavior, &present,
-                                                    &device),
+        ASSERT_EQ(CreateBareDevice(g_graphics.direct3D, device_.Window(), 64, 64, DepthBuffer::None,
+                                   c.behavior, &device),
                   D3D_OK);
         g_graphics.device = device;
         Mesh* mesh = Read("data/triangle.mesh", MeshFile(kTriangle, kTriangleIndices));
@@ -555,7 +546,7 @@ struct BufferFault {
     size_t slot = 0;
     void* createVertexBuffer = nullptr;
     void* createIndexBuffer = nullptr;
-    std::vector<std::unique_ptr<VtableEntrySwap>> swaps;
+    std::vector<std::unique_ptr<VtableSwap>> swaps;
 };
 BufferFault g_bufferFault;
 
@@ -569,7 +560,7 @@ HRESULT STDMETHODCALLTYPE CreateFaultyVertexBuffer(IDirect3DDevice9* device, UIN
     const HRESULT result = reinterpret_cast<Create>(g_bufferFault.createVertexBuffer)(
         device, length, usage, fvf, pool, buffer, shared);
     if (SUCCEEDED(result))
-        g_bufferFault.swaps.push_back(std::make_unique<VtableEntrySwap>(
+        g_bufferFault.swaps.push_back(std::make_unique<VtableSwap>(
             *buffer, VertexBufferVtableLength(), g_bufferFault.slot,
             reinterpret_cast<void*>(&FailWithEFail)));
     return result;
@@ -584,7 +575,7 @@ HRESULT STDMETHODCALLTYPE CreateFaultyIndexBuffer(IDirect3DDevice9* device, UINT
     const HRESULT result = reinterpret_cast<Create>(g_bufferFault.createIndexBuffer)(
         device, length, usage, format, pool, buffer, shared);
     if (SUCCEEDED(result))
-        g_bufferFault.swaps.push_back(std::make_unique<VtableEntrySwap>(
+        g_bufferFault.swaps.push_back(std::make_unique<VtableSwap>(
             *buffer, IndexBufferVtableLength(), g_bufferFault.slot,
             reinterpret_cast<void*>(&FailWithEFail)));
     return result;
@@ -608,22 +599,22 @@ TEST_P(InjectedFaultTest, ShowsItsMessageOnceAndReturnsFalse)
     g_bufferFault = BufferFault{};
     g_bufferFault.stage = fault.stage;
     g_bufferFault.slot = fault.slot;
-    std::unique_ptr<VtableEntrySwap> deviceSwap;
+    std::unique_ptr<VtableSwap> deviceSwap;
     switch (fault.stage) {
     case Stage::Device:
-        deviceSwap = std::make_unique<VtableEntrySwap>(g_graphics.device, DeviceVtableLength(),
+        deviceSwap = std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
                                                        fault.slot,
                                                        reinterpret_cast<void*>(&FailWithEFail));
         break;
     case Stage::VertexBuffer:
-        deviceSwap = std::make_unique<VtableEntrySwap>(
+        deviceSwap = std::make_unique<VtableSwap>(
             g_graphics.device, DeviceVtableLength(),
             VtableSlot(&IDirect3DDevice9::CreateVertexBuffer),
             reinterpret_cast<void*>(&CreateFaultyVertexBuffer));
         g_bufferFault.createVertexBuffer = deviceSwap->Original();
         break;
     case Stage::IndexBuffer:
-        deviceSwap = std::make_unique<VtableEntrySwap>(
+        deviceSwap = std::make_unique<VtableSwap>(
             g_graphics.device, DeviceVtableLength(),
             VtableSlot(&IDirect3DDevice9::CreateIndexBuffer),
             reinterpret_cast<void*>(&CreateFaultyIndexBuffer));

@@ -20,6 +20,7 @@
 #include "graphics/TextureFile.h"
 #include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
+#include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"
 
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <iterator>
 #include <random>
 #include <set>
@@ -46,12 +48,6 @@ using Bytes = std::string;
 
 constexpr uint32_t kSeed = 0x5EED2026;
 constexpr int kCopiesPerKind = 2000;
-
-Bytes ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteBytes(const std::string& path, const Bytes& bytes)
 {
@@ -72,7 +68,7 @@ std::vector<Bytes> Shipped(const std::string& suffix)
     std::sort(paths.begin(), paths.end());  // directory order differs between runs
     std::vector<Bytes> files;
     for (const fs::path& path : paths)
-        files.push_back(ReadBytes(path));
+        files.push_back(ReadFileBytes(path.string()));
     return files;
 }
 
@@ -239,40 +235,6 @@ int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
     return IDOK;
 }
 
-// Points this program's import of user32's MessageBoxA at `replacement` and
-// gives back what it pointed at before, or null when there is no such import.
-void* ReplaceMessageBoxImport(void* replacement)
-{
-    auto* base = reinterpret_cast<uint8_t*>(GetModuleHandleA(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         module->Name; ++module) {
-        if (_stricmp(reinterpret_cast<const char*>(base + module->Name), "user32.dll") != 0)
-            continue;
-        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-                continue;
-            const auto* name =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(name->Name), "MessageBoxA") != 0)
-                continue;
-            DWORD protection = 0;
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE,
-                           &protection);
-            void* previous = reinterpret_cast<void*>(slots->u1.Function);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-            return previous;
-        }
-    }
-    return nullptr;
-}
-
 uint32_t Field(const Bytes& bytes, size_t offset)
 {
     uint32_t value = 0;
@@ -308,7 +270,10 @@ class Mutation : public testing::Test {
 protected:
     void SetUp() override
     {
-        realMessageBox_ = ReplaceMessageBoxImport(reinterpret_cast<void*>(RecordMessageBox));
+        // This program's import of user32's MessageBoxA, pointed at the recorder.
+        messageBoxSwap_ = std::make_unique<ImportSwap>("user32.dll", "MessageBoxA",
+                                                       reinterpret_cast<void*>(RecordMessageBox));
+        realMessageBox_ = messageBoxSwap_->Original();
         ASSERT_NE(realMessageBox_, nullptr);
         g_shown.clear();
         folder_.CopyShippedData();
@@ -321,8 +286,7 @@ protected:
     void TearDown() override
     {
         ShutDownGraphics();
-        if (realMessageBox_)
-            ReplaceMessageBoxImport(realMessageBox_);
+        messageBoxSwap_.reset();
     }
 
     // Writes the copy where the loader will look for it, and says which one
@@ -348,6 +312,7 @@ protected:
         g_shown.clear();
     }
 
+    std::unique_ptr<ImportSwap> messageBoxSwap_;
     void* realMessageBox_ = nullptr;
     WorkingFolder folder_;
     TestWindow window_;
@@ -552,7 +517,7 @@ TEST_F(Mutation, SettingsFiles)
     // Lua does not check precompiled code, so the loader takes source text
     // only: every truncation of a precompiled file, and damage of any kind,
     // is refused.
-    const Bytes precompiled = ReadBytes(RepositoryPath("tests/fixtures/settings-precompiled.luac"));
+    const Bytes precompiled = ReadRepositoryFile("tests/fixtures/settings-precompiled.luac");
     ASSERT_FALSE(precompiled.empty());
     for (size_t size = 1; size < precompiled.size(); ++size)
         EXPECT_FALSE(load(precompiled.substr(0, size), static_cast<int>(size), "precompiled, truncated"));

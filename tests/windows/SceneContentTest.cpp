@@ -9,9 +9,9 @@
 #include "graphics/SceneContent.h"
 #include "graphics/SpritePipeline.h"
 #include "scene/SceneState.h"
-#include "tests/windows/SceneTestSupport.h"
-#include "tests/windows/support/DeviceFaultInjection.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
+#include "tests/windows/support/SceneTestSupport.h"
+#include "tests/windows/support/VtableSwap.h"
 #include "tests/windows/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>
@@ -128,12 +128,12 @@ public:
     FrameRecorder()
     {
         g_recording = Recording{};
-        indexed_ = std::make_unique<VtableEntrySwap>(
+        indexed_ = std::make_unique<VtableSwap>(
             g_graphics.device, DeviceVtableLength(),
             VtableSlot(&IDirect3DDevice9::DrawIndexedPrimitive),
             reinterpret_cast<void*>(&RecordDrawIndexed));
         g_recording.drawIndexed = indexed_->Original();
-        plain_ = std::make_unique<VtableEntrySwap>(
+        plain_ = std::make_unique<VtableSwap>(
             g_graphics.device, DeviceVtableLength(), VtableSlot(&IDirect3DDevice9::DrawPrimitive),
             reinterpret_cast<void*>(&RecordDraw));
         g_recording.draw = plain_->Original();
@@ -158,8 +158,8 @@ public:
     }
 
 private:
-    std::unique_ptr<VtableEntrySwap> indexed_;
-    std::unique_ptr<VtableEntrySwap> plain_;
+    std::unique_ptr<VtableSwap> indexed_;
+    std::unique_ptr<VtableSwap> plain_;
     std::unique_ptr<PresentCapture> capture_;
 };
 
@@ -243,7 +243,7 @@ protected:
     }
 
     WorkingFolder folder_;
-    SceneDevice device_{640, 480};
+    TestDevice device_{640, 480, SamplerFilters::StartUp};
 };
 
 }  // namespace
@@ -465,7 +465,7 @@ TEST_F(SceneContentTest, WithoutTheSpriteDeclarationNoSpriteShaderIsReadAndStart
     // Were a sprite shader file read, its absence would show a message.
     ASSERT_EQ(std::remove("data/SpriteFragmentShader.shd"), 0);
     ASSERT_EQ(std::remove("data/SpriteVertexShader.shd"), 0);
-    auto swap = std::make_unique<VtableEntrySwap>(
+    auto swap = std::make_unique<VtableSwap>(
         g_graphics.device, DeviceVtableLength(),
         VtableSlot(&IDirect3DDevice9::CreateVertexDeclaration),
         reinterpret_cast<void*>(&RefuseSpriteDeclaration));
@@ -490,7 +490,7 @@ TEST_F(SceneContentTest, WithoutTheSpriteDeclarationNoSpriteShaderIsReadAndStart
 
 TEST_F(SceneContentTest, ACubeWithoutBuffersStopsTheLoadAfterItsMessageBeforeAnyMaterial)
 {
-    auto swap = std::make_unique<VtableEntrySwap>(
+    auto swap = std::make_unique<VtableSwap>(
         g_graphics.device, DeviceVtableLength(), VtableSlot(&IDirect3DDevice9::CreateVertexBuffer),
         reinterpret_cast<void*>(&FailWithEFail));
     MessageBoxRecorder boxes;

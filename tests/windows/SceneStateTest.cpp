@@ -4,7 +4,7 @@
 
 #include "scene/CameraStep.h"
 #include "settings/SettingsStore.h"
-#include "tests/windows/SceneTestSupport.h"
+#include "tests/windows/support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -36,17 +36,11 @@ struct Script {
     std::string luaTail;  // the Lua message after the chunk's name (a prefix of it)
 };
 
-std::string Repository(const std::string& path)
-{
-    std::ifstream in(RepositoryPath(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // "width = 1280 height = 720" as luac5.2 writes it, with its first two
 // instruction words replaced: Lua would run them unchecked, and crash.
 std::string CraftedChunk()
 {
-    std::string chunk = Repository("tests/fixtures/settings-precompiled.luac");
+    std::string chunk = ReadRepositoryFile("tests/fixtures/settings-precompiled.luac");
     const uint32_t words[] = {0xC3500001, 0x80000008};
     std::memcpy(&chunk[33], &words[0], 4);
     std::memcpy(&chunk[37], &words[1], 4);
@@ -58,7 +52,7 @@ std::vector<Script> Scripts(const std::string& honestEnd)
     const std::string timeUp = "(1): error: the script ran for more than 1 second";
     const std::string memoryOut = ": the script needs more than 32 MB of memory";
     const std::string binary = "(1): error: attempt to load a binary chunk (mode is 't')";
-    const std::string precompiled = Repository("tests/fixtures/settings-precompiled.luac");
+    const std::string precompiled = ReadRepositoryFile("tests/fixtures/settings-precompiled.luac");
     return {
         {"EndlessLoop", "while true do end\n", Failure::Run, timeUp},
         {"EndlessTailCall", "local function f() return f() end\nreturn f()\n", Failure::Run, timeUp},

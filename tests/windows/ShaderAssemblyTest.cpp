@@ -26,11 +26,12 @@ const char* const kShippedPrograms[] = {
     "MeshFragmentShader",
 };
 
-std::string ReadRepositoryFile(const std::string& relative)
+std::string ReadExpectedFile(const std::string& relative)
 {
-    std::ifstream in(RepositoryPath(relative), std::ios::binary);
-    EXPECT_TRUE(in.good()) << relative;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bool opened = false;
+    std::string bytes = ReadRepositoryFile(relative, &opened);
+    EXPECT_TRUE(opened) << relative;
+    return bytes;
 }
 
 std::vector<uint32_t> ToTokens(const void* bytes, size_t size)
@@ -446,7 +447,7 @@ void ExpectConstants(const std::vector<uint8_t>& program,
 
 std::vector<uint8_t> ShippedProgram(const std::string& name)
 {
-    const std::string bytes = ReadRepositoryFile("data/" + name + ".shd");
+    const std::string bytes = ReadExpectedFile("data/" + name + ".shd");
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -457,7 +458,7 @@ TEST(ShaderAssembly, ShippedProgramsMatchTheReferenceAssemblerAndTheirSources)
     for (const char* name : kShippedPrograms) {
         SCOPED_TRACE(name);
         const std::string source =
-            ReadRepositoryFile(std::string("content/shaders/") + name + ".asm");
+            ReadExpectedFile(std::string("content/shaders/") + name + ".asm");
         ExpectSameInstructions(source);
         EXPECT_TRUE(OwnProgram(source) == ShippedProgram(name))
             << "the Windows build of the assembler makes other bytes than data/" << name << ".shd";

@@ -1,5 +1,7 @@
 // The shipped shader programs on a real device: created, given their
 // defaults, and drawn, with the pixels read back.
+#include "graphics/SafeRelease.h"
+#include "tests/windows/support/TestDevice.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"
 #include "tools/shaderasm/ShaderAssembler.h"
@@ -11,8 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -20,10 +20,10 @@ constexpr UINT kSize = 64;  // back buffer width and height
 
 std::vector<uint8_t> ShippedProgram(const std::string& name)
 {
-    std::ifstream in(RepositoryPath("data/" + name + ".shd"), std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
+    bool opened = false;
+    const std::string bytes = ReadRepositoryFile("data/" + name + ".shd", &opened);
+    EXPECT_TRUE(opened) << name;
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::vector<uint8_t> Assembled(const std::string& source)
@@ -39,14 +39,6 @@ const DWORD* Tokens(const std::vector<uint8_t>& program)
     return reinterpret_cast<const DWORD*>(program.data());
 }
 
-template <typename T>
-void Release(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
 struct Rgb {
     int red, green, blue;
 };
@@ -57,25 +49,18 @@ protected:
     {
         direct3D_ = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(direct3D_, nullptr);
-        D3DPRESENT_PARAMETERS parameters = {};
-        parameters.BackBufferWidth = kSize;
-        parameters.BackBufferHeight = kSize;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window_.Handle();
-        parameters.Windowed = TRUE;
-        ASSERT_TRUE(SUCCEEDED(direct3D_->CreateDevice(
-            D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_.Handle(),
-            D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device_)));
+        // No depth buffer: the draws here clear only the target.
+        ASSERT_TRUE(SUCCEEDED(CreateBareDevice(direct3D_, window_.Handle(), kSize, kSize,
+                                               DepthBuffer::None,
+                                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &device_)));
         device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
         device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     }
 
     void TearDown() override
     {
-        Release(device_);
-        Release(direct3D_);
+        SafeRelease(device_);
+        SafeRelease(direct3D_);
     }
 
     IDirect3DVertexShader9* VertexShader(const std::vector<uint8_t>& program)
@@ -117,23 +102,8 @@ protected:
     // The back buffer's pixels, row by row, as X8R8G8B8.
     std::vector<uint32_t> ReadBack()
     {
-        std::vector<uint32_t> pixels;
-        IDirect3DSurface9* target = nullptr;
-        IDirect3DSurface9* copy = nullptr;
-        device_->GetRenderTarget(0, &target);
-        device_->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                             &copy, nullptr);
-        if (target && copy && SUCCEEDED(device_->GetRenderTargetData(target, copy))) {
-            D3DLOCKED_RECT locked = {};
-            copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-            for (UINT y = 0; y < kSize; ++y)
-                for (UINT x = 0; x < kSize; ++x)
-                    pixels.push_back(reinterpret_cast<const uint32_t*>(
-                        static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch)[x]);
-            copy->UnlockRect();
-        }
-        Release(copy);
-        Release(target);
+        const BackBuffer frame = ::ReadBack(device_);
+        const std::vector<uint32_t> pixels(frame.pixels.begin(), frame.pixels.end());
         EXPECT_EQ(pixels.size(), kSize * kSize) << "the back buffer could not be read";
         return pixels;
     }
@@ -163,12 +133,12 @@ TEST_F(ShaderDevice, AcceptsEveryShippedProgram)
     for (const char* name : {"SpriteVertexShader", "MeshVertexShader"}) {
         IDirect3DVertexShader9* shader = VertexShader(ShippedProgram(name));
         EXPECT_NE(shader, nullptr) << name;
-        Release(shader);
+        SafeRelease(shader);
     }
     for (const char* name : {"SpriteFragmentShader", "MeshFragmentShader"}) {
         IDirect3DPixelShader9* shader = PixelShader(ShippedProgram(name));
         EXPECT_NE(shader, nullptr) << name;
-        Release(shader);
+        SafeRelease(shader);
     }
 }
 
@@ -183,7 +153,7 @@ TEST_F(ShaderDevice, SetDefaultsWritesTheDeclaredDefaults)
     ID3DXConstantTable* mesh = Table(ShippedProgram("MeshFragmentShader"));
     ASSERT_NE(mesh, nullptr);
     EXPECT_TRUE(SUCCEEDED(mesh->SetDefaults(device_)));
-    Release(mesh);
+    SafeRelease(mesh);
     float color[4] = {};
     device_->GetPixelShaderConstantF(3, color, 1);
     EXPECT_EQ(color[0], 1.0f);
@@ -202,7 +172,7 @@ TEST_F(ShaderDevice, SetDefaultsWritesTheDeclaredDefaults)
     ID3DXConstantTable* table = Table(program);
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(SUCCEEDED(table->SetDefaults(device_)));
-    Release(table);
+    SafeRelease(table);
     // Every row fills the first columns of its register, the rest zero; a
     // constant without a default keeps what the registers held.
     const float expected[11][4] = {
@@ -294,12 +264,12 @@ protected:
 
     void TearDown() override
     {
-        Release(grid_);
-        Release(declaration_);
-        Release(pixelTable_);
-        Release(vertexTable_);
-        Release(pixelShader_);
-        Release(vertexShader_);
+        SafeRelease(grid_);
+        SafeRelease(declaration_);
+        SafeRelease(pixelTable_);
+        SafeRelease(vertexTable_);
+        SafeRelease(pixelShader_);
+        SafeRelease(vertexShader_);
         ShaderDevice::TearDown();
     }
 
@@ -387,7 +357,7 @@ TEST_F(SpriteDrawing, TheTexturesAlphaReachesTheBlending)
         Draw(ScreenRect(0, 0, 1, 1), whole, halves, Texel(0, 0, 255));
     ExpectPixel(pixels, 16, 32, {255, 0, 0}, "opaque texel");
     ExpectPixel(pixels, 48, 32, {0, 128, 127}, "half transparent texel over blue");
-    Release(halves);
+    SafeRelease(halves);
 }
 
 namespace {
@@ -416,12 +386,12 @@ protected:
 
     void TearDown() override
     {
-        Release(texture_);
-        Release(declaration_);
-        Release(pixelTable_);
-        Release(vertexTable_);
-        Release(pixelShader_);
-        Release(vertexShader_);
+        SafeRelease(texture_);
+        SafeRelease(declaration_);
+        SafeRelease(pixelTable_);
+        SafeRelease(vertexTable_);
+        SafeRelease(pixelShader_);
+        SafeRelease(vertexShader_);
         ShaderDevice::TearDown();
     }
 

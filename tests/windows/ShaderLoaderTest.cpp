@@ -3,10 +3,10 @@
 #include "graphics/SafeRelease.h"
 #include "graphics/ShaderBytecode.h"
 #include "graphics/ShaderLoaders.h"
-#include "tests/windows/support/DeviceFaultInjection.h"
 #include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestDevice.h"
+#include "tests/windows/support/VtableSwap.h"
 #include "tests/windows/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +41,6 @@ const std::string kPixelProgramWithoutTable =
     Tokens({0xFFFF0300, 0x02000001, 0x800F0800, 0xA0E40000, 0x0000FFFF});
 const std::string kVertexProgramWithoutTable =
     Tokens({0xFFFE0200, 0x02000001, 0xC00F0000, 0xA0E40000, 0x0000FFFF});
-
-std::string ReadRepositoryFile(const std::string& relative)
-{
-    std::ifstream in(RepositoryPath(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // "def c31, ..." with its four values given as bits.
 std::string Def(uint32_t x, uint32_t y, uint32_t z, uint32_t w)
@@ -429,7 +423,7 @@ TEST_F(ShaderLoaderTest, AShaderThatTheDeviceRefusesLeavesTheTableWithTheCaller)
         MessageBoxRecorder boxes;
         bool loaded;
         {
-            VtableEntrySwap failing(g_graphics.device, DeviceVtableLength(), refusal.slot,
+            VtableSwap failing(g_graphics.device, DeviceVtableLength(), refusal.slot,
                                     reinterpret_cast<void*>(&FailWithEFail));
             loaded = refusal.loader == ShaderKind::Pixel
                          ? LoadPixelShaderFile(kMeshPixelShader, color, &pixelShader_, &constants_)

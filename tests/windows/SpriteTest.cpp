@@ -6,9 +6,9 @@
 #include "graphics/Sprite.h"
 #include "graphics/SpritePipeline.h"
 #include "settings/SettingsStore.h"
-#include "tests/windows/SceneTestSupport.h"
-#include "tests/windows/support/DeviceFaultInjection.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
+#include "tests/windows/support/SceneTestSupport.h"
+#include "tests/windows/support/VtableSwap.h"
 #include "tests/windows/support/WorkingFolder.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
@@ -151,7 +151,7 @@ protected:
     }
 
     WorkingFolder folder_;
-    SceneDevice device_{640, 480};
+    TestDevice device_{640, 480, SamplerFilters::StartUp};
     IDirect3DTexture9* logo_ = nullptr;
     IDirect3DTexture9* numbers_ = nullptr;
 };
@@ -437,7 +437,7 @@ namespace {
 struct QuadFault {
     void* createVertexBuffer = nullptr;
     size_t bufferSlot = 0;
-    std::vector<std::unique_ptr<VtableEntrySwap>> swaps;
+    std::vector<std::unique_ptr<VtableSwap>> swaps;
 };
 QuadFault g_quadFault;
 
@@ -450,7 +450,7 @@ HRESULT STDMETHODCALLTYPE CreateFaultyQuad(IDirect3DDevice9* device, UINT length
     const HRESULT result = reinterpret_cast<Create>(g_quadFault.createVertexBuffer)(
         device, length, usage, fvf, pool, buffer, shared);
     if (SUCCEEDED(result))
-        g_quadFault.swaps.push_back(std::make_unique<VtableEntrySwap>(
+        g_quadFault.swaps.push_back(std::make_unique<VtableSwap>(
             *buffer, VertexBufferVtableLength(), g_quadFault.bufferSlot,
             reinterpret_cast<void*>(&FailWithEFail)));
     return result;
@@ -483,7 +483,7 @@ TEST_F(SpriteTest, AFailingDeviceStepEndsStartUpSilentlyBeforeAnyShaderFileIsRea
     for (const auto& s : steps) {
         g_quadFault = QuadFault{};
         g_quadFault.bufferSlot = s.bufferSlot;
-        auto swap = std::make_unique<VtableEntrySwap>(
+        auto swap = std::make_unique<VtableSwap>(
             g_graphics.device, DeviceVtableLength(), s.deviceSlot,
             s.bufferSlot ? reinterpret_cast<void*>(&CreateFaultyQuad)
                          : reinterpret_cast<void*>(&FailWithEFail));

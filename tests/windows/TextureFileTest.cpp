@@ -19,12 +19,6 @@ namespace {
 constexpr size_t kFlagsOffset = 8;
 constexpr size_t kMipCountOffset = 28;
 
-std::string ReadRepositoryFile(const std::string& relative)
-{
-    std::ifstream in(RepositoryPath(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 uint32_t FieldOf(const std::string& bytes, size_t offset)
 {
     uint32_t value;

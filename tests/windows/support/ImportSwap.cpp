@@ -1,21 +1,27 @@
 #include "tests/windows/support/ImportSwap.h"
 
+#include "tests/windows/support/ImportTable.h"
+
 ImportSwap::ImportSwap(void** importSlot, void* replacement)
     : slot_(importSlot), original_(*importSlot)
 {
-    Write(replacement);
+    ImportTable::WriteEntry(slot_, replacement);
+}
+
+ImportSwap::ImportSwap(const char* dll, const char* function, void* replacement)
+{
+    void** slot = ImportTable::FindEntry(dll, function);
+    if (!slot)
+        return;
+    void* original = *slot;
+    if (ImportTable::WriteEntry(slot, replacement)) {
+        slot_ = slot;
+        original_ = original;
+    }
 }
 
 ImportSwap::~ImportSwap()
 {
-    Write(original_);
-}
-
-void ImportSwap::Write(void* value)
-{
-    // The import table may lie in a read-only section.
-    DWORD previous = 0;
-    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &previous);
-    *slot_ = value;
-    VirtualProtect(slot_, sizeof *slot_, previous, &previous);
+    if (slot_)
+        ImportTable::WriteEntry(slot_, original_);
 }

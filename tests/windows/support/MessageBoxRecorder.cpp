@@ -1,5 +1,7 @@
 #include "tests/windows/support/MessageBoxRecorder.h"
 
+#include <utility>
+
 namespace {
 
 thread_local MessageBoxRecorder* t_recorder = nullptr;
@@ -34,7 +36,21 @@ bool ShowsIcon(HWND box, LPCSTR icon)
 
 }  // namespace
 
-MessageBoxRecorder::MessageBoxRecorder()
+RecordedMessageBox ReadMessageBox(HWND box)
+{
+    RecordedMessageBox record;
+    char buffer[4096] = {};
+    GetWindowTextA(box, buffer, sizeof buffer);
+    record.caption = buffer;
+    buffer[0] = 0;
+    GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
+    record.text = buffer;
+    record.owner = GetWindow(box, GW_OWNER);
+    return record;
+}
+
+MessageBoxRecorder::MessageBoxRecorder(std::function<void(const RecordedMessageBox&)> onBox)
+    : onBox_(std::move(onBox))
 {
     t_recorder = this;
     t_boxes = &boxes_;
@@ -71,17 +87,12 @@ LRESULT CALLBACK MessageBoxRecorder::Hook(int code, WPARAM wParam, LPARAM lParam
         if (IsDialog(box) && !t_recorder->openBoxes_.insert(box).second) {
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         } else if (IsDialog(box)) {
-            RecordedMessageBox record;
-            char buffer[4096] = {};
-            GetWindowTextA(box, buffer, sizeof buffer);
-            record.caption = buffer;
-            buffer[0] = 0;
-            GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-            record.text = buffer;
-            record.owner = GetWindow(box, GW_OWNER);
+            RecordedMessageBox record = ReadMessageBox(box);
             record.errorIcon = ShowsIcon(box, IDI_ERROR);
             record.warningIcon = ShowsIcon(box, IDI_WARNING);
             t_boxes->push_back(record);
+            if (t_recorder->onBox_)
+                t_recorder->onBox_(record);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         }
     }

@@ -1,9 +1,11 @@
 #pragma once
 // Records every message box that this thread shows while the recorder lives,
 // and closes each one as soon as it appears, so that the real MessageBoxA of
-// the code under test runs and returns. Works through a CBT hook.
+// the code under test runs and returns. Works through a CBT hook. The tests
+// read what was recorded; the benchmarks print each box as it comes.
 #include <windows.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +18,15 @@ struct RecordedMessageBox {
     bool warningIcon = false;  // MB_ICONWARNING
 };
 
+// Caption, text and owner of a box (class #32770), read as another process
+// can read them too; the icons are left unset (icon handles are the showing
+// process's own).
+RecordedMessageBox ReadMessageBox(HWND box);
+
 class MessageBoxRecorder {
 public:
-    MessageBoxRecorder();
+    // `onBox`, when given, is called with each box as it is recorded.
+    explicit MessageBoxRecorder(std::function<void(const RecordedMessageBox&)> onBox = {});
     ~MessageBoxRecorder();
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
@@ -34,4 +42,5 @@ private:
     std::vector<RecordedMessageBox> boxes_;
     std::string refusedClass_;
     std::set<HWND> openBoxes_;  // recorded and not yet destroyed
+    std::function<void(const RecordedMessageBox&)> onBox_;
 };

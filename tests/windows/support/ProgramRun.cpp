@@ -82,18 +82,11 @@ void ProgramRun::CloseNewBoxes()
     for (HWND box : search.boxes) {
         if (closed_.count(box))
             continue;
-        RecordedMessageBox record;
-        char buffer[4096] = {};
-        GetWindowTextA(box, buffer, sizeof buffer);
-        record.caption = buffer;
-        buffer[0] = 0;
-        GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-        record.text = buffer;
+        RecordedMessageBox record = ReadMessageBox(box);
         // A box can be visible a moment before its text is in place; look
         // again at the next poll, for a while.
         if (record.text.empty() && ++emptyPolls_[box] < 100)
             continue;
-        record.owner = GetWindow(box, GW_OWNER);
         boxes_.push_back(std::move(record));
         closed_.insert(box);
         PostMessageA(box, WM_COMMAND, IDOK, 0);

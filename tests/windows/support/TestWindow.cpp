@@ -1,6 +1,6 @@
 #include "tests/windows/support/TestWindow.h"
 
-TestWindow::TestWindow(uint32_t width, uint32_t height)
+HWND OpenTestWindow(uint32_t width, uint32_t height, WindowFrame frame)
 {
     static const char* kClass = "Test Window Class";
     static bool registered = false;
@@ -9,21 +9,28 @@ TestWindow::TestWindow(uint32_t width, uint32_t height)
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         windowClass.lpszClassName = kClass;
         RegisterClassExA(&windowClass);
         registered = true;
     }
-    handle_ = CreateWindowExA(0, kClass, "Test Window", WS_OVERLAPPEDWINDOW, 0, 0,
-                              static_cast<int>(width), static_cast<int>(height), nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
-    ShowWindow(handle_, SW_SHOW);
+    const bool program = frame == WindowFrame::Program;
+    HWND window = CreateWindowExA(program ? WS_EX_OVERLAPPEDWINDOW : 0, kClass,
+                                  program ? "My Game Window" : "Test Window",
+                                  program ? WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
+                                          : WS_OVERLAPPEDWINDOW,
+                                  0, 0, static_cast<int>(width), static_cast<int>(height), nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
     PumpMessages();
+    return window;
 }
 
-TestWindow::~TestWindow()
+void CloseTestWindow(HWND window)
 {
-    if (handle_)
-        DestroyWindow(handle_);
+    if (window)
+        DestroyWindow(window);
     PumpMessages();
 }
 

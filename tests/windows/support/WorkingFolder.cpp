@@ -6,12 +6,26 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
 std::string RepositoryPath(const std::string& relative)
 {
     return std::string(MYGAME_SOURCE_DIR) + "/" + relative;
+}
+
+std::string ReadFileBytes(const std::string& path, bool* opened)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (opened)
+        *opened = in.good();
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadRepositoryFile(const std::string& relative, bool* opened)
+{
+    return ReadFileBytes(RepositoryPath(relative), opened);
 }
 
 WorkingFolder::WorkingFolder()

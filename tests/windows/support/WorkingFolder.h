@@ -30,3 +30,9 @@ private:
 
 // A path inside the repository, for reading.
 std::string RepositoryPath(const std::string& relative);
+
+// The whole file at `path`, as bytes in a string; empty when it cannot be
+// opened, and then *opened (when asked for) is false.
+std::string ReadFileBytes(const std::string& path, bool* opened = nullptr);
+// ReadFileBytes of a file of the repository, relative to its root.
+std::string ReadRepositoryFile(const std::string& relative, bool* opened = nullptr);

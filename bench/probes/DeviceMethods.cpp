@@ -1,15 +1,18 @@
-/* The methods of IDirect3DDevice9 in the order of its method table. Written
-   in C because only the C form of d3d9.h declares the table as a struct, so
-   offsetof can check each position against the platform's header. */
+// The methods of IDirect3DDevice9 by name, each at the slot that the
+// platform's d3d9.h gives it (VtableSlot, the one way of finding a slot).
 #include "bench/probes/DeviceMethods.h"
 
+#include "tests/windows/support/VtableSwap.h"
+
 #include <d3d9.h>
-#include <stddef.h>
-#include <string.h>
 
-#define METHOD(name) {#name, offsetof(IDirect3DDevice9Vtbl, name) / sizeof(void*)},
+#include <cstring>
 
-static const struct {
+namespace {
+
+#define METHOD(name) {#name, VtableSlot(&IDirect3DDevice9::name)},
+
+const struct {
     const char* name;
     size_t slot;
 } kMethods[] = {
@@ -134,18 +137,20 @@ static const struct {
     METHOD(CreateQuery)
 };
 
-_Static_assert(sizeof kMethods / sizeof kMethods[0] == DEVICE_METHOD_COUNT,
-               "one entry per method of IDirect3DDevice9");
-_Static_assert(sizeof(IDirect3DDevice9Vtbl) == DEVICE_METHOD_COUNT * sizeof(void*),
-               "IDirect3DDevice9 has 119 methods");
+#undef METHOD
+
+static_assert(sizeof kMethods / sizeof kMethods[0] == DEVICE_METHOD_COUNT,
+              "one entry per method of IDirect3DDevice9");
+
+}  // namespace
 
 const char* DeviceMethodName(int slot)
 {
     if (slot < 0 || slot >= DEVICE_METHOD_COUNT)
         return "?";
-    /* The table is in slot order; the loop only guards against a slip in it. */
+    // The table is in slot order; the loop only guards against a slip in it.
     for (size_t i = 0; i < DEVICE_METHOD_COUNT; ++i)
-        if (kMethods[i].slot == (size_t)slot)
+        if (kMethods[i].slot == static_cast<size_t>(slot))
             return kMethods[i].name;
     return "?";
 }
@@ -153,7 +158,7 @@ const char* DeviceMethodName(int slot)
 int DeviceMethodSlot(const char* name)
 {
     for (size_t i = 0; i < DEVICE_METHOD_COUNT; ++i)
-        if (strcmp(kMethods[i].name, name) == 0)
-            return (int)kMethods[i].slot;
+        if (std::strcmp(kMethods[i].name, name) == 0)
+            return static_cast<int>(kMethods[i].slot);
     return -1;
 }

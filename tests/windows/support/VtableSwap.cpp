@@ -1,4 +1,4 @@
-#include "tests/windows/support/DeviceFaultInjection.h"
+#include "tests/windows/support/VtableSwap.h"
 
 #include <d3d9.h>
 
@@ -7,17 +7,22 @@ HRESULT STDMETHODCALLTYPE FailWithEFail()
     return E_FAIL;
 }
 
-VtableEntrySwap::VtableEntrySwap(void* object, size_t entryCount, size_t slot, void* replacement)
+VtableSwap::VtableSwap(void* object, size_t entryCount)
     : object_(static_cast<void***>(object)),
       realTable_(*object_),
-      original_(realTable_[slot]),
       table_(realTable_, realTable_ + entryCount)
 {
-    table_[slot] = replacement;
     *object_ = table_.data();
 }
 
-VtableEntrySwap::~VtableEntrySwap()
+VtableSwap::VtableSwap(void* object, size_t entryCount, size_t slot, void* replacement)
+    : VtableSwap(object, entryCount)
+{
+    slot_ = slot;
+    Replace(slot, replacement);
+}
+
+VtableSwap::~VtableSwap()
 {
     *object_ = realTable_;
 }

@@ -1,9 +1,6 @@
-#include "tests/windows/SceneTestSupport.h"
+#include "tests/windows/support/SceneTestSupport.h"
 
 #include "graphics/GraphicsContext.h"
-#include "graphics/SafeRelease.h"
-#include "settings/SettingsStore.h"
-#include "tests/windows/support/TestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +50,7 @@ HRESULT STDMETHODCALLTYPE CapturingPresent(IDirect3DDevice9* device, const RECT*
 PresentCapture::PresentCapture()
 {
     g_captured = Captured{};
-    swap_ = std::make_unique<VtableEntrySwap>(g_graphics.device, DeviceVtableLength(),
+    swap_ = std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
                                               VtableSlot(&IDirect3DDevice9::Present),
                                               reinterpret_cast<void*>(&CapturingPresent));
     g_captured.present = swap_->Original();
@@ -69,53 +66,6 @@ const BackBuffer& PresentCapture::LastFrame() const
 int PresentCapture::Presents() const
 {
     return g_captured.presents;
-}
-
-SceneDevice::SceneDevice(uint32_t width, uint32_t height) : window_(width, height)
-{
-    g_settingsStore = SettingsStore{};
-    g_settingsStore.width = width;
-    g_settingsStore.height = height;
-    g_settingsStore.aspectRatio = static_cast<float>(width) / static_cast<float>(height);
-    g_settingsStore.loaded = true;
-
-    g_graphics = GraphicsContext{};
-    g_graphics.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!g_graphics.direct3D || !CreateGraphicsDevice(window_.Handle()))
-        return;
-    g_graphics.mainWindow = window_.Handle();
-    for (DWORD sampler = 0; sampler < 8; ++sampler) {
-        g_graphics.device->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        g_graphics.device->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        g_graphics.device->SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-    }
-}
-
-SceneDevice::~SceneDevice()
-{
-    ShutDownGraphics();
-}
-
-bool SceneDevice::Created() const
-{
-    return g_graphics.device != nullptr;
-}
-
-BackBuffer ReadBack(IDirect3DDevice9* device)
-{
-    BackBuffer result;
-    IDirect3DSurface9* surface = nullptr;
-    D3DSURFACE_DESC desc = {};
-    if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)) &&
-        SUCCEEDED(surface->GetDesc(&desc))) {
-        result.width = desc.Width;
-        result.height = desc.Height;
-    }
-    SafeRelease(surface);
-    result.pixels = ReadBackBuffer(device);
-    if (result.pixels.size() != size_t(result.width) * result.height)
-        result.pixels.clear();
-    return result;
 }
 
 HeldKeys::HeldKeys(const std::vector<int>& virtualKeys) : keys_(virtualKeys)

@@ -1,44 +1,11 @@
-#include "bench/probes/ImportHook.h"
+#include "tests/windows/support/ImportTable.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace ImportHook {
-
-bool WriteEntry(void** entry, void* value)
-{
-    DWORD protection = 0;
-    if (!VirtualProtect(entry, sizeof(void*), PAGE_READWRITE, &protection))
-        return false;
-    *entry = value;
-    VirtualProtect(entry, sizeof(void*), protection, &protection);
-    return true;
-}
-
-bool Replace(const char* dll, const char* function, void* replacement, void** original)
-{
-    bool replaced = false;
-    ForEachImport(dll, [&](const char* name, void** entry) {
-        if (replaced || std::strcmp(name, function) != 0)
-            return;
-        void* previous = *entry;
-        if (WriteEntry(entry, replacement)) {
-            *original = previous;
-            replaced = true;
-        }
-    });
-    return replaced;
-}
-
-}  // namespace ImportHook
-
-// The linker (binutils 2.40) leaves the delay-import directory of the PE
-// header empty, so the one delay-load descriptor that the program has, that
-// of d3dx9_43.dll, is reached through the symbol that dlltool gives it after
-// the library's file name (shell/CMakeLists.txt).
-extern "C" const ImgDelayDescr __DELAY_IMPORT_DESCRIPTOR_libd3dx9_43_delayed_a;
-
 namespace {
+
+const ImgDelayDescr* g_delayLoadDescriptor = nullptr;
 
 // Until its first call, a delay-load entry points at a thunk of dlltool's,
 // `lea rax, [rip + entry]` followed by a jump to the helper, which binds the
@@ -55,14 +22,36 @@ bool LeadsToDelayLoadHelper(void** entry)
 
 }  // namespace
 
-namespace ImportHook {
+namespace ImportTable {
+
+bool WriteEntry(void** entry, void* value)
+{
+    DWORD protection = 0;
+    if (!VirtualProtect(entry, sizeof(void*), PAGE_READWRITE, &protection))
+        return false;
+    *entry = value;
+    VirtualProtect(entry, sizeof(void*), protection, &protection);
+    return true;
+}
+
+void** FindEntry(const char* dll, const char* function)
+{
+    void** found = nullptr;
+    ForEachImport(dll, [&](const char* name, void** entry) {
+        if (!found && std::strcmp(name, function) == 0)
+            found = entry;
+    });
+    return found;
+}
+
+void UseDelayLoadDescriptor(const ImgDelayDescr* descriptor) { g_delayLoadDescriptor = descriptor; }
 
 const ImgDelayDescr* BoundDelayImports(const char* dll)
 {
     auto* base = reinterpret_cast<unsigned char*>(GetModuleHandleA(nullptr));
-    const ImgDelayDescr* descriptor = &__DELAY_IMPORT_DESCRIPTOR_libd3dx9_43_delayed_a;
+    const ImgDelayDescr* descriptor = g_delayLoadDescriptor;
     // Only the form with relative addresses, the one that 64-bit linkers write.
-    if (!(descriptor->grAttrs & dlattrRva) ||
+    if (!descriptor || !(descriptor->grAttrs & dlattrRva) ||
         _stricmp(reinterpret_cast<const char*>(base + descriptor->rvaDLLName), dll) != 0)
         return nullptr;
     auto* module = reinterpret_cast<HMODULE*>(base + descriptor->rvaHmod);
@@ -89,4 +78,4 @@ const ImgDelayDescr* BoundDelayImports(const char* dll)
     return descriptor;
 }
 
-}  // namespace ImportHook
+}  // namespace ImportTable

@@ -1,4 +1,4 @@
-#include "bench/probes/AllocationCounter.h"
+#include "tests/windows/support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
