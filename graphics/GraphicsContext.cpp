@@ -170,8 +170,8 @@ bool CreateGraphicsDevice(HWND window)
         g_graphics.fullscreenWidth = presentParameters.BackBufferWidth;
         g_graphics.fullscreenHeight = presentParameters.BackBufferHeight;
         IDirect3DSurface9* backBuffer = nullptr;
-        if (SUCCEEDED(g_graphics.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO,
-                                                       &backBuffer))) {
+        if (SUCCEEDED(
+                g_graphics.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) {
             D3DSURFACE_DESC description = {};
             if (SUCCEEDED(backBuffer->GetDesc(&description))) {
                 g_graphics.fullscreenWidth = description.Width;

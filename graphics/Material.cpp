@@ -86,8 +86,8 @@ bool RunMaterialFile(lua_State* state, const char* path, MaterialFields& fields)
         return false;
     }
     if (!lua_istable(state, -1)) {
-        ReportMaterialError(path, std::string("it returns a ") + luaL_typename(state, -1) +
-                                      " last, not a table");
+        ReportMaterialError(
+            path, std::string("it returns a ") + luaL_typename(state, -1) + " last, not a table");
         lua_settop(state, base);
         return false;
     }
@@ -140,11 +140,12 @@ int Material::Load(const char* path)
     if (fields.texturePath.present)
         LoadTextureFile(g_graphics.device, fields.texturePath.text.c_str(), &texture);
     // A missing path reaches the loaders as the empty path, which they report.
-    LoadPixelShaderFile(fields.pixelShaderPath.text.c_str(), fields.hasColor ? fields.color : nullptr,
-                        &pixelShader, &pixelConstants);
+    LoadPixelShaderFile(fields.pixelShaderPath.text.c_str(),
+                        fields.hasColor ? fields.color : nullptr, &pixelShader, &pixelConstants);
     LoadVertexShaderFile(fields.vertexShaderPath.text.c_str(), &vertexShader, &vertexConstants);
     if (pixelConstants && fields.samplerName.present) {
-        D3DXHANDLE sampler = pixelConstants->GetConstantByName(nullptr, fields.samplerName.text.c_str());
+        D3DXHANDLE sampler =
+            pixelConstants->GetConstantByName(nullptr, fields.samplerName.text.c_str());
         if (sampler)
             samplerIndex = pixelConstants->GetSamplerIndex(sampler);
     }

@@ -17,7 +17,7 @@ struct Material {
     IDirect3DVertexShader9* vertexShader = nullptr;
     IDirect3DPixelShader9* pixelShader = nullptr;
     IDirect3DTexture9* texture = nullptr;  // in the managed pool: survives a reset
-    uint32_t samplerIndex = 0;  // the texture's stage; 0 when no sampler is found
+    uint32_t samplerIndex = 0;             // the texture's stage; 0 when no sampler is found
 
     // Runs the material file at `path` and loads what it names. Returns 0 in
     // every case. A file that cannot be loaded or run (a precompiled chunk,

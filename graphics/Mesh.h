@@ -24,13 +24,13 @@ extern const D3DVERTEXELEMENT9 kMeshVertexElements[5];
 // Created with `new` and every field null; destroyed by Release.
 struct Mesh {
     // Views into fileImage, set only when the file was read and accepted.
-    const int32_t* vertexCount = nullptr;    // V, at file offset 0
-    const int32_t* triangleCount = nullptr;  // T, at file offset 4
-    const MeshFileVertex* vertices = nullptr;  // at file offset 8
-    const uint32_t* indices = nullptr;         // 3 T of them, at 8 + 48 V
+    const int32_t* vertexCount = nullptr;            // V, at file offset 0
+    const int32_t* triangleCount = nullptr;          // T, at file offset 4
+    const MeshFileVertex* vertices = nullptr;        // at file offset 8
+    const uint32_t* indices = nullptr;               // 3 T of them, at 8 + 48 V
     IDirect3DIndexBuffer9* indexBuffer = nullptr;    // owned
     IDirect3DVertexBuffer9* vertexBuffer = nullptr;  // owned
-    uint8_t* fileImage = nullptr;  // the whole file, from malloc; owned
+    uint8_t* fileImage = nullptr;                    // the whole file, from malloc; owned
     // The path given to ReadFile, and why the file cannot be drawn (empty when
     // it can), for CreateBuffers to report.
     std::string filePath;

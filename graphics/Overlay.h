@@ -10,8 +10,8 @@ struct Overlay {
 
 extern Overlay g_overlay;
 
-// Creates both sprites, placed by the back buffer's aspect ratio (ScreenAspectRatio), and gives them
-// the textures (either may be null; neither is owned). Needs no device.
+// Creates both sprites, placed by the back buffer's aspect ratio (ScreenAspectRatio), and gives
+// them the textures (either may be null; neither is owned). Needs no device.
 void CreateOverlaySprites(IDirect3DTexture9* logoTexture, IDirect3DTexture9* numbersTexture);
 // Turns on alpha blending and turns off the depth test and depth writes, then
 // draws the logo and then the digit. The states stay set afterwards.

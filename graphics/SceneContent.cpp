@@ -65,8 +65,8 @@ void DrawMesh(IDirect3DDevice9* device, const Mesh& mesh, const Material& materi
     device->SetTexture(material.samplerIndex, material.texture);
     device->SetStreamSource(0, mesh.vertexBuffer, 0, sizeof(MeshVertex));
     device->SetIndices(mesh.indexBuffer);
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount),
-                                 0, static_cast<UINT>(*mesh.triangleCount));
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount), 0,
+                                 static_cast<UINT>(*mesh.triangleCount));
 }
 
 }  // namespace

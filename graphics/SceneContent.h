@@ -12,7 +12,7 @@ struct Material;
 struct SceneContent {
     IDirect3DTexture9* logoTexture = nullptr;     // "data/logo.dds", shown by the overlay
     IDirect3DTexture9* numbersTexture = nullptr;  // "data/numbers.dds", shown by the overlay
-    Mesh* cubeMesh = nullptr;  // loaded, never drawn
+    Mesh* cubeMesh = nullptr;                     // loaded, never drawn
     Mesh* planeMesh = nullptr;
     Mesh* catMesh = nullptr;
     Material* woodMaterial = nullptr;  // loaded, never drawn

@@ -42,10 +42,9 @@ Matrix4x4 Multiply(const Matrix4x4& first, const Matrix4x4& second)
     Matrix4x4 product;
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
-            product.m[row][column] = first.m[row][0] * second.m[0][column] +
-                                     first.m[row][1] * second.m[1][column] +
-                                     first.m[row][2] * second.m[2][column] +
-                                     first.m[row][3] * second.m[3][column];
+            product.m[row][column] =
+                first.m[row][0] * second.m[0][column] + first.m[row][1] * second.m[1][column] +
+                first.m[row][2] * second.m[2][column] + first.m[row][3] * second.m[3][column];
     return product;
 }
 

@@ -105,8 +105,7 @@ public:
                 uint64_t(info.registerCount) * RegisterBytes(info.registerSet);
             if (info.defaultValueOffset != 0 &&
                 !Holds(info.defaultValueOffset, std::max(valueBytes, registerBytes)))
-                return "has a constant table whose default value of " + which +
-                       " lies outside it";
+                return "has a constant table whose default value of " + which + " lies outside it";
         }
         return std::string();
     }
@@ -145,8 +144,7 @@ private:
         if (type.structMemberCount > 0) {
             if (!Holds(type.structMemberInfoOffset,
                        uint64_t(type.structMemberCount) * sizeof(ShaderStructMemberInfo)))
-                return "has a constant table whose struct members of " + which +
-                       " lie outside it";
+                return "has a constant table whose struct members of " + which + " lie outside it";
             for (uint32_t m = 0; m < type.structMemberCount; ++m) {
                 ShaderStructMemberInfo member;
                 std::memcpy(&member, table_ + type.structMemberInfoOffset + m * sizeof member,
@@ -160,7 +158,8 @@ private:
                 if (!reason.empty())
                     return reason;
                 elementBytes = std::min(elementBytes + memberBytes, kHugeSize);
-                memberEntries = std::min(memberEntries + expanded_[member.typeInfoOffset], kHugeSize);
+                memberEntries =
+                    std::min(memberEntries + expanded_[member.typeInfoOffset], kHugeSize);
             }
         }
         if (type.parameterClass != kClassStruct)
@@ -170,16 +169,17 @@ private:
         // The type itself, an entry per element of an array, and the members
         // of each element.
         const uint64_t elements = std::max<uint64_t>(type.elements, 1);
-        expanded_[offset] = std::min(
-            1 + (elements > 1 ? elements : 0) + SaturatedProduct(elements, memberEntries), kHugeSize);
+        expanded_[offset] =
+            std::min(1 + (elements > 1 ? elements : 0) + SaturatedProduct(elements, memberEntries),
+                     kHugeSize);
         return std::string();
     }
 
     static constexpr uint64_t kInProgress = ~uint64_t(0);
     const uint8_t* table_;
     size_t size_;
-    size_t endOfStrings_ = 0;  // one past the last zero byte
-    std::map<uint32_t, uint64_t> types_;  // offset -> value bytes, or kInProgress
+    size_t endOfStrings_ = 0;                // one past the last zero byte
+    std::map<uint32_t, uint64_t> types_;     // offset -> value bytes, or kInProgress
     std::map<uint32_t, uint64_t> expanded_;  // offset -> entries when fully expanded
 };
 

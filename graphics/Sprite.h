@@ -6,8 +6,8 @@
 
 // Created with `new`; destroying it releases nothing.
 struct Sprite {
-    D3DXMATRIX transform;  // "g_transform": places the quad on screen
-    float textureRect[4];  // "g_textureRect": left u, top v, width, height
+    D3DXMATRIX transform;                  // "g_transform": places the quad on screen
+    float textureRect[4];                  // "g_textureRect": left u, top v, width, height
     IDirect3DTexture9* texture = nullptr;  // not owned; null draws with no texture bound
 
     // Covers the whole screen and shows the whole texture: the transform of

@@ -28,9 +28,8 @@ bool CreateSpriteQuad(IDirect3DDevice9* device, SpritePipeline& pipeline)
 {
     // Unlike the mesh buffers, the usage does not follow the vertex processing.
     if (FAILED(device->CreateVertexBuffer(sizeof(kSpriteQuad),
-                                          D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
-                                          D3DPOOL_DEFAULT, &pipeline.quadVertexBuffer,
-                                          nullptr))) {
+                                          D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                          &pipeline.quadVertexBuffer, nullptr))) {
         pipeline.quadVertexBuffer = nullptr;
         return false;
     }
@@ -50,8 +49,8 @@ bool StartUpSprites()
     SpritePipeline& pipeline = g_spritePipeline;
     IDirect3DDevice9* device = g_graphics.device;
 
-    if (FAILED(device->CreateVertexDeclaration(kSpriteVertexElements,
-                                               &pipeline.vertexDeclaration))) {
+    if (FAILED(
+            device->CreateVertexDeclaration(kSpriteVertexElements, &pipeline.vertexDeclaration))) {
         pipeline.vertexDeclaration = nullptr;
         return false;
     }

@@ -37,10 +37,9 @@ int GameWindow::Run()
     }
 
     // The configured size is the outer size: the client area is smaller.
-    windowHandle = CreateWindowExA(WS_EX_OVERLAPPEDWINDOW, className, title,
-                                   WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
-                                   static_cast<int>(width), static_cast<int>(height), nullptr,
-                                   nullptr, instance, nullptr);
+    windowHandle = CreateWindowExA(
+        WS_EX_OVERLAPPEDWINDOW, className, title, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
+        static_cast<int>(width), static_cast<int>(height), nullptr, nullptr, instance, nullptr);
     if (!windowHandle) {
         MessageBoxA(nullptr, "Failed Created Window !", "Error!", MB_ICONWARNING);
         return 0;

@@ -10,7 +10,7 @@ struct GameWindow {
     int32_t showCommand = 0;
     int32_t x = 0;
     int32_t y = 0;
-    uint32_t width = 0;   // outer size: frame and caption included
+    uint32_t width = 0;  // outer size: frame and caption included
     uint32_t height = 0;
     const char* className = "Window Class";
     const char* title = "My Game Window";

@@ -31,11 +31,10 @@ int main(int argc, char** argv)
         int (*run)(int, char**);
     };
     static const Mode kModes[] = {
-        {"frame", RunFrameBench},       {"calls", RunDeviceCallBench},
-        {"startup", RunStartUpBench},   {"startup-sample", RunStartUpSample},
-        {"mesh", RunMeshLoadBench},     {"memory", RunMemoryBench},
-        {"scripts", RunScriptBench},
-        {"reset", RunDeviceResetBench},
+        {"frame", RunFrameBench},     {"calls", RunDeviceCallBench},
+        {"startup", RunStartUpBench}, {"startup-sample", RunStartUpSample},
+        {"mesh", RunMeshLoadBench},   {"memory", RunMemoryBench},
+        {"scripts", RunScriptBench},  {"reset", RunDeviceResetBench},
     };
     // Every message box is closed as soon as it appears and printed as a
     // note: a bench never waits for a user.
@@ -51,6 +50,8 @@ int main(int argc, char** argv)
                     std::printf("END\t%s\n", mode.name);
                 return code;
             }
-    std::fprintf(stderr, "usage: game_bench frame|calls|startup|mesh|memory|scripts|reset [--option N ...]\n");
+    std::fprintf(
+        stderr,
+        "usage: game_bench frame|calls|startup|mesh|memory|scripts|reset [--option N ...]\n");
     return 2;
 }

@@ -72,23 +72,23 @@ int RunDeviceCallBench(int argc, char** argv)
             if (p + d == 0)
                 continue;
             const std::string name = DeviceMethodName(slot);
-            PrintFigure("calls.method." + name, static_cast<double>(p + d) / countedFrames,
-                        "count",
+            PrintFigure("calls.method." + name, static_cast<double>(p + d) / countedFrames, "count",
                         name + " per frame (" + PerFrame(p, countedFrames) + " program, " +
-                            PerFrame(d, countedFrames) + " D3DX; " +
-                            PerFrame(r, countedFrames) + " redundant)");
+                            PerFrame(d, countedFrames) + " D3DX; " + PerFrame(r, countedFrames) +
+                            " redundant)");
         }
         const uint64_t total = program + throughD3dx;
         PrintFigure("calls.per_frame", static_cast<double>(total) / countedFrames, "count",
                     "device calls per frame (" + PerFrame(program, countedFrames) +
                         " by the program, " + PerFrame(throughD3dx, countedFrames) +
                         " by D3DX constant tables)");
-        PrintFigure("calls.needed_per_frame", static_cast<double>(total - redundant) / countedFrames,
-                    "count", "device calls per frame that change state, draw or frame");
+        PrintFigure("calls.needed_per_frame",
+                    static_cast<double>(total - redundant) / countedFrames, "count",
+                    "device calls per frame that change state, draw or frame");
         PrintFigure("calls.per_frame_over_needed",
-                    total == redundant ? 0.0
-                                       : static_cast<double>(total) /
-                                             static_cast<double>(total - redundant),
+                    total == redundant
+                        ? 0.0
+                        : static_cast<double>(total) / static_cast<double>(total - redundant),
                     "x", "device calls / calls needed");
         for (int i = 0; i < ImportCallCounter::WatchedCount(); ++i) {
             const uint64_t calls = ImportCallCounter::Calls(i);

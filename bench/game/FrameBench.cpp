@@ -63,9 +63,8 @@ void UseStubs(Stubs stubs)
         const char* name = DeviceMethodName(slot);
         const bool work = IsWorkMethod(name);
         const bool state = IsStateMethod(name);
-        DeviceCallCounter::SetStubbed(
-            slot, (stubs == Stubs::Work && work) ||
-                      (stubs == Stubs::WorkAndState && (work || state)));
+        DeviceCallCounter::SetStubbed(slot, (stubs == Stubs::Work && work) ||
+                                                (stubs == Stubs::WorkAndState && (work || state)));
     }
 }
 

@@ -157,12 +157,12 @@ void PrintTrace(const std::vector<MemorySample>& trace, double MemorySample::*fi
         if (i >= trace.size() - quarter)
             last.push_back(value);
     }
-    PrintFigure("memory." + key + ".growth", Summarize(last).median - Summarize(first).median,
-                unit, what + ": growth, " + span);
-    PrintFigure("memory." + key + ".range",
-                *std::max_element(all.begin(), all.end()) -
-                    *std::min_element(all.begin(), all.end()),
-                unit, what + ": highest less lowest sample");
+    PrintFigure("memory." + key + ".growth", Summarize(last).median - Summarize(first).median, unit,
+                what + ": growth, " + span);
+    PrintFigure(
+        "memory." + key + ".range",
+        *std::max_element(all.begin(), all.end()) - *std::min_element(all.begin(), all.end()), unit,
+        what + ": highest less lowest sample");
 }
 
 }  // namespace

@@ -153,9 +153,9 @@ int RunMeshLoadBench(int argc, char** argv)
         // The count as a figure of its own, for the plot of the cost per triangle.
         PrintFigure(key + ".triangles", size.triangles, "count",
                     "triangles in the " + std::string(size.label) + " mesh");
-        PrintFigure(key + ".load_over_plain_read", Summarize(PairwiseRatios(load, plain)), "x",
-                    "ReadFile + CreateBuffers / plain read, " + std::string(size.label) +
-                        " triangles");
+        PrintFigure(
+            key + ".load_over_plain_read", Summarize(PairwiseRatios(load, plain)), "x",
+            "ReadFile + CreateBuffers / plain read, " + std::string(size.label) + " triangles");
         PrintFigure(key + ".read_over_plain_read", Summarize(PairwiseRatios(read, plain)), "x",
                     "  of which ReadFile / plain read");
         PrintFigure(key + ".buffers_over_plain_read", Summarize(PairwiseRatios(buffers, plain)),

@@ -93,7 +93,8 @@ int RunScriptBench(int, char**)
             "settings.ini run in a budgeted state (time of plain Lua = 1)");
     Measure("material", "data/cat.mat.lua", 200,
             "data/cat.mat.lua run in a budgeted state (time of plain Lua = 1)");
-    Measure("loop", loop, 1, "a million-step loop run under the count hook (time of plain Lua = 1)");
+    Measure("loop", loop, 1,
+            "a million-step loop run under the count hook (time of plain Lua = 1)");
     std::remove(loop);
     return 0;
 }

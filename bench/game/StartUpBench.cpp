@@ -110,9 +110,9 @@ double BareDeviceSeconds()
     }
     IDirect3DDevice9* device = nullptr;
     double seconds = -1.0;
-    if (SUCCEEDED(CreateBareDevice(direct3D, window, SettingsStore::Width(), SettingsStore::Height(),
-                                   DepthBuffer::D16, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                   &device))) {
+    if (SUCCEEDED(CreateBareDevice(direct3D, window, SettingsStore::Width(),
+                                   SettingsStore::Height(), DepthBuffer::D16,
+                                   D3DCREATE_HARDWARE_VERTEXPROCESSING, &device))) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(255, 0, 0, 0),
                       1.0f, 0);
         device->Present(nullptr, nullptr, nullptr, nullptr);
@@ -125,7 +125,10 @@ double BareDeviceSeconds()
     return seconds;
 }
 
-std::string SamplePath(int index) { return "startup-sample-" + std::to_string(index) + ".txt"; }
+std::string SamplePath(int index)
+{
+    return "startup-sample-" + std::to_string(index) + ".txt";
+}
 
 bool RunSampleProcess(int index)
 {

@@ -128,7 +128,10 @@ struct ShadowState {
 };
 ShadowState g_shadow;
 
-int Slot(const char* name) { return DeviceMethodSlot(name); }
+int Slot(const char* name)
+{
+    return DeviceMethodSlot(name);
+}
 
 template <typename Method>
 Method Real(int slot)
@@ -183,8 +186,8 @@ HRESULT STDMETHODCALLTYPE HookSetSamplerState(IDirect3DDevice9* self, DWORD samp
     const int index = SamplerIndex(sampler);
     if (index >= 0 && static_cast<unsigned>(type) < kSamplerStates)
         NoteRedundant(slot, g_shadow.samplerStates[index][type].Set(value));
-    return Real<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, DWORD, D3DSAMPLERSTATETYPE,
-                                            DWORD)>(slot)(self, sampler, type, value);
+    return Real<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, DWORD, D3DSAMPLERSTATETYPE, DWORD)>(
+        slot)(self, sampler, type, value);
 }
 
 HRESULT STDMETHODCALLTYPE HookSetTexture(IDirect3DDevice9* self, DWORD stage,
@@ -203,8 +206,8 @@ HRESULT STDMETHODCALLTYPE HookSetVertexDeclaration(IDirect3DDevice9* self,
 {
     static const int slot = Slot("SetVertexDeclaration");
     NoteRedundant(slot, g_shadow.declaration.Set(declaration));
-    return Real<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, IDirect3DVertexDeclaration9*)>(
-        slot)(self, declaration);
+    return Real<HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, IDirect3DVertexDeclaration9*)>(slot)(
+        self, declaration);
 }
 
 HRESULT STDMETHODCALLTYPE HookSetVertexShader(IDirect3DDevice9* self,
@@ -322,8 +325,7 @@ bool Attach(IDirect3DDevice9* device)
     InstallHook("SetPixelShader", reinterpret_cast<void*>(&HookSetPixelShader));
     InstallHook("SetIndices", reinterpret_cast<void*>(&HookSetIndices));
     InstallHook("SetStreamSource", reinterpret_cast<void*>(&HookSetStreamSource));
-    InstallHook("SetVertexShaderConstantF",
-                reinterpret_cast<void*>(&HookSetVertexShaderConstantF));
+    InstallHook("SetVertexShaderConstantF", reinterpret_cast<void*>(&HookSetVertexShaderConstantF));
     InstallHook("SetPixelShaderConstantF", reinterpret_cast<void*>(&HookSetPixelShaderConstantF));
 
     size_t entries = DEVICE_METHOD_COUNT;
@@ -385,7 +387,10 @@ uint64_t RedundantCalls(int slot)
     return g_redundant[slot];
 }
 
-void ForgetState() { g_shadow = ShadowState(); }
+void ForgetState()
+{
+    g_shadow = ShadowState();
+}
 
 void SetStubbed(int slot, bool stubbed)
 {

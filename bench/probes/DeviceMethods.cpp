@@ -16,126 +16,67 @@ const struct {
     const char* name;
     size_t slot;
 } kMethods[] = {
-    METHOD(QueryInterface)
-    METHOD(AddRef)
-    METHOD(Release)
-    METHOD(TestCooperativeLevel)
-    METHOD(GetAvailableTextureMem)
-    METHOD(EvictManagedResources)
-    METHOD(GetDirect3D)
-    METHOD(GetDeviceCaps)
-    METHOD(GetDisplayMode)
-    METHOD(GetCreationParameters)
-    METHOD(SetCursorProperties)
-    METHOD(SetCursorPosition)
-    METHOD(ShowCursor)
-    METHOD(CreateAdditionalSwapChain)
-    METHOD(GetSwapChain)
-    METHOD(GetNumberOfSwapChains)
-    METHOD(Reset)
-    METHOD(Present)
-    METHOD(GetBackBuffer)
-    METHOD(GetRasterStatus)
-    METHOD(SetDialogBoxMode)
-    METHOD(SetGammaRamp)
-    METHOD(GetGammaRamp)
-    METHOD(CreateTexture)
-    METHOD(CreateVolumeTexture)
-    METHOD(CreateCubeTexture)
-    METHOD(CreateVertexBuffer)
-    METHOD(CreateIndexBuffer)
-    METHOD(CreateRenderTarget)
-    METHOD(CreateDepthStencilSurface)
-    METHOD(UpdateSurface)
-    METHOD(UpdateTexture)
-    METHOD(GetRenderTargetData)
-    METHOD(GetFrontBufferData)
-    METHOD(StretchRect)
-    METHOD(ColorFill)
-    METHOD(CreateOffscreenPlainSurface)
-    METHOD(SetRenderTarget)
-    METHOD(GetRenderTarget)
-    METHOD(SetDepthStencilSurface)
-    METHOD(GetDepthStencilSurface)
-    METHOD(BeginScene)
-    METHOD(EndScene)
-    METHOD(Clear)
-    METHOD(SetTransform)
-    METHOD(GetTransform)
-    METHOD(MultiplyTransform)
-    METHOD(SetViewport)
-    METHOD(GetViewport)
-    METHOD(SetMaterial)
-    METHOD(GetMaterial)
-    METHOD(SetLight)
-    METHOD(GetLight)
-    METHOD(LightEnable)
-    METHOD(GetLightEnable)
-    METHOD(SetClipPlane)
-    METHOD(GetClipPlane)
-    METHOD(SetRenderState)
-    METHOD(GetRenderState)
-    METHOD(CreateStateBlock)
-    METHOD(BeginStateBlock)
-    METHOD(EndStateBlock)
-    METHOD(SetClipStatus)
-    METHOD(GetClipStatus)
-    METHOD(GetTexture)
-    METHOD(SetTexture)
-    METHOD(GetTextureStageState)
-    METHOD(SetTextureStageState)
-    METHOD(GetSamplerState)
-    METHOD(SetSamplerState)
-    METHOD(ValidateDevice)
-    METHOD(SetPaletteEntries)
-    METHOD(GetPaletteEntries)
-    METHOD(SetCurrentTexturePalette)
-    METHOD(GetCurrentTexturePalette)
-    METHOD(SetScissorRect)
-    METHOD(GetScissorRect)
-    METHOD(SetSoftwareVertexProcessing)
-    METHOD(GetSoftwareVertexProcessing)
-    METHOD(SetNPatchMode)
-    METHOD(GetNPatchMode)
-    METHOD(DrawPrimitive)
-    METHOD(DrawIndexedPrimitive)
-    METHOD(DrawPrimitiveUP)
-    METHOD(DrawIndexedPrimitiveUP)
-    METHOD(ProcessVertices)
-    METHOD(CreateVertexDeclaration)
-    METHOD(SetVertexDeclaration)
-    METHOD(GetVertexDeclaration)
-    METHOD(SetFVF)
-    METHOD(GetFVF)
-    METHOD(CreateVertexShader)
-    METHOD(SetVertexShader)
-    METHOD(GetVertexShader)
-    METHOD(SetVertexShaderConstantF)
-    METHOD(GetVertexShaderConstantF)
-    METHOD(SetVertexShaderConstantI)
-    METHOD(GetVertexShaderConstantI)
-    METHOD(SetVertexShaderConstantB)
-    METHOD(GetVertexShaderConstantB)
-    METHOD(SetStreamSource)
-    METHOD(GetStreamSource)
-    METHOD(SetStreamSourceFreq)
-    METHOD(GetStreamSourceFreq)
-    METHOD(SetIndices)
-    METHOD(GetIndices)
-    METHOD(CreatePixelShader)
-    METHOD(SetPixelShader)
-    METHOD(GetPixelShader)
-    METHOD(SetPixelShaderConstantF)
-    METHOD(GetPixelShaderConstantF)
-    METHOD(SetPixelShaderConstantI)
-    METHOD(GetPixelShaderConstantI)
-    METHOD(SetPixelShaderConstantB)
-    METHOD(GetPixelShaderConstantB)
-    METHOD(DrawRectPatch)
-    METHOD(DrawTriPatch)
-    METHOD(DeletePatch)
-    METHOD(CreateQuery)
-};
+    METHOD(QueryInterface) METHOD(AddRef) METHOD(Release) METHOD(TestCooperativeLevel)
+        METHOD(GetAvailableTextureMem) METHOD(EvictManagedResources) METHOD(GetDirect3D) METHOD(
+            GetDeviceCaps) METHOD(GetDisplayMode) METHOD(GetCreationParameters)
+            METHOD(SetCursorProperties) METHOD(SetCursorPosition) METHOD(ShowCursor) METHOD(
+                CreateAdditionalSwapChain) METHOD(GetSwapChain) METHOD(GetNumberOfSwapChains)
+                METHOD(Reset) METHOD(Present) METHOD(GetBackBuffer) METHOD(GetRasterStatus) METHOD(
+                    SetDialogBoxMode) METHOD(SetGammaRamp) METHOD(GetGammaRamp)
+                    METHOD(CreateTexture) METHOD(CreateVolumeTexture) METHOD(
+                        CreateCubeTexture) METHOD(CreateVertexBuffer) METHOD(CreateIndexBuffer)
+                        METHOD(CreateRenderTarget) METHOD(CreateDepthStencilSurface) METHOD(
+                            UpdateSurface) METHOD(UpdateTexture) METHOD(GetRenderTargetData)
+                            METHOD(GetFrontBufferData) METHOD(StretchRect) METHOD(ColorFill) METHOD(
+                                CreateOffscreenPlainSurface) METHOD(SetRenderTarget)
+                                METHOD(GetRenderTarget) METHOD(SetDepthStencilSurface) METHOD(
+                                    GetDepthStencilSurface) METHOD(BeginScene) METHOD(EndScene)
+                                    METHOD(Clear) METHOD(SetTransform) METHOD(GetTransform) METHOD(
+                                        MultiplyTransform) METHOD(SetViewport) METHOD(GetViewport)
+                                        METHOD(
+                                            SetMaterial) METHOD(GetMaterial)
+                                            METHOD(SetLight) METHOD(GetLight) METHOD(LightEnable) METHOD(
+                                                GetLightEnable) METHOD(SetClipPlane) METHOD(GetClipPlane)
+                                                METHOD(SetRenderState) METHOD(GetRenderState) METHOD(
+                                                    CreateStateBlock) METHOD(BeginStateBlock)
+                                                    METHOD(EndStateBlock) METHOD(SetClipStatus) METHOD(
+                                                        GetClipStatus) METHOD(GetTexture)
+                                                        METHOD(SetTexture) METHOD(GetTextureStageState) METHOD(SetTextureStageState) METHOD(
+                                                            GetSamplerState) METHOD(SetSamplerState)
+                                                            METHOD(ValidateDevice) METHOD(SetPaletteEntries) METHOD(
+                                                                GetPaletteEntries) METHOD(SetCurrentTexturePalette) METHOD(GetCurrentTexturePalette)
+                                                                METHOD(SetScissorRect) METHOD(GetScissorRect) METHOD(SetSoftwareVertexProcessing) METHOD(
+                                                                    GetSoftwareVertexProcessing) METHOD(SetNPatchMode)
+                                                                    METHOD(GetNPatchMode) METHOD(
+                                                                        DrawPrimitive) METHOD(DrawIndexedPrimitive) METHOD(DrawPrimitiveUP)
+                                                                        METHOD(DrawIndexedPrimitiveUP) METHOD(ProcessVertices) METHOD(CreateVertexDeclaration) METHOD(
+                                                                            SetVertexDeclaration) METHOD(GetVertexDeclaration)
+                                                                            METHOD(SetFVF) METHOD(GetFVF) METHOD(CreateVertexShader) METHOD(
+                                                                                SetVertexShader) METHOD(GetVertexShader)
+                                                                                METHOD(SetVertexShaderConstantF) METHOD(
+                                                                                    GetVertexShaderConstantF) METHOD(SetVertexShaderConstantI)
+                                                                                    METHOD(GetVertexShaderConstantI) METHOD(
+                                                                                        SetVertexShaderConstantB)
+                                                                                        METHOD(GetVertexShaderConstantB) METHOD(
+                                                                                            SetStreamSource) METHOD(GetStreamSource)
+                                                                                            METHOD(
+                                                                                                SetStreamSourceFreq) METHOD(GetStreamSourceFreq)
+                                                                                                METHOD(SetIndices) METHOD(
+                                                                                                    GetIndices) METHOD(CreatePixelShader)
+                                                                                                    METHOD(SetPixelShader) METHOD(
+                                                                                                        GetPixelShader) METHOD(SetPixelShaderConstantF)
+                                                                                                        METHOD(GetPixelShaderConstantF) METHOD(
+                                                                                                            SetPixelShaderConstantI)
+                                                                                                            METHOD(GetPixelShaderConstantI) METHOD(
+                                                                                                                SetPixelShaderConstantB)
+                                                                                                                METHOD(
+                                                                                                                    GetPixelShaderConstantB)
+                                                                                                                    METHOD(DrawRectPatch) METHOD(
+                                                                                                                        DrawTriPatch)
+                                                                                                                        METHOD(
+                                                                                                                            DeletePatch)
+                                                                                                                            METHOD(
+                                                                                                                                CreateQuery)};
 
 #undef METHOD
 

@@ -100,13 +100,25 @@ void Unwatch()
     g_unwatched = true;
 }
 
-void ResetCounts() { std::memset(bench_import_calls, 0, sizeof bench_import_calls); }
+void ResetCounts()
+{
+    std::memset(bench_import_calls, 0, sizeof bench_import_calls);
+}
 
-int WatchedCount() { return g_watchedCount; }
+int WatchedCount()
+{
+    return g_watchedCount;
+}
 
-const char* WatchedDll(int index) { return g_watched[index].dll; }
+const char* WatchedDll(int index)
+{
+    return g_watched[index].dll;
+}
 
-const char* WatchedFunction(int index) { return g_watched[index].function; }
+const char* WatchedFunction(int index)
+{
+    return g_watched[index].function;
+}
 
 uint64_t Calls(int index)
 {

@@ -119,8 +119,9 @@ int main(int argc, char** argv)
 {
     const char* work = Option(argc, argv, "--work");
     if (!work) {
-        std::fprintf(stderr, "usage: tool_bench --work DIR [--repeats N] [--mesh-command CMD] "
-                             "[--texture-command CMD] [--compressed-texture-command CMD]\n");
+        std::fprintf(stderr,
+                     "usage: tool_bench --work DIR [--repeats N] [--mesh-command CMD] "
+                     "[--texture-command CMD] [--compressed-texture-command CMD]\n");
         return 2;
     }
     const char* repeatText = Option(argc, argv, "--repeats");
@@ -141,16 +142,17 @@ int main(int argc, char** argv)
                 continue;
             }
             // The large one takes seconds a run.
-            const double seconds = BenchTool(
-                std::string("meshbuild_") + names[i],
-                std::string("meshbuild on a ") + names[i] + "-triangle OBJ / plain copy",
-                meshCommand, obj, folder, i == 0 ? repeats : std::max(3, repeats / 2));
+            const double seconds =
+                BenchTool(std::string("meshbuild_") + names[i],
+                          std::string("meshbuild on a ") + names[i] + "-triangle OBJ / plain copy",
+                          meshCommand, obj, folder, i == 0 ? repeats : std::max(3, repeats / 2));
             perTriangle[i] = seconds / sizes[i];
             std::remove(obj.c_str());
         }
         if (perTriangle[0] > 0.0 && perTriangle[1] > 0.0)
-            PrintFigure("tools.meshbuild.per_triangle_1M_over_100k", perTriangle[1] / perTriangle[0],
-                        "x", "meshbuild time per triangle, 1M / 100k");
+            PrintFigure("tools.meshbuild.per_triangle_1M_over_100k",
+                        perTriangle[1] / perTriangle[0], "x",
+                        "meshbuild time per triangle, 1M / 100k");
     }
     if (const char* textureCommand = Option(argc, argv, "--texture-command")) {
         const int sizes[] = {1024, 2048};
@@ -162,20 +164,20 @@ int main(int argc, char** argv)
                 PrintNote("tool bench: cannot write " + png);
                 continue;
             }
-            const double seconds =
-                BenchTool("texbuild_" + side,
-                          "texbuild on a " + side + "x" + side + " PNG / plain copy",
-                          textureCommand, png, folder, repeats);
+            const double seconds = BenchTool(
+                "texbuild_" + side, "texbuild on a " + side + "x" + side + " PNG / plain copy",
+                textureCommand, png, folder, repeats);
             perPixel[i] = seconds / (double(sizes[i]) * sizes[i]);
             // Block compression on the larger image, against writing it plain.
             const char* compressedCommand = Option(argc, argv, "--compressed-texture-command");
             if (compressedCommand && i == 1 && seconds > 0.0) {
-                const double compressed =
-                    BenchTool("texbuild_compressed_" + side,
-                              "texbuild with compression on a " + side + "x" + side + " PNG / plain copy",
-                              compressedCommand, png, folder, repeats);
+                const double compressed = BenchTool(
+                    "texbuild_compressed_" + side,
+                    "texbuild with compression on a " + side + "x" + side + " PNG / plain copy",
+                    compressedCommand, png, folder, repeats);
                 if (compressed > 0.0)
-                    PrintFigure("tools.texbuild.compressed_over_uncompressed_" + side, compressed / seconds, "x",
+                    PrintFigure("tools.texbuild.compressed_over_uncompressed_" + side,
+                                compressed / seconds, "x",
                                 "texbuild with compression / without, " + side + "x" + side);
             }
             std::remove(png.c_str());

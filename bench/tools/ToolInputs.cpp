@@ -18,8 +18,7 @@ bool WriteGridObj(const std::string& path, int triangles)
     std::fprintf(file, "# %d by %d grid, %d triangles\n", columns, rows, 2 * quads);
     for (int y = 0; y <= rows; ++y)
         for (int x = 0; x <= columns; ++x)
-            std::fprintf(file, "v %.5f %.5f %.5f\n", x * 0.01, 0.05 * std::sin(x * 0.1),
-                         y * 0.01);
+            std::fprintf(file, "v %.5f %.5f %.5f\n", x * 0.01, 0.05 * std::sin(x * 0.1), y * 0.01);
     for (int y = 0; y <= rows; ++y)
         for (int x = 0; x <= columns; ++x)
             std::fprintf(file, "vt %.5f %.5f\n", static_cast<double>(x) / columns,

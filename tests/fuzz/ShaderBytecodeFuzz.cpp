@@ -40,8 +40,10 @@ void CountVisits(uint64_t& visits, uint64_t more)
 {
     visits += more;
     if (visits > kMaxTypeVisits) {
-        std::fprintf(stderr, "accepted a constant table whose types expand to more than %llu "
-                             "entries\n", static_cast<unsigned long long>(kMaxTypeVisits));
+        std::fprintf(stderr,
+                     "accepted a constant table whose types expand to more than %llu "
+                     "entries\n",
+                     static_cast<unsigned long long>(kMaxTypeVisits));
         __builtin_trap();
     }
 }
@@ -79,8 +81,8 @@ void ReadConstantTable(const uint8_t* table, size_t size)
     ReadString(table, header.creatorOffset);
     ReadString(table, header.targetOffset);
     for (uint32_t i = 0; i < header.constantCount; ++i) {
-        const ShaderConstantInfo info = Read<ShaderConstantInfo>(
-            table + header.constantInfoOffset + i * sizeof(ShaderConstantInfo));
+        const ShaderConstantInfo info = Read<ShaderConstantInfo>(table + header.constantInfoOffset +
+                                                                 i * sizeof(ShaderConstantInfo));
         ReadString(table, info.nameOffset);
         uint64_t visits = 0;
         const uint64_t valueBytes = ReadType(table, info.typeInfoOffset, 0, visits);

@@ -19,11 +19,16 @@ bool FakeKeyHeld(int virtualKey)
 {
     g_queries += static_cast<char>(virtualKey);
     switch (virtualKey) {
-    case kKeyA: return g_held & kHoldA;
-    case kKeyD: return g_held & kHoldD;
-    case kKeyS: return g_held & kHoldS;
-    case kKeyW: return g_held & kHoldW;
-    default: return false;
+    case kKeyA:
+        return g_held & kHoldA;
+    case kKeyD:
+        return g_held & kHoldD;
+    case kKeyS:
+        return g_held & kHoldS;
+    case kKeyW:
+        return g_held & kHoldW;
+    default:
+        return false;
     }
 }
 
@@ -73,12 +78,12 @@ TEST(CameraStep, MovesThreeUnitsASecondOnEachAxisUnnormalised)
         float x, y;
     };
     const Case cases[] = {
-        {{0, 0}, 1.0f, 1.0f, 2.0f},       // no key: the eye stays
-        {{3, 0}, 0.5f, 2.5f, 2.0f},       // D
-        {{0, -3}, 2.0f, 1.0f, -4.0f},     // W
-        {{-3, 3}, 0.25f, 0.25f, 2.75f},   // A and S
-        {{3, -3}, 0.0f, 1.0f, 2.0f},      // no time, no move
-        {{3, 3}, 100.0f, 301.0f, 302.0f}, // a long pause is one long step
+        {{0, 0}, 1.0f, 1.0f, 2.0f},        // no key: the eye stays
+        {{3, 0}, 0.5f, 2.5f, 2.0f},        // D
+        {{0, -3}, 2.0f, 1.0f, -4.0f},      // W
+        {{-3, 3}, 0.25f, 0.25f, 2.75f},    // A and S
+        {{3, -3}, 0.0f, 1.0f, 2.0f},       // no time, no move
+        {{3, 3}, 100.0f, 301.0f, 302.0f},  // a long pause is one long step
     };
     for (const Case& c : cases) {
         float x = 1.0f;

@@ -28,19 +28,26 @@ TEST(DdsHeader, FlaggedMipCountsBeyondTheChainAreRefusedAndOtherFilesLeftAlone)
         std::vector<uint8_t> bytes;
         bool refused;
     } cases[] = {
-        {Header(256, 256, 9), false},          {Header(256, 256, 0), false},
-        {Header(512, 64, 10), false},          {Header(1, 1, 1), false},
-        {Header(256, 256, 10), true},          {Header(512, 64, 11), true},
-        {Header(256, 256, 0x7FFFFFFF), true},  {Header(256, 256, 0xFFFFFFFF), true},
-        {Header(0, 0, 2), true},               {{'D', 'D', 'S', ' ', 124, 0}, true},
+        {Header(256, 256, 9), false},
+        {Header(256, 256, 0), false},
+        {Header(512, 64, 10), false},
+        {Header(1, 1, 1), false},
+        {Header(256, 256, 10), true},
+        {Header(512, 64, 11), true},
+        {Header(256, 256, 0x7FFFFFFF), true},
+        {Header(256, 256, 0xFFFFFFFF), true},
+        {Header(0, 0, 2), true},
+        {{'D', 'D', 'S', ' ', 124, 0}, true},
         // A count that the flags do not mark is not judged by the chain, only
         // by what the loader can walk.
         {Header(256, 256, 10, kFlags & ~kDdsMipMapCountFlag), false},
-        {Header(0, 0, 2, 0), false},           {Header(1, 1, 2, kDdsMipMapCountFlag), true},
+        {Header(0, 0, 2, 0), false},
+        {Header(1, 1, 2, kDdsMipMapCountFlag), true},
         {Header(256, 256, kDdsMaxUnflaggedMipCount, 0), false},
         {Header(256, 256, kDdsMaxUnflaggedMipCount + 1, 0), true},
         {Header(256, 256, 0xFFFFFFFF, kFlags & ~kDdsMipMapCountFlag), true},
-        {{0x89, 'P', 'N', 'G'}, false},        {{}, false},
+        {{0x89, 'P', 'N', 'G'}, false},
+        {{}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!CheckDdsHeader(c.bytes.data(), c.bytes.size()).empty(), c.refused)

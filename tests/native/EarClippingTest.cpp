@@ -21,9 +21,11 @@ std::vector<Flat> KeyholeRing(int segments, double outer, double inner)
 {
     std::vector<Flat> ring;
     for (int i = 0; i <= segments; ++i)
-        ring.push_back({outer * std::cos(2 * kPi * i / segments), outer * std::sin(2 * kPi * i / segments)});
+        ring.push_back(
+            {outer * std::cos(2 * kPi * i / segments), outer * std::sin(2 * kPi * i / segments)});
     for (int i = segments; i >= 0; --i)
-        ring.push_back({inner * std::cos(2 * kPi * i / segments), inner * std::sin(2 * kPi * i / segments)});
+        ring.push_back(
+            {inner * std::cos(2 * kPi * i / segments), inner * std::sin(2 * kPi * i / segments)});
     return ring;
 }
 
@@ -56,8 +58,8 @@ std::vector<Flat> Star(int points, double outer, double inner)
 // bent the same way on the outside and the other way inside.
 std::vector<Flat> Spiral()
 {
-    return {{0, 0}, {9, 0}, {9, 9}, {2, 9}, {2, 4}, {5, 4}, {5, 5}, {3, 5}, {3, 8},
-            {8, 8}, {8, 1}, {1, 1}, {1, 10}, {0, 10}};
+    return {{0, 0}, {9, 0}, {9, 9}, {2, 9}, {2, 4}, {5, 4},  {5, 5},
+            {3, 5}, {3, 8}, {8, 8}, {8, 1}, {1, 1}, {1, 10}, {0, 10}};
 }
 
 // The polygon in a plane of 3D space: x along `u`, y along `v`, from `origin`.
@@ -97,7 +99,10 @@ Vector AreaNormal(const std::vector<Vec3>& corners)
     return sum;
 }
 
-double Dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Dot(const Vector& a, const Vector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 }  // namespace
 
@@ -114,20 +119,27 @@ TEST(EarClipping, SplitsPolygonsOfEveryShapeIntoTrianglesThatCoverThemOnceAndFac
         {"L", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}, 4},
         {"reflex corner 0", {{0, 0}, {-1, 2}, {-2, -1}, {2, -1}, {1, 2}}, 3},
         {"dart", {{0, 0}, {2, 1}, {0, 3}, {1, 1}}, 2},
-        {"U, whose fan crosses the notch", {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}, 6},
+        {"U, whose fan crosses the notch",
+         {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}},
+         6},
         {"comb of 8 teeth", Comb(8), 0},
         {"star of 7 points", Star(7, 2, 0.6), 12},
         {"spiral", Spiral(), 12},
         {"keyhole ring of 66 corners", KeyholeRing(32, 2, 1), 64},
         {"keyhole ring of 258 corners", KeyholeRing(128, 2, 1.9), 256},
-        {"square with corners on its edges", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}, 6},
+        {"square with corners on its edges",
+         {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}},
+         6},
         {"repeated corners", {{0, 0}, {0, 0}, {2, 0}, {2, 2}, {2, 2}, {2, 2}, {0, 2}}, 2},
         {"sliver 1 by 1e-4", {{0, 0}, {1, 0}, {1, 1e-4}, {0.5, 1e-4}, {0, 1e-4}}, 0},
         {"corner bent in by 1e-6", {{0, 0}, {1, 0}, {1, 1}, {0.5, 1 - 1e-6}, {0, 1}}, 3},
         {"corner bent out by 1e-6", {{0, 0}, {1, 0}, {1, 1}, {0.5, 1 + 1e-6}, {0, 1}}, 3},
-        {"notch of 1e-4 in a long edge", {{0, 0}, {1, 0}, {1, 1}, {0.5001, 1}, {0.5, 0.9999}, {0.4999, 1}, {0, 1}}, 5},
+        {"notch of 1e-4 in a long edge",
+         {{0, 0}, {1, 0}, {1, 1}, {0.5001, 1}, {0.5, 0.9999}, {0.4999, 1}, {0, 1}},
+         5},
     };
-    const Vec3 tiltedU = Normalize({0.6f, 0.0f, -0.8f}), tiltedV = Normalize(Cross({0.3f, 0.9f, 0.2f}, tiltedU));
+    const Vec3 tiltedU = Normalize({0.6f, 0.0f, -0.8f}),
+               tiltedV = Normalize(Cross({0.3f, 0.9f, 0.2f}, tiltedU));
     const Plane planes[] = {
         {"xy", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
         {"xy seen from behind", {0, 0, 0}, {0, 1, 0}, {1, 0, 0}},
@@ -140,7 +152,8 @@ TEST(EarClipping, SplitsPolygonsOfEveryShapeIntoTrianglesThatCoverThemOnceAndFac
             const std::string where = std::string(polygon.name) + " in plane " + plane.name;
             const std::vector<Vec3> corners = Placed(polygon.corners, plane);
             std::vector<uint32_t> triangles{7, 7, 7};  // kept: results are appended
-            ASSERT_EQ(ClipEars(corners.data(), corners.size(), triangles), EarClipping::kClean) << where;
+            ASSERT_EQ(ClipEars(corners.data(), corners.size(), triangles), EarClipping::kClean)
+                << where;
             ASSERT_EQ(triangles.size() % 3, 0u);
             ASSERT_EQ(std::vector<uint32_t>(triangles.begin(), triangles.begin() + 3),
                       (std::vector<uint32_t>{7, 7, 7}));
@@ -154,8 +167,10 @@ TEST(EarClipping, SplitsPolygonsOfEveryShapeIntoTrianglesThatCoverThemOnceAndFac
             const double area = std::sqrt(Dot(normal, normal)) / 2;
             double covered = 0;
             for (size_t t = 0; t < triangles.size(); t += 3) {
-                ASSERT_LT(std::max({triangles[t], triangles[t + 1], triangles[t + 2]}), corners.size());
-                const Vector n = CrossOf(corners[triangles[t]], corners[triangles[t + 1]], corners[triangles[t + 2]]);
+                ASSERT_LT(std::max({triangles[t], triangles[t + 1], triangles[t + 2]}),
+                          corners.size());
+                const Vector n = CrossOf(corners[triangles[t]], corners[triangles[t + 1]],
+                                         corners[triangles[t + 2]]);
                 EXPECT_GT(Dot(n, normal), 0) << where << ", triangle " << t / 3;
                 covered += std::sqrt(Dot(n, n)) / 2;
             }
@@ -166,7 +181,8 @@ TEST(EarClipping, SplitsPolygonsOfEveryShapeIntoTrianglesThatCoverThemOnceAndFac
 
 TEST(EarClipping, ConvexPolygonsBecomeTheFanAroundTheirFirstCorner)
 {
-    const std::vector<Vec3> hexagon = Placed(Star(3, 1, 1), {"xy", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const std::vector<Vec3> hexagon =
+        Placed(Star(3, 1, 1), {"xy", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     std::vector<uint32_t> triangles;
     ASSERT_EQ(ClipEars(hexagon.data(), hexagon.size(), triangles), EarClipping::kClean);
     EXPECT_EQ(triangles, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5}));
@@ -189,14 +205,18 @@ TEST(EarClipping, PolygonsWithoutAreaOrThatCrossThemselvesAreSaidToBeSo)
         {"too few corners", {{0, 0, 0}, {1, 0, 0}}, EarClipping::kNoArea},
         {"all on one line", {{0, 0, 0}, {1, 1, 0}, {3, 3, 0}, {2, 2, 0}}, EarClipping::kNoArea},
         {"all at one point", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, EarClipping::kNoArea},
-        {"a corner not a number", {{0, 0, 0}, {1, 0, 0}, {1, nan, 0}, {0, 1, 0}}, EarClipping::kNoArea},
+        {"a corner not a number",
+         {{0, 0, 0}, {1, 0, 0}, {1, nan, 0}, {0, 1, 0}},
+         EarClipping::kNoArea},
         {"bow tie", {{0, 0, 0}, {4, 0, 0}, {0, 1, 0}, {1, 2, 0}}, EarClipping::kTangled},
         {"bow tie of no area", {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 2, 0}}, EarClipping::kNoArea},
-        {"pentagram", Placed({{1, 0}, {-0.81, 0.59}, {0.31, -0.95}, {0.31, 0.95}, {-0.81, -0.59}},
-                             {"xy", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
+        {"pentagram",
+         Placed({{1, 0}, {-0.81, 0.59}, {0.31, -0.95}, {0.31, 0.95}, {-0.81, -0.59}},
+                {"xy", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
          EarClipping::kTangled},
-        {"loop drawn twice", Placed({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}},
-                                    {"xy", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
+        {"loop drawn twice",
+         Placed({{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                {"xy", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
          EarClipping::kTangled},
     };
     for (const auto& c : cases) {

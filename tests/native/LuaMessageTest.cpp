@@ -39,9 +39,11 @@ TEST(LuaMessage, BoundsALongMessageWithAnEllipsis)
         {"eleven long", 10, "eleven ..."},
         {x300, 300, x300},
         {x300 + "y", 300, std::string(297, 'x') + "..."},
-        {"abcdef\xC3\xA9xyz", 10, "abcdef..."},        // the cut would split "é"
+        {"abcdef\xC3\xA9xyz", 10, "abcdef..."},         // the cut would split "é"
         {"abcde\xC3\xA9xyzw", 10, "abcde\xC3\xA9..."},  // "é" ends just before the cut
-        {"abcd\xE2\x82\xAC" "xyzw", 8, "abcd..."},         // inside "€"
+        {"abcd\xE2\x82\xAC"
+         "xyzw",
+         8, "abcd..."},  // inside "€"
         {"abcdefgh", 3, "..."},
         {"abcdefgh", 2, "..."},
     };

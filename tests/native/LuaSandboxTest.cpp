@@ -181,15 +181,17 @@ TEST_F(LuaSandbox, CutsAHugeTokenInItsMessage)
 TEST_F(LuaSandbox, RunsHonestWorkAndKeepsNoLibrary)
 {
     std::string message;
-    EXPECT_EQ(Run(Write("honest", "local sum = 0\n"
-                                  "for i = 1, 100000 do sum = sum + i % 7 end\n"
-                                  "local t = {} for i = 1, 10000 do t[i] = {i, tostring} end\n"
-                                  "width = sum\n"),
+    EXPECT_EQ(Run(Write("honest",
+                        "local sum = 0\n"
+                        "for i = 1, 100000 do sum = sum + i % 7 end\n"
+                        "local t = {} for i = 1, 10000 do t[i] = {i, tostring} end\n"
+                        "width = sum\n"),
                   message),
               LUA_OK)
         << message;
     for (const char* library : {"print", "math", "string", "pcall", "error", "load", "require"}) {
-        const std::string path = Write("library", std::string("x = ") + library + ".x or " + library + "()");
+        const std::string path =
+            Write("library", std::string("x = ") + library + ".x or " + library + "()");
         EXPECT_EQ(Run(path, message), LUA_ERRRUN) << library;
         EXPECT_NE(message.find("attempt to"), std::string::npos) << message;
     }

@@ -49,8 +49,8 @@ BuiltMesh OneQuad()
         return MeshFileVertex{{x, y, 0}, {0, 0, -1}, {x, 1 - y}, {1, 1, 1}, 0};
     };
     BuiltMesh mesh;
-    mesh.vertices = {vertex(0, 1), vertex(1, 1), vertex(1, 0), vertex(0, 1), vertex(1, 0),
-                     vertex(0, 0), vertex(5, 5)};
+    mesh.vertices = {vertex(0, 1), vertex(1, 1), vertex(1, 0), vertex(0, 1),
+                     vertex(1, 0), vertex(0, 0), vertex(5, 5)};
     mesh.indices = {0, 1, 2, 3, 4, 5};
     return mesh;
 }
@@ -121,7 +121,8 @@ TEST(Cube, IsAUnitCubeWithOneOutwardNormalPerFace)
         const Vec3 corner = PositionOf(cube.vertices[cube.indices[3 * t]]);
         EXPECT_GT(Dot(winding, corner), 0) << "triangle " << t << " faces inwards";
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(Dot(winding, NormalOf(cube.vertices[cube.indices[3 * t + k]])), 1.0f, 1e-6f);
+            EXPECT_NEAR(Dot(winding, NormalOf(cube.vertices[cube.indices[3 * t + k]])), 1.0f,
+                        1e-6f);
     }
 }
 
@@ -141,7 +142,8 @@ TEST(Plane, IsAGroundFacingUpAtMinusOneWithARepeatingTexture)
     }
     EXPECT_EQ(highestU, 15.0f);
     for (size_t t = 0; t < plane.TriangleCount(); ++t)
-        ASSERT_GT(WindingNormal(plane, t).y, 0) << "seen from above, triangle " << t << " is culled";
+        ASSERT_GT(WindingNormal(plane, t).y, 0)
+            << "seen from above, triangle " << t << " is culled";
 }
 
 TEST(Plane, FillsTheLowerPartOfTheViewWhereverTheCameraMoves)
@@ -149,18 +151,22 @@ TEST(Plane, FillsTheLowerPartOfTheViewWhereverTheCameraMoves)
     // The camera looks at the origin from z = -10 (60 degrees vertically,
     // 4:3), and the keys move it in x and y.
     const float tanHalf = std::tan(1.0471976f / 2), aspect = 4.0f / 3.0f;
-    const Vec3 eyes[] = {{0, 0, -10}, {6, 0, -10}, {-6, 0, -10}, {0, 4, -10}, {-6, 4, -10}, {6, 0.2f, -10}};
+    const Vec3 eyes[] = {{0, 0, -10}, {6, 0, -10},  {-6, 0, -10},
+                         {0, 4, -10}, {-6, 4, -10}, {6, 0.2f, -10}};
     for (const Vec3& eye : eyes) {
         const Vec3 forward = Normalize(-eye);
         const Vec3 right = Normalize(Cross({0, 1, 0}, forward));
         const Vec3 up = Cross(forward, right);
         for (float screenX : {-1.0f, 0.0f, 1.0f}) {
             for (float screenY : {-1.0f, -0.5f}) {
-                const Vec3 ray = forward + right * (screenX * tanHalf * aspect) + up * (screenY * tanHalf);
+                const Vec3 ray =
+                    forward + right * (screenX * tanHalf * aspect) + up * (screenY * tanHalf);
                 ASSERT_LT(ray.y, 0);
                 const Vec3 hit = eye + ray * ((-1 - eye.y) / ray.y);
-                EXPECT_LE(std::fabs(hit.x), 30.0f) << eye.x << "," << eye.y << " " << screenX << "," << screenY;
-                EXPECT_LE(std::fabs(hit.z), 30.0f) << eye.x << "," << eye.y << " " << screenX << "," << screenY;
+                EXPECT_LE(std::fabs(hit.x), 30.0f)
+                    << eye.x << "," << eye.y << " " << screenX << "," << screenY;
+                EXPECT_LE(std::fabs(hit.z), 30.0f)
+                    << eye.x << "," << eye.y << " " << screenX << "," << screenY;
             }
         }
     }
@@ -187,7 +193,8 @@ TEST(Cat, FacesTheCameraWithDarkEyesAPinkNoseAndTwoPinkInnerEars)
         else if (v.color[0] == 1 && v.color[1] < 0.8f)
             pink.push_back(&v);
         else
-            ASSERT_TRUE(v.color[0] == 1 && v.color[1] == 1 && v.color[2] == 1) << "neither fur nor a detail";
+            ASSERT_TRUE(v.color[0] == 1 && v.color[1] == 1 && v.color[2] == 1)
+                << "neither fur nor a detail";
     }
     ASSERT_FALSE(dark.empty());
     ASSERT_FALSE(pink.empty());
@@ -328,12 +335,14 @@ TEST(CheckBuiltMesh, RefusesWhatTheProgramCouldNotDrawWithTheReason)
          "not a finite number in vertex 2"},
         {"NaN colour", [](BuiltMesh& m, float n, float) { m.vertices[0].color[2] = n; },
          "not a finite number in vertex 0"},
-        {"NaN in the unused float", [](BuiltMesh& m, float n, float) { m.vertices[0].unused = n; }, ""},
+        {"NaN in the unused float", [](BuiltMesh& m, float n, float) { m.vertices[0].unused = n; },
+         ""},
         {"index past the vertices", [](BuiltMesh& m, float, float) { m.indices[4] = 7; },
          "has the index 7 in triangle 1, not below its vertex count 7"},
         {"no triangles", [](BuiltMesh& m, float, float) { m.indices.clear(); },
          "has a triangle count of 0"},
-        {"no vertices", [](BuiltMesh& m, float, float) { m = BuiltMesh(); }, "has a vertex count of 0"},
+        {"no vertices", [](BuiltMesh& m, float, float) { m = BuiltMesh(); },
+         "has a vertex count of 0"},
         {"a triangle and a bit", [](BuiltMesh& m, float, float) { m.indices.resize(4); },
          "has 4 indices, not whole triangles"},
     };
@@ -361,7 +370,8 @@ TEST(MeshFile, WritesReadsBackAndNamesTheFileInEveryError)
     BuiltMesh broken = cube;
     broken.indices[0] = 99;
     const std::string brokenPath = (folder.path / "broken.mesh").string();
-    EXPECT_NE(WriteMeshFile(brokenPath, broken).find(brokenPath + " has the index 99"), std::string::npos);
+    EXPECT_NE(WriteMeshFile(brokenPath, broken).find(brokenPath + " has the index 99"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(brokenPath)) << "a mesh that fails its check is not written";
 
     const std::string nowhere = (folder.path / "no" / "such" / "x.mesh").string();
@@ -371,7 +381,7 @@ TEST(MeshFile, WritesReadsBackAndNamesTheFileInEveryError)
 
     std::vector<uint8_t> image = ImageOf(cube);
     image.resize(image.size() - 1);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                std::streamsize(image.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     EXPECT_NE(ReadMeshFile(path, read).find(path + " is 1303 bytes long"), std::string::npos);
 }

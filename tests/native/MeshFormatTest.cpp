@@ -72,8 +72,10 @@ TEST(MeshFormat, ColorsSaturateInsteadOfWrapping)
         float r, g, b;
         uint32_t packed;
     } cases[] = {
-        {1.0f, 0.5f, 0.0f, 0xFFFF7F00}, {1.01f, -0.01f, 0.0f, 0xFFFF0000},
-        {huge, -huge, nan, 0xFFFF0000}, {0.999f, 0.004f, 0.5f, 0xFFFE017F},
+        {1.0f, 0.5f, 0.0f, 0xFFFF7F00},
+        {1.01f, -0.01f, 0.0f, 0xFFFF0000},
+        {huge, -huge, nan, 0xFFFF0000},
+        {0.999f, 0.004f, 0.5f, 0xFFFE017F},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PackMeshColor(c.r, c.g, c.b), c.packed);

@@ -105,7 +105,8 @@ TEST(ObjImport, CubeKeepsItsNormalsFlippedAndFacesOutwards)
         const Vec3 winding = Normalize(WindingNormal(cube, t));
         EXPECT_GT(Dot(winding, PositionOf(cube.vertices[cube.indices[3 * t]])), 0) << t;
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(Dot(winding, NormalOf(cube.vertices[cube.indices[3 * t + k]])), 1.0f, 1e-6f);
+            EXPECT_NEAR(Dot(winding, NormalOf(cube.vertices[cube.indices[3 * t + k]])), 1.0f,
+                        1e-6f);
     }
 }
 
@@ -146,8 +147,9 @@ TEST(ObjImport, ConcavePolygonsAreSplitIntoEarsThatCoverThemOnceFacingTheirWay)
 
     // An L with its own normal, and the reflex corner first, where a fan
     // from corner 0 would cover the notch.
-    const BuiltMesh l = ImportText("v 1 1 0\nv 1 3 0\nv 0 3 0\nv 0 0 0\nv 2 0 0\nv 2 1 0\n"
-                                   "vn 0 0 1\nf 1//1 2//1 3//1 4//1 5//1 6//1\n");
+    const BuiltMesh l = ImportText(
+        "v 1 1 0\nv 1 3 0\nv 0 3 0\nv 0 0 0\nv 2 0 0\nv 2 1 0\n"
+        "vn 0 0 1\nf 1//1 2//1 3//1 4//1 5//1 6//1\n");
     EXPECT_EQ(l.TriangleCount(), 4u);
     EXPECT_NEAR(TotalArea(l), 4.0f, 1e-5f);
     EXPECT_EQ(CountMisorientedTriangles(l), 0u);
@@ -171,12 +173,14 @@ TEST(ObjImport, AFaceThatCrossesItselfIsStillSplitWithAWarningThatNamesItsLine)
     std::string warning = "left over";
     ASSERT_EQ(ImportObjText(square + "f 1 2 3 4\n", "t.obj", ObjOptions(), mesh, &warning), "");
     EXPECT_EQ(warning, "");
-    ASSERT_EQ(ImportObjText(square + "v 4 0 0\nv 0 1 0\nv 1 2 0\nf 1 2 3 4\n\nf 1 5 6 7\nf -7 -3 -2 -1\n"
-                                     "f 5 6 7 1\n",
-                            "t.obj", ObjOptions(), mesh, &warning),
-              "");
-    EXPECT_EQ(warning, "t.obj:10: the face crosses itself or is far from flat, so its triangles may "
-                       "overlap (and 2 faces more)");
+    ASSERT_EQ(
+        ImportObjText(square + "v 4 0 0\nv 0 1 0\nv 1 2 0\nf 1 2 3 4\n\nf 1 5 6 7\nf -7 -3 -2 -1\n"
+                               "f 5 6 7 1\n",
+                      "t.obj", ObjOptions(), mesh, &warning),
+        "");
+    EXPECT_EQ(warning,
+              "t.obj:10: the face crosses itself or is far from flat, so its triangles may "
+              "overlap (and 2 faces more)");
     EXPECT_GE(mesh.TriangleCount(), 2u + 3) << "each bow tie keeps a triangle at least";
     EXPECT_LE(mesh.TriangleCount(), 2u + 3 * 2);
 }
@@ -202,9 +206,20 @@ TEST(ObjImport, UpTurnAndFitStandTheModelUpFacingOutwards)
         {"Z-up", ObjUp::kZ, 0, false, {}, {0, 150, -25}, 150},
         {"Z-up, turned 90 degrees", ObjUp::kZ, 90, false, {}, {-25, 150, 0}, 150},
         {"Z-up, turned -90 degrees", ObjUp::kZ, -90, false, {}, {25, 150, 0}, 150},
-        {"Z-up, fitted", ObjUp::kZ, 0, true, {}, {0, catHeight - 1, -25 * catHeight / 150}, catHeight},
-        {"Z-up, turned, fitted and moved", ObjUp::kZ, 180, true, {3, 1, -2},
-         {3, catHeight, -2 + 25 * catHeight / 150}, catHeight},
+        {"Z-up, fitted",
+         ObjUp::kZ,
+         0,
+         true,
+         {},
+         {0, catHeight - 1, -25 * catHeight / 150},
+         catHeight},
+        {"Z-up, turned, fitted and moved",
+         ObjUp::kZ,
+         180,
+         true,
+         {3, 1, -2},
+         {3, catHeight, -2 + 25 * catHeight / 150},
+         catHeight},
     };
     for (const auto& c : cases) {
         ObjOptions options;
@@ -250,8 +265,12 @@ TEST(ObjImport, UnicodeOtherThanUtf8IsNamedAndAUtf8MarkIsSkipped)
         std::string bytes;
         std::string error;
     } cases[] = {
-        {"\xFF\xFE" + little, "t.obj is UTF-16 text (little-endian, with a byte-order mark); an OBJ file must be UTF-8 or ASCII"},
-        {"\xFE\xFF" + big, "t.obj is UTF-16 text (big-endian, with a byte-order mark); an OBJ file must be UTF-8 or ASCII"},
+        {"\xFF\xFE" + little,
+         "t.obj is UTF-16 text (little-endian, with a byte-order mark); an OBJ file must be UTF-8 "
+         "or ASCII"},
+        {"\xFE\xFF" + big,
+         "t.obj is UTF-16 text (big-endian, with a byte-order mark); an OBJ file must be UTF-8 or "
+         "ASCII"},
         {little, "t.obj is UTF-16 text (little-endian); an OBJ file must be UTF-8 or ASCII"},
         {big, "t.obj is UTF-16 text (big-endian); an OBJ file must be UTF-8 or ASCII"},
         {"\xEF\xBB\xBF" + text, ""},
@@ -311,19 +330,26 @@ TEST(ObjImport, MalformedFilesAreRefusedWithTheFileAndTheLine)
         {triangle + "f 1/ 2 3\n", "t.obj:4: '1/' is not a face corner (v, v/vt, v//vn or v/vt/vn)"},
         {triangle + "f 1 2 4\n", "t.obj: a face refers to vertex 4, but the file has 3"},
         {triangle + "f 1 2 -4\n", "t.obj: a face refers to vertex 0, but the file has 3"},
-        {triangle + "vt 0 0\nf 1/2 2/1 3/1\n", "t.obj: a face refers to texture coordinate 2, but the file has 1"},
-        {triangle + "vn 0 0 1\nf 1//1 2//2 3//1\n", "t.obj: a face refers to normal 2, but the file has 1"},
-        {triangle + "f" + [] {
-             std::string corners;
-             for (int i = 0; i < 65536; ++i)
-                 corners += " " + std::to_string(i % 3 + 1);
-             return corners;
-         }() + "\n",
+        {triangle + "vt 0 0\nf 1/2 2/1 3/1\n",
+         "t.obj: a face refers to texture coordinate 2, but the file has 1"},
+        {triangle + "vn 0 0 1\nf 1//1 2//2 3//1\n",
+         "t.obj: a face refers to normal 2, but the file has 1"},
+        {triangle + "f" +
+             [] {
+                 std::string corners;
+                 for (int i = 0; i < 65536; ++i)
+                     corners += " " + std::to_string(i % 3 + 1);
+                 return corners;
+             }() +
+             "\n",
          "t.obj:4: a face has 65536 corners, more than the 65535 that are split into triangles"},
-        {triangle + "f\v1 2 3\n", "t.obj: a face line cannot be read as it is written (are its words separated by spaces or tabs?)"},
+        {triangle + "f\v1 2 3\n",
+         "t.obj: a face line cannot be read as it is written (are its words separated by spaces or "
+         "tabs?)"},
         {triangle, "t.obj has no faces"},
         {"", "t.obj has no faces"},
-        {"v 1e999 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "t.obj: the mesh has a value that is not a finite number in vertex 0"},
+        {"v 1e999 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         "t.obj: the mesh has a value that is not a finite number in vertex 0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ImportObjText(c.text, "t.obj", ObjOptions(), mesh), c.error) << c.text;
@@ -331,12 +357,14 @@ TEST(ObjImport, MalformedFilesAreRefusedWithTheFileAndTheLine)
     }
     ObjOptions flat;
     flat.scale = 0;
-    EXPECT_EQ(ImportObjText(triangle + "f 1 2 3\n", "t.obj", flat, mesh), "the scale must be positive");
+    EXPECT_EQ(ImportObjText(triangle + "f 1 2 3\n", "t.obj", flat, mesh),
+              "the scale must be positive");
 }
 
 TEST(ObjImport, AMissingFileIsNamed)
 {
     BuiltMesh mesh;
     const std::string path = Fixture("missing.obj");
-    EXPECT_EQ(ImportObjFile(path, ObjOptions(), mesh), "cannot open " + path + ": No such file or directory");
+    EXPECT_EQ(ImportObjFile(path, ObjOptions(), mesh),
+              "cannot open " + path + ": No such file or directory");
 }

@@ -60,8 +60,9 @@ TEST(ShaderAssembler, SourceMistakesAreReportedAtTheirLine)
         {"mov r0, c0\n",
          "1: the program must begin with its version, vs_2_0, vs_3_0, ps_2_0 or ps_3_0, not "
          "'mov r0, c0'"},
-        {"vs_1_1\n", "1: the program must begin with its version, vs_2_0, vs_3_0, ps_2_0 or "
-                     "ps_3_0, not 'vs_1_1'"},
+        {"vs_1_1\n",
+         "1: the program must begin with its version, vs_2_0, vs_3_0, ps_2_0 or "
+         "ps_3_0, not 'vs_1_1'"},
         {"vs_3_0\nfoo r0, c0\n", "2: unknown instruction 'foo'"},
         {"vs_3_0\nps_3_0\n", "2: the version is given twice"},
         {"vs_3_0\ncmp r0, r1, r2, r3\n", "2: 'cmp' is not an instruction of vs_3_0"},
@@ -143,8 +144,9 @@ TEST(ShaderAssembler, SourceMistakesAreReportedAtTheirLine)
         {"vs_3_0\ndcl_texcoord16 v0\n", "2: 'dcl' cannot take _texcoord16"},
         {"vs_3_0\ndcl_colour v0\n", "2: 'dcl' cannot take _colour"},
         {"vs_3_0\ndcl_color_normal v0\n", "2: 'dcl' cannot take _normal"},
-        {"ps_3_0\ndcl s0\n", "2: the sampler s0 needs a texture type: dcl_2d, dcl_cube or "
-                              "dcl_volume"},
+        {"ps_3_0\ndcl s0\n",
+         "2: the sampler s0 needs a texture type: dcl_2d, dcl_cube or "
+         "dcl_volume"},
         {"ps_3_0\ndcl_2d s0.x\n", "2: the sampler s0 takes no write mask and no modifier"},
         {"ps_3_0\ndcl_2d v0\n", "2: a texture type declares a sampler, not v0"},
         {"ps_3_0\ndcl_2d_texcoord0 s0\n", "2: 'dcl' cannot take _texcoord0"},
@@ -159,8 +161,7 @@ TEST(ShaderAssembler, SourceMistakesAreReportedAtTheirLine)
         {"vs_3_0\nsetp p0, r0, r1\n",
          "2: 'setp' needs a comparison: setp_gt, _eq, _ge, _lt, _ne or _le"},
         {"vs_3_0\nsetp_gt r0, r1, r2\n", "2: 'setp_gt' writes the predicate p0, not r0"},
-        {"ps_3_0\nsetp_gt_pp p0, r0, r1\n",
-         "2: 'setp_gt' cannot take the modifier _pp in ps_3_0"},
+        {"ps_3_0\nsetp_gt_pp p0, r0, r1\n", "2: 'setp_gt' cannot take the modifier _pp in ps_3_0"},
         {"vs_3_0\nmov p0, r0\n", "2: 'mov' cannot write p0; setp does"},
         {"vs_3_0\nif_gt_sat r0.x, r1.x\n", "2: 'if_gt' cannot take the modifier _sat in vs_3_0"},
         {"vs_3_0\nif_gt r0.x\n", "2: 'if_gt' takes 2 operands, not 1"},
@@ -221,8 +222,7 @@ TEST(ShaderAssembler, SourceMistakesAreReportedAtTheirLine)
          "2: a float4 constant needs a register c0, c1, ..., not 'c'"},
         {"vs_3_0\n//! float4x4 g_a c0 5\n",
          "2: the register count of 'g_a' must be 1 to 4, not '5'"},
-        {"vs_3_0\n//! float4 g_a c0 0\n",
-         "2: the register count of 'g_a' must be 1 to 1, not '0'"},
+        {"vs_3_0\n//! float4 g_a c0 0\n", "2: the register count of 'g_a' must be 1 to 1, not '0'"},
         {"vs_3_0\n//! float3 g_a c0 = 1, 2\n", "2: 'g_a' takes 3 default values, not 2"},
         {"vs_3_0\n//! float3 g_a c0 =\n", "2: 'g_a' takes 3 default values, not 0"},
         {"vs_3_0\n//! float3 g_a c0 = 1, x, 2\n", "2: the default 'x' of 'g_a' is not a number"},
@@ -265,10 +265,10 @@ TEST(ShaderAssembler, EncodesInstructionsAsTheReferenceAssemblerDoes)
         {"vs_3_0\ndcl_normal2 v2.xyz", {0x0200001F, 0x80020003, 0x90070002}},
         {"vs_3_0\ndcl_texcoord0 o1.xy", {0x0200001F, 0x80000005, 0xE0030001}},
         {"vs_3_0\nmov_sat o1.xy, -v1_abs.yx", {0x02000001, 0xE0130001, 0x9C010001}},
-        {"vs_3_0\nmad r0, v0.y, c1, r0", {0x04000004, 0x800F0000, 0x90550000, 0xA0E40001,
-                                          0x80E40000}},
-        {"vs_3_0\ndef c10, 1.0, 0.5, -2, 0", {0x05000051, 0xA00F000A, 0x3F800000, 0x3F000000,
-                                              0xC0000000, 0x00000000}},
+        {"vs_3_0\nmad r0, v0.y, c1, r0",
+         {0x04000004, 0x800F0000, 0x90550000, 0xA0E40001, 0x80E40000}},
+        {"vs_3_0\ndef c10, 1.0, 0.5, -2, 0",
+         {0x05000051, 0xA00F000A, 0x3F800000, 0x3F000000, 0xC0000000, 0x00000000}},
         {"vs_3_0\ndefb b0, true", {0x0200002F, 0xE00F0800, 0x00000001}},
         {"vs_3_0\ndefi i0, 1, 2, 3, -4", {0x05000030, 0xF00F0000, 1, 2, 3, 0xFFFFFFFC}},
         {"vs_2_0\nmova a0.x, c0.x", {0x0200002E, 0xB0010000, 0xA0000000}},
@@ -287,8 +287,8 @@ TEST(ShaderAssembler, EncodesInstructionsAsTheReferenceAssemblerDoes)
         {"ps_3_0\nnop", {0x00000000}},
         {"vs_2_0\nmov r0, c2[a0.x]", {0x03000001, 0x800F0000, 0xA0E42002, 0xB0000000}},
         {"vs_2_0\nmov r0, c[aL + 3]", {0x03000001, 0x800F0000, 0xA0E42003, 0xF0E40800}},
-        {"vs_3_0\nmov o1[aL], v1[aL]", {0x04000001, 0xE00F2001, 0xF0E40800, 0x90E42001,
-                                         0xF0E40800}},
+        {"vs_3_0\nmov o1[aL], v1[aL]",
+         {0x04000001, 0xE00F2001, 0xF0E40800, 0x90E42001, 0xF0E40800}},
         {"vs_3_0\nmov r0, -c[a0.y]_abs.yx", {0x03000001, 0x800F0000, 0xAC012000, 0xB0550000}},
         {"vs_3_0\nloop aL, i0", {0x0200001B, 0xF0E40800, 0xF0E40000}},
         {"vs_3_0\nif_gt r0.x, c0.y", {0x02010029, 0x80000000, 0xA0550000}},
@@ -296,20 +296,20 @@ TEST(ShaderAssembler, EncodesInstructionsAsTheReferenceAssemblerDoes)
         {"vs_3_0\nif b0", {0x01000028, 0xE0E40800}},
         {"vs_3_0\nbreakp !p0.w", {0x01000060, 0xBDFF1000}},
         {"vs_3_0\nsetp_le p0, r0, r1", {0x0306005E, 0xB00F1000, 0x80E40000, 0x80E40001}},
-        {"vs_3_0\n(!p0.x) add r0, r1, r2", {0x14000002, 0x800F0000, 0xBD001000, 0x80E40001,
-                                             0x80E40002}},
+        {"vs_3_0\n(!p0.x) add r0, r1, r2",
+         {0x14000002, 0x800F0000, 0xBD001000, 0x80E40001, 0x80E40002}},
         {"vs_3_0\n(p0) call l1", {0x12000019, 0xB0E41000, 0xA0E41001}},
         {"vs_3_0\ncallnz l0, !b0", {0x0200001A, 0xA0E41000, 0xEDE40800}},
-        {"vs_3_0\nsgn r0, r1, r2, r3", {0x04000022, 0x800F0000, 0x80E40001, 0x80E40002,
-                                         0x80E40003}},
+        {"vs_3_0\nsgn r0, r1, r2, r3",
+         {0x04000022, 0x800F0000, 0x80E40001, 0x80E40002, 0x80E40003}},
         {"ps_3_0\nmov r0, vFace", {0x02000001, 0x800F0000, 0x90E41001}},
         {"ps_3_0\nmov r1, vPos.xy", {0x02000001, 0x800F0001, 0x90541000}},
         {"ps_3_0\ndcl_2d_centroid s0", {0x0200001F, 0x90000000, 0xA04F0800}},
-        {"ps_3_0\n(p0.x) texld r0, v0, s0", {0x14000042, 0x800F0000, 0xB0001000, 0x90E40000,
-                                              0xA0E40800}},
+        {"ps_3_0\n(p0.x) texld r0, v0, s0",
+         {0x14000042, 0x800F0000, 0xB0001000, 0x90E40000, 0xA0E40800}},
         {"ps_2_0\nsincos_pp r0.xy, r1.x", {0x02000025, 0x80230000, 0x80000001}},
-        {"vs_3_0\ndef c0, 1.0f, .5f, - 2, 4f", {0x05000051, 0xA00F0000, 0x3F800000, 0x3F000000,
-                                                 0xC0000000, 0x40800000}},
+        {"vs_3_0\ndef c0, 1.0f, .5f, - 2, 4f",
+         {0x05000051, 0xA00F0000, 0x3F800000, 0x3F000000, 0xC0000000, 0x40800000}},
         {"vs_3_0\nmov r0.xg, c0.rgb", {0x02000001, 0x80030000, 0xA0A40000}},
         // Not from Wine, which refuses these forms: the declaration of vPos
         // that the device expects, the dotted version and upper-case
@@ -317,8 +317,8 @@ TEST(ShaderAssembler, EncodesInstructionsAsTheReferenceAssemblerDoes)
         {"ps_3_0\ndcl vPos.xy", {0x0200001F, 0x80000000, 0x90031000}},
         {"ps_3_0\ndcl_texcoord0_centroid_pp v0", {0x0200001F, 0x80000005, 0x906F0000}},
         {"vs.3.0\nMOV_SAT r0, - c0", {0x02000001, 0x801F0000, 0xA1E40000}},
-        {"ps_2_0\nsincos r0.xy, r1.x, c0, c1", {0x04000025, 0x80030000, 0x80000001, 0xA0E40000,
-                                                 0xA0E40001}},
+        {"ps_2_0\nsincos r0.xy, r1.x, c0, c1",
+         {0x04000025, 0x80030000, 0x80000001, 0xA0E40000, 0xA0E40001}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Code(c.source), c.code) << c.source;
@@ -342,8 +342,7 @@ TEST(ShaderAssembler, WritesTheVersionTheTableTheCodeAndTheEnd)
     EXPECT_EQ(tokens[2], kConstantTableFourcc);
     EXPECT_EQ(std::vector<uint32_t>(tokens.begin() + 2 + length, tokens.end()),
               (std::vector<uint32_t>{0x02000001, 0x800F0800, 0xA0E40003, kShaderEndToken}));
-    EXPECT_EQ(CheckShaderBytecode(result.bytes.data(), result.bytes.size(), ShaderKind::Pixel),
-              "");
+    EXPECT_EQ(CheckShaderBytecode(result.bytes.data(), result.bytes.size(), ShaderKind::Pixel), "");
 
     const uint8_t* table = result.bytes.data() + 12;
     const size_t tableSize = 4 * (length - 1);
@@ -366,10 +365,18 @@ TEST(ShaderAssembler, WritesTheVersionTheTableTheCodeAndTheEnd)
         ShaderTypeInfo type;
         std::vector<float> defaults;  // whole registers
     } expected[] = {
-        {"g_color_perMaterial", kRegisterSetFloat4, 3, 1,
-         {kClassVector, kTypeFloat, 1, 3, 1, 0, 0}, {1, 0.5f, 0.25f, 0}},
-        {"g_narrow", kRegisterSetFloat4, 5, 3,
-         {kClassMatrixRows, kTypeFloat, 3, 2, 1, 0, 0}, {1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0, 0}},
+        {"g_color_perMaterial",
+         kRegisterSetFloat4,
+         3,
+         1,
+         {kClassVector, kTypeFloat, 1, 3, 1, 0, 0},
+         {1, 0.5f, 0.25f, 0}},
+        {"g_narrow",
+         kRegisterSetFloat4,
+         5,
+         3,
+         {kClassMatrixRows, kTypeFloat, 3, 2, 1, 0, 0},
+         {1, 2, 0, 0, 3, 4, 0, 0, 5, 6, 0, 0}},
         {"g_trimmed", kRegisterSetFloat4, 8, 3, {kClassMatrixRows, kTypeFloat, 4, 4, 1, 0, 0}, {}},
         {"g_sky", kRegisterSetSampler, 2, 1, {kClassObject, kTypeSamplerCube, 1, 1, 1, 0, 0}, {}},
     };
@@ -547,7 +554,8 @@ TEST_F(ShaderAssemblerTool, HelpAndUsage)
          "one input file at a time, not also " + Path("good.asm")},
         {Path("good.asm") + " -o " + Path("out.shd") + " --verbose", "unknown option '--verbose'"},
         {Path("good.asm") + " -o", "-o needs an output file"},
-        {Path("good.asm") + " -o " + Path("out.shd") + " -o " + Path("out.shd"), "-o is given twice"},
+        {Path("good.asm") + " -o " + Path("out.shd") + " -o " + Path("out.shd"),
+         "-o is given twice"},
         {"--disassemble", "no input file"},
         {"--disassemble " + Path("good.asm") + " -o " + Path("out.shd"),
          "--disassemble writes to standard output and takes no -o"},

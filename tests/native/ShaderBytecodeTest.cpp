@@ -48,8 +48,7 @@ std::vector<uint32_t> Def(uint32_t x, uint32_t y, uint32_t z, uint32_t w)
 }
 
 // The tokens with `more` put in right after the version token.
-std::vector<uint32_t> AfterVersion(std::vector<uint32_t> tokens,
-                                   const std::vector<uint32_t>& more)
+std::vector<uint32_t> AfterVersion(std::vector<uint32_t> tokens, const std::vector<uint32_t>& more)
 {
     tokens.insert(tokens.begin() + 1, more.begin(), more.end());
     return tokens;
@@ -82,9 +81,9 @@ struct SplitProgram {
     {
         std::vector<uint8_t> padded = table;
         padded.resize((padded.size() + 3) / 4 * 4, 0);
-        const uint32_t header[3] = {
-            version, kShaderCommentOpcode | uint32_t(1 + padded.size() / 4) << 16,
-            kConstantTableFourcc};
+        const uint32_t header[3] = {version,
+                                    kShaderCommentOpcode | uint32_t(1 + padded.size() / 4) << 16,
+                                    kConstantTableFourcc};
         std::vector<uint8_t> bytes(sizeof header + padded.size() + rest.size());
         std::memcpy(bytes.data(), header, sizeof header);
         std::copy(padded.begin(), padded.end(), bytes.begin() + sizeof header);
@@ -133,8 +132,8 @@ TEST(ShaderBytecode, AssembledProgramsOfBothKindsAreGood)
               "");
     EXPECT_EQ(Check(Assembled("vs_2_0\nmov oPos, c0\n"), ShaderKind::Vertex), "");
     // Without any comment block, and with bytes after the end token.
-    std::vector<uint8_t> bare = FromTokens({0xFFFF0200, 0x02000001, 0x800F0800, 0xA0E40000,
-                                            kShaderEndToken});
+    std::vector<uint8_t> bare =
+        FromTokens({0xFFFF0200, 0x02000001, 0x800F0800, 0xA0E40000, kShaderEndToken});
     EXPECT_EQ(Check(bare), "");
     bare.insert(bare.end(), {1, 2, 3, 4, 5});
     EXPECT_EQ(Check(bare), "") << "bytes after the end token are allowed";
@@ -158,33 +157,43 @@ TEST(ShaderBytecode, TokenStreamFaultsAreRefusedWithTheReason)
         const char* reason;
     } cases[] = {
         {{0xFFFF0300}, ShaderKind::Pixel, "is too short to hold a shader program"},
-        {{0xFFFF0300, kShaderEndToken}, ShaderKind::Vertex,
+        {{0xFFFF0300, kShaderEndToken},
+         ShaderKind::Vertex,
          "is a pixel shader program, not a vertex shader program"},
-        {{0xFFFE0300, kShaderEndToken}, ShaderKind::Pixel,
+        {{0xFFFE0300, kShaderEndToken},
+         ShaderKind::Pixel,
          "is a vertex shader program, not a pixel shader program"},
         {{0x12345678, kShaderEndToken}, ShaderKind::Pixel, "is not a pixel shader program"},
         {{0x00000000, kShaderEndToken}, ShaderKind::Vertex, "is not a vertex shader program"},
-        {{0xFFFE0101, kShaderEndToken}, ShaderKind::Vertex,
+        {{0xFFFE0101, kShaderEndToken},
+         ShaderKind::Vertex,
          "is a shader model 1 program (version 1.1), whose instructions carry no lengths; only "
          "shader models 2 and 3 are read"},
-        {{0xFFFF0104, 0x00000001, kShaderEndToken}, ShaderKind::Pixel,
+        {{0xFFFF0104, 0x00000001, kShaderEndToken},
+         ShaderKind::Pixel,
          "is a shader model 1 program (version 1.4), whose instructions carry no lengths; only "
          "shader models 2 and 3 are read"},
-        {{0xFFFF0301, kShaderEndToken}, ShaderKind::Pixel,
+        {{0xFFFF0301, kShaderEndToken},
+         ShaderKind::Pixel,
          "is a version 3.1 program; only versions 2.0, 2.x and 3.0 are read"},
         {{0xFFFF0300, mov[0], mov[1], mov[2]}, ShaderKind::Pixel, "has no end token"},
-        {{0xFFFF0300, mov[0], mov[1]}, ShaderKind::Pixel,
+        {{0xFFFF0300, mov[0], mov[1]},
+         ShaderKind::Pixel,
          "has an instruction that runs past its end"},
-        {{0xFFFF0300, 0x0004FFFE, 0, 0, kShaderEndToken}, ShaderKind::Pixel,
+        {{0xFFFF0300, 0x0004FFFE, 0, 0, kShaderEndToken},
+         ShaderKind::Pixel,
          "has a comment block that runs past its end"},
         // An end token inside a comment or an instruction is not the end.
         {{0xFFFF0300, 0x0003FFFE, 0, 0, kShaderEndToken}, ShaderKind::Pixel, "has no end token"},
         {{0xFFFF0300, mov[0], mov[1], kShaderEndToken}, ShaderKind::Pixel, "has no end token"},
-        {{0xFFFF0300, 0xFFFFFFFF, kShaderEndToken}, ShaderKind::Pixel,
+        {{0xFFFF0300, 0xFFFFFFFF, kShaderEndToken},
+         ShaderKind::Pixel,
          "has a parameter token where an instruction should be"},
-        {{0xFFFF0300, 0x00000031, kShaderEndToken}, ShaderKind::Pixel,
+        {{0xFFFF0300, 0x00000031, kShaderEndToken},
+         ShaderKind::Pixel,
          "has the unknown instruction code 49"},
-        {{0xFFFF0300, 0x0000FFFD, kShaderEndToken}, ShaderKind::Pixel,
+        {{0xFFFF0300, 0x0000FFFD, kShaderEndToken},
+         ShaderKind::Pixel,
          "has the unknown instruction code 65533"},
     };
     for (const Case& c : cases)
@@ -226,9 +235,13 @@ TEST(ShaderBytecode, ConstantTableFaultsAreRefusedWithTheReason)
         std::function<void(SplitProgram&)> change;
     } cases[] = {
         {"has a constant table too short for its header",
-         [](SplitProgram& p) { p.table.resize(24); }},
+         [](SplitProgram& p) {
+             p.table.resize(24);
+         }},
         {"has a constant table whose creator string lies outside it",
-         [&](SplitProgram& p) { p.Set<uint32_t>(4, size); }},
+         [&](SplitProgram& p) {
+             p.Set<uint32_t>(4, size);
+         }},
         {"has a constant table whose creator string lies outside it",
          [&](SplitProgram& p) {
              // A string that runs to the table's last byte without its zero.
@@ -236,11 +249,17 @@ TEST(ShaderBytecode, ConstantTableFaultsAreRefusedWithTheReason)
              p.Set<uint32_t>(4, size - 4);
          }},
         {"has a constant table whose target string lies outside it",
-         [](SplitProgram& p) { p.Set<uint32_t>(24, 0xFFFFFFFF); }},
+         [](SplitProgram& p) {
+             p.Set<uint32_t>(24, 0xFFFFFFFF);
+         }},
         {"has a constant table whose constant entries lie outside it",
-         [](SplitProgram& p) { p.Set<uint32_t>(12, 0x10000000); }},
+         [](SplitProgram& p) {
+             p.Set<uint32_t>(12, 0x10000000);
+         }},
         {"has a constant table whose constant entries lie outside it",
-         [&](SplitProgram& p) { p.Set<uint32_t>(16, size - 20); }},
+         [&](SplitProgram& p) {
+             p.Set<uint32_t>(16, size - 20);
+         }},
         {"has a constant table whose name of constant 1 lies outside it",
          [&](SplitProgram& p) {
              ShaderConstantInfo info = p.Info(1);
@@ -391,8 +410,8 @@ TEST(ShaderBytecode, D3DXsOwnSearchForTheTableMustEndAtACheckedTable)
     hiddenAfterADef.insert(hiddenAfterADef.end(), hidden.begin(), hidden.end());
     // A table block after the end token, reached by jumping over the end.
     std::vector<uint32_t> tableAfterTheEnd = withoutTable;
-    tableAfterTheEnd.insert(tableAfterTheEnd.end() - 1, {0x05000051, 0xA00F001F, 0, 0, 0,
-                                                         0x0001FFFE});
+    tableAfterTheEnd.insert(tableAfterTheEnd.end() - 1,
+                            {0x05000051, 0xA00F001F, 0, 0, 0, 0x0001FFFE});
     tableAfterTheEnd.insert(tableAfterTheEnd.end(), withTable.begin() + 1,
                             withTable.begin() + 1 + tableBlockLength);
 
@@ -409,12 +428,14 @@ TEST(ShaderBytecode, D3DXsOwnSearchForTheTableMustEndAtACheckedTable)
          kPastTheEnd},
         {"a def in a program without a table",
          AfterVersion(withoutTable, Def(0, 0, 0, kLooksLikeAComment)), kPastTheEnd},
-        {"a def after the table", [&] {
+        {"a def after the table",
+         [&] {
              std::vector<uint32_t> tokens = withTable;
              const std::vector<uint32_t> def = Def(kLooksLikeAComment, 0, 0, 0);
              tokens.insert(tokens.end() - 1, def.begin(), def.end());
              return tokens;
-         }(), ""},
+         }(),
+         ""},
         {"a def that jumps into a comment", AfterVersion(withoutTable, hiddenAfterADef),
          kElsewhere},
         {"a def that jumps over the end token", tableAfterTheEnd, kElsewhere},

@@ -26,7 +26,8 @@ std::vector<uint8_t> Assembled(const std::string& source)
 {
     const AssemblyResult result = AssembleShader(source);
     EXPECT_TRUE(result.errors.empty())
-        << (result.errors.empty() ? "" : result.errors[0].message) << "\n" << source;
+        << (result.errors.empty() ? "" : result.errors[0].message) << "\n"
+        << source;
     return result.bytes;
 }
 
@@ -223,8 +224,7 @@ TEST(ShaderDisassembler, ProgramsThatNoSourceGivesAreRefusedWithTheReason)
         EXPECT_EQ(Refusal(c.bytes), c.reason);
 
     // A table that declarations cannot give: an int constant.
-    std::vector<uint8_t> withInt =
-        Assembled("vs_3_0\n//! float4 g_a c0\nmov r0, c0\n");
+    std::vector<uint8_t> withInt = Assembled("vs_3_0\n//! float4 g_a c0\nmov r0, c0\n");
     ShaderConstantTableHeader header;
     std::memcpy(&header, withInt.data() + 12, sizeof header);
     ShaderConstantInfo info;
@@ -238,8 +238,7 @@ TEST(ShaderDisassembler, ProgramsThatNoSourceGivesAreRefusedWithTheReason)
     std::vector<uint8_t> blankName = Assembled("vs_3_0\n//! float4 g_ab c0\nmov r0, c0\n");
     std::memcpy(&info, blankName.data() + 12 + header.constantInfoOffset, sizeof info);
     blankName[12 + info.nameOffset + 3] = '\v';
-    EXPECT_EQ(Refusal(blankName),
-              "the name of constant 0 is not one that a declaration can give");
+    EXPECT_EQ(Refusal(blankName), "the name of constant 0 is not one that a declaration can give");
 
     // Every truncation, and what the bytecode check refuses.
     for (size_t size = 0; size < good.size(); ++size)

@@ -86,7 +86,8 @@ TEST(Dds, HeaderDescribesA8R8G8B8WithTheWholeMipChain)
     } fields[] = {
         {0, 0x20534444, "magic \"DDS \""},
         {4, 124, "header size"},
-        {8, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x20000, "CAPS|HEIGHT|WIDTH|PITCH|PIXELFORMAT|MIPMAPCOUNT"},
+        {8, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x20000,
+         "CAPS|HEIGHT|WIDTH|PITCH|PIXELFORMAT|MIPMAPCOUNT"},
         {12, 4, "height"},
         {16, 8, "width"},
         {20, 32, "pitch"},
@@ -143,8 +144,9 @@ TEST(Dds, DecodeRefusesEveryTruncationAndOtherLayouts)
     } cases[] = {
         {0, 0x20534443, "does not start with \"DDS \""},
         {4, 100, "has a header of the wrong size"},
-        {84, 0x31545844, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},  // "DXT1" without FOURCC
-        {80, 0x4, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},         // FOURCC without one
+        {84, 0x31545844,
+         "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},           // "DXT1" without FOURCC
+        {80, 0x4, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},  // FOURCC without one
         {88, 24, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},
         {92, 0x000000FF, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},
         {80, 0x40, "is not uncompressed 32-bit A8R8G8B8, DXT1 or DXT5"},
@@ -189,14 +191,20 @@ TEST(MipChain, AveragesColorsWeightedByAlpha)
         Image source;
         std::vector<uint8_t> expected;
     } cases[] = {
-        {"opaque red among transparent green keeps red", Filled(2, 2, {255, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0}),
+        {"opaque red among transparent green keeps red",
+         Filled(2, 2, {255, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0}),
          {255, 0, 0, 64}},
-        {"all transparent keeps the plain average", Filled(2, 2, {0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0}),
+        {"all transparent keeps the plain average",
+         Filled(2, 2, {0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0}),
          {0, 128, 128, 0}},
-        {"all opaque is the plain average", Filled(2, 2, {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}),
+        {"all opaque is the plain average",
+         Filled(2, 2, {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}),
          {128, 128, 128, 255}},
-        {"alpha weights the colours", Filled(2, 1, {255, 0, 0, 255, 0, 0, 255, 85}), {191, 0, 64, 170}},
-        {"an odd side weighs the middle texel half", Filled(3, 1, {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255}),
+        {"alpha weights the colours",
+         Filled(2, 1, {255, 0, 0, 255, 0, 0, 255, 85}),
+         {191, 0, 64, 170}},
+        {"an odd side weighs the middle texel half",
+         Filled(3, 1, {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255}),
          {85, 85, 85, 255}},
     };
     for (const auto& c : cases) {
@@ -212,7 +220,7 @@ TEST(ShippedTextures, HavePowerOfTwoSizesMaterialOnesOpaqueOverlayOnesWithAlpha)
         uint32_t width, height;
         bool opaque;
     } cases[] = {
-        {"wood", 256, 256, true}, {"stone", 512, 512, true}, {"fur", 256, 256, true},
+        {"wood", 256, 256, true},  {"stone", 512, 512, true},   {"fur", 256, 256, true},
         {"logo", 256, 256, false}, {"numbers", 512, 64, false},
     };
     ASSERT_EQ(ShippedTextures().size(), std::size(cases));
@@ -226,7 +234,8 @@ TEST(ShippedTextures, HavePowerOfTwoSizesMaterialOnesOpaqueOverlayOnesWithAlpha)
         if (c.opaque)
             EXPECT_EQ(transparent, 0u) << c.name;
         else
-            EXPECT_GT(transparent, image.rgba.size() / 4 / 4) << c.name << ": too little shows through";
+            EXPECT_GT(transparent, image.rgba.size() / 4 / 4)
+                << c.name << ": too little shows through";
     }
 }
 
@@ -305,7 +314,8 @@ TEST(ImageFile, PngRoundTripsAndItsErrorsNameTheFile)
 {
     ScratchFolder folder("texbuild");
     const std::string png = (folder.path / "small.png").string();
-    const Image small = Filled(2, 2, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40});
+    const Image small =
+        Filled(2, 2, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40});
     ASSERT_EQ(SavePng(png, small), "");
     Image loaded;
     ASSERT_EQ(LoadImageFile(png, loaded), "");
@@ -323,8 +333,11 @@ TEST(ImageFile, PngRoundTripsAndItsErrorsNameTheFile)
     EXPECT_EQ(error.rfind(notPng + " is not an image that can be read (", 0), 0u) << error;
     EXPECT_EQ(loaded.width, 0u);
     const std::string missing = (folder.path / "missing.png").string();
-    EXPECT_EQ(LoadImageFile(missing, loaded), "cannot open " + missing + ": No such file or directory");
-    EXPECT_EQ(WriteWholeFile((folder.path / "no" / "x.dds").string(), dds).rfind("cannot create ", 0), 0u);
+    EXPECT_EQ(LoadImageFile(missing, loaded),
+              "cannot open " + missing + ": No such file or directory");
+    EXPECT_EQ(
+        WriteWholeFile((folder.path / "no" / "x.dds").string(), dds).rfind("cannot create ", 0),
+        0u);
 }
 
 TEST(ImageFile, AppleCgBIPngComesOutInRgbaOrderWithStraightAlpha)
@@ -337,6 +350,7 @@ TEST(ImageFile, AppleCgBIPngComesOutInRgbaOrderWithStraightAlpha)
     ASSERT_EQ(LoadImageFile(std::string(MYGAME_FIXTURES_DIR) + "/cgbi.png", image), "");
     ASSERT_EQ(image.width, 2u);
     ASSERT_EQ(image.height, 2u);
-    const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 128, 40, 80, 199, 64, 0, 0, 0, 0};
+    const std::vector<uint8_t> expected = {255, 0,  0,   255, 0, 255, 0, 128,
+                                           40,  80, 199, 64,  0, 0,   0, 0};
     EXPECT_EQ(image.rgba, expected) << "premultiplied (50, 20, 10) at 64 is 199 blue once divided";
 }

@@ -66,7 +66,8 @@ TEST(DxtFile, HeaderNamesTheFourCcAndTheLinearSizeAndSmallMipsTakeWholeBlocks)
         } fields[] = {
             {0, 0x20534444, "magic \"DDS \""},
             {4, 124, "header size"},
-            {8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000, "CAPS|HEIGHT|WIDTH|PIXELFORMAT|MIPMAPCOUNT|LINEARSIZE"},
+            {8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000,
+             "CAPS|HEIGHT|WIDTH|PIXELFORMAT|MIPMAPCOUNT|LINEARSIZE"},
             {12, 4, "height"},
             {16, 8, "width"},
             {20, uint32_t(2 * f.blockBytes), "linear size: the top level's two blocks"},
@@ -104,11 +105,11 @@ TEST(DxtBlocks, DecodeAsDirect3DReadsThem)
     const uint8_t threeColors[8] = {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0};
     // Alphas 255 and 0 (a0 > a1: six steps between), indices 0, 1, 2, 7 in the
     // first four texels; then the four-colour block.
-    const uint8_t eightAlphas[16] = {255, 0, 0x88, 0x0E, 0, 0, 0, 0,
+    const uint8_t eightAlphas[16] = {255,  0,    0x88, 0x0E, 0,    0, 0, 0,
                                      0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0};
     // Alphas 50 and 200 (a0 <= a1: four steps, then 0 and 255), indices 2, 5,
     // 6, 7; its colour block has c0 < c1, which DXT5 still reads as four colours.
-    const uint8_t sixAlphas[16] = {50, 200, 0xAA, 0x0F, 0, 0, 0, 0,
+    const uint8_t sixAlphas[16] = {50,   200,  0xAA, 0x0F, 0,    0, 0, 0,
                                    0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0};
     const struct {
         const char* what;
@@ -117,14 +118,26 @@ TEST(DxtBlocks, DecodeAsDirect3DReadsThem)
         uint8_t texels[4][4];
         uint8_t indexZero[4];  // the texels whose indices are all 0
     } cases[] = {
-        {"DXT1, c0 > c1", fourColors, BlockFormat::kDxt1,
-         {{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}}, {255, 0, 0, 255}},
-        {"DXT1, c0 <= c1", threeColors, BlockFormat::kDxt1,
-         {{0, 0, 255, 255}, {255, 0, 0, 255}, {128, 0, 128, 255}, {0, 0, 0, 0}}, {0, 0, 255, 255}},
-        {"DXT5, a0 > a1", eightAlphas, BlockFormat::kDxt5,
-         {{255, 0, 0, 255}, {0, 0, 255, 0}, {170, 0, 85, 219}, {85, 0, 170, 36}}, {255, 0, 0, 255}},
-        {"DXT5, a0 <= a1", sixAlphas, BlockFormat::kDxt5,
-         {{0, 0, 255, 80}, {255, 0, 0, 170}, {85, 0, 170, 0}, {170, 0, 85, 255}}, {0, 0, 255, 50}},
+        {"DXT1, c0 > c1",
+         fourColors,
+         BlockFormat::kDxt1,
+         {{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}},
+         {255, 0, 0, 255}},
+        {"DXT1, c0 <= c1",
+         threeColors,
+         BlockFormat::kDxt1,
+         {{0, 0, 255, 255}, {255, 0, 0, 255}, {128, 0, 128, 255}, {0, 0, 0, 0}},
+         {0, 0, 255, 255}},
+        {"DXT5, a0 > a1",
+         eightAlphas,
+         BlockFormat::kDxt5,
+         {{255, 0, 0, 255}, {0, 0, 255, 0}, {170, 0, 85, 219}, {85, 0, 170, 36}},
+         {255, 0, 0, 255}},
+        {"DXT5, a0 <= a1",
+         sixAlphas,
+         BlockFormat::kDxt5,
+         {{0, 0, 255, 80}, {255, 0, 0, 170}, {85, 0, 170, 0}, {170, 0, 85, 255}},
+         {0, 0, 255, 50}},
     };
     for (const auto& c : cases) {
         const Image block = DecompressLevel(c.block, 4, 4, c.format);
@@ -133,7 +146,8 @@ TEST(DxtBlocks, DecodeAsDirect3DReadsThem)
                       std::vector<uint8_t>(c.texels[i], c.texels[i] + 4))
                 << c.what << ", texel " << i;
         const uint8_t* rest = block.Texel(0, 3);
-        EXPECT_EQ(std::vector<uint8_t>(rest, rest + 4), std::vector<uint8_t>(c.indexZero, c.indexZero + 4))
+        EXPECT_EQ(std::vector<uint8_t>(rest, rest + 4),
+                  std::vector<uint8_t>(c.indexZero, c.indexZero + 4))
             << c.what << ": the last row";
     }
 }
@@ -162,8 +176,10 @@ TEST(DxtBlocks, TwoColorsABlockThatRgb565HoldsComeBackExactlyAtEverySize)
                     expected.rgba[i] = 255;
             const std::vector<uint8_t> blocks = CompressLevel(image, format);
             ASSERT_EQ(blocks.size(), CompressedLevelBytes(format, image.width, image.height));
-            EXPECT_EQ(DecompressLevel(blocks.data(), image.width, image.height, format).rgba, expected.rgba)
-                << (format == BlockFormat::kDxt1 ? "DXT1 " : "DXT5 ") << image.width << "x" << image.height;
+            EXPECT_EQ(DecompressLevel(blocks.data(), image.width, image.height, format).rgba,
+                      expected.rgba)
+                << (format == BlockFormat::kDxt1 ? "DXT1 " : "DXT5 ") << image.width << "x"
+                << image.height;
         }
     }
 }
@@ -184,8 +200,8 @@ TEST(DxtShippedTextures, EveryLevelStaysWithinTheFormatsError)
         DdsFormat format;
         double topRms, anyLevelRms;
     } cases[] = {
-        {"wood", DdsFormat::kDxt1, 3.0, 4.0},  {"stone", DdsFormat::kDxt1, 3.0, 6.5},
-        {"fur", DdsFormat::kDxt1, 3.0, 5.0},   {"logo", DdsFormat::kDxt5, 5.0, 24.0},
+        {"wood", DdsFormat::kDxt1, 3.0, 4.0},     {"stone", DdsFormat::kDxt1, 3.0, 6.5},
+        {"fur", DdsFormat::kDxt1, 3.0, 5.0},      {"logo", DdsFormat::kDxt5, 5.0, 24.0},
         {"numbers", DdsFormat::kDxt5, 8.5, 18.0},
     };
     for (const auto& c : cases) {
@@ -218,12 +234,14 @@ TEST(DxtShippedTextures, EveryLevelStaysWithinTheFormatsError)
                     // The alpha range of the block that holds the texel.
                     int low = 255, high = 0;
                     for (uint32_t by = y / 4 * 4; by < std::min(from.height, y / 4 * 4 + 4); ++by)
-                        for (uint32_t bx = x / 4 * 4; bx < std::min(from.width, x / 4 * 4 + 4); ++bx) {
+                        for (uint32_t bx = x / 4 * 4; bx < std::min(from.width, x / 4 * 4 + 4);
+                             ++bx) {
                             low = std::min<int>(low, from.Texel(bx, by)[3]);
                             high = std::max<int>(high, from.Texel(bx, by)[3]);
                         }
                     const int allowed = (high - low + 13) / 14 + 1;
-                    worstAlphaExcess = std::max(worstAlphaExcess, std::abs(int(s[3]) - d[3]) - allowed);
+                    worstAlphaExcess =
+                        std::max(worstAlphaExcess, std::abs(int(s[3]) - d[3]) - allowed);
                 }
             if (weight > 0) {
                 EXPECT_LT(std::sqrt(squared / weight), level == 0 ? c.topRms : c.anyLevelRms);
@@ -251,7 +269,8 @@ TEST(DxtFile, CheckEncodableRefusesWhatTheFormatCannotHold)
         {clear, DdsFormat::kDxt5, ""},
         {clear, DdsFormat::kA8R8G8B8, ""},
         {odd, DdsFormat::kA8R8G8B8, ""},
-        {clear, DdsFormat::kDxt1, "has 2 texels that are not opaque, and dxt1 keeps no alpha (use --format dxt5)"},
+        {clear, DdsFormat::kDxt1,
+         "has 2 texels that are not opaque, and dxt1 keeps no alpha (use --format dxt5)"},
         {odd, DdsFormat::kDxt5, "is 6 by 8, but dxt5 needs sides that are multiples of 4"},
         {Image(4, 2), DdsFormat::kDxt1, "is 4 by 2, but dxt1 needs sides that are multiples of 4"},
     };

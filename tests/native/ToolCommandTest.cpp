@@ -55,10 +55,12 @@ TEST_F(ToolCommandTest, HelpDescribesEveryCommandAndNoArgumentsIsAnError)
             EXPECT_NE(help.output.find(usage), std::string::npos) << usage;
             // --help after a command, wherever it stands, gives that command's
             // lines of the help and runs nothing.
-            for (const std::string& arguments : {command + " --help", command + " " + Path("x") + " -h"}) {
+            for (const std::string& arguments :
+                 {command + " --help", command + " " + Path("x") + " -h"}) {
                 const ToolRun one = RunTool(tool.path + " " + arguments);
                 EXPECT_EQ(one.exitCode, 0) << arguments;
-                EXPECT_EQ(one.output.rfind("usage:\n" + usage, 0), 0u) << arguments << ": " << one.output;
+                EXPECT_EQ(one.output.rfind("usage:\n" + usage, 0), 0u)
+                    << arguments << ": " << one.output;
                 EXPECT_NE(help.output.find(one.output.substr(7)), std::string::npos) << arguments;
             }
         }
@@ -85,8 +87,8 @@ TEST_F(ToolCommandTest, HelpDescribesEveryCommandAndNoArgumentsIsAnError)
 
 TEST_F(ToolCommandTest, ObjBecomesAWeldedCheckedMeshWithTheOptions)
 {
-    const ToolRun run = RunTool(meshbuild_ + " obj " + Fixture("cube.obj") + " " + Path("cube.mesh") +
-                            " --scale 0.5 --offset 0,1,0 --color 1,0,0");
+    const ToolRun run = RunTool(meshbuild_ + " obj " + Fixture("cube.obj") + " " +
+                                Path("cube.mesh") + " --scale 0.5 --offset 0,1,0 --color 1,0,0");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     BuiltMesh mesh;
     ASSERT_EQ(ReadMeshFile(Path("cube.mesh"), mesh), "");
@@ -110,54 +112,66 @@ TEST_F(ToolCommandTest, BadInputEndsWithOneClearErrorAndNoFile)
         {meshbuild_ + " obj " + Fixture("malformed.obj") + " " + Path("x.mesh"),
          "meshbuild: error: " + Fixture("malformed.obj") + ":3: 'zz' is not a number\n", "x.mesh"},
         {meshbuild_ + " obj " + Path("missing.obj") + " " + Path("x.mesh"),
-         "meshbuild: error: cannot open " + Path("missing.obj") + ": No such file or directory\n", "x.mesh"},
+         "meshbuild: error: cannot open " + Path("missing.obj") + ": No such file or directory\n",
+         "x.mesh"},
         {meshbuild_ + " obj " + Fixture("quad.obj") + " " + Path("x.mesh") + " --scale -1",
          "meshbuild: error: --scale needs a positive number\n", "x.mesh"},
         {meshbuild_ + " cat " + Path("x.mesh") + " --seed many",
          "meshbuild: error: --seed needs a whole number\n", "x.mesh"},
-        {meshbuild_ + " sphere " + Path("x.mesh"), "meshbuild: error: unknown command sphere (see --help)\n",
-         "x.mesh"},
+        {meshbuild_ + " sphere " + Path("x.mesh"),
+         "meshbuild: error: unknown command sphere (see --help)\n", "x.mesh"},
         {texbuild_ + " make marble " + Path("x.dds"),
-         "texbuild: error: no texture is called marble (wood, stone, fur, logo, numbers)\n", "x.dds"},
+         "texbuild: error: no texture is called marble (wood, stone, fur, logo, numbers)\n",
+         "x.dds"},
         {texbuild_ + " make logo " + Path("x.dds") + " --format dxt1",
-         "texbuild: error: logo has 31183 texels that are not opaque, and dxt1 keeps no alpha (use --format dxt5)\n",
+         "texbuild: error: logo has 31183 texels that are not opaque, and dxt1 keeps no alpha (use "
+         "--format dxt5)\n",
          "x.dds"},
         {texbuild_ + " make wood " + Path("x.dds") + " --format bc7",
          "texbuild: error: --format must be a8r8g8b8, dxt1 or dxt5, not bc7\n", "x.dds"},
         {texbuild_ + " make wood " + Path("x.dds") + " --format",
          "texbuild: error: --format needs a8r8g8b8, dxt1 or dxt5\n", "x.dds"},
         {texbuild_ + " make stone " + Path("x.dds") + " --size 90 --format dxt1",
-         "texbuild: error: stone is 90 by 90, but dxt1 needs sides that are multiples of 4\n", "x.dds"},
+         "texbuild: error: stone is 90 by 90, but dxt1 needs sides that are multiples of 4\n",
+         "x.dds"},
         {texbuild_ + " convert " + Path("missing.png") + " " + Path("x.dds"),
-         "texbuild: error: cannot open " + Path("missing.png") + ": No such file or directory\n", "x.dds"},
+         "texbuild: error: cannot open " + Path("missing.png") + ": No such file or directory\n",
+         "x.dds"},
         {texbuild_ + " topng " + Fixture("cube.obj") + " " + Path("x.png"),
          "texbuild: error: " + Fixture("cube.obj") + " does not start with \"DDS \"\n", "x.png"},
         {texbuild_ + " topng " + Fixture("not-a-png.png") + " " + Path("x.png"),
-         "texbuild: error: " + Fixture("not-a-png.png") + " is 38 bytes long, shorter than a DDS header\n",
+         "texbuild: error: " + Fixture("not-a-png.png") +
+             " is 38 bytes long, shorter than a DDS header\n",
          "x.png"},
         // Wrong arguments, in every tool: one error line and the exit code
         // of any other failure.
         {meshbuild_ + " cube", "meshbuild: error: cube needs one output file\n", "x.mesh"},
-        {meshbuild_ + " plane " + Path("x.mesh") + " --cells", "meshbuild: error: option --cells needs a value\n",
-         "x.mesh"},
+        {meshbuild_ + " plane " + Path("x.mesh") + " --cells",
+         "meshbuild: error: option --cells needs a value\n", "x.mesh"},
         {meshbuild_ + " obj " + Fixture("quad.obj") + " " + Path("x.mesh") + " --offset 1,x,3",
-         "meshbuild: error: --offset needs three numbers X,Y,Z: the second, 'x', is not a number\n", "x.mesh"},
+         "meshbuild: error: --offset needs three numbers X,Y,Z: the second, 'x', is not a number\n",
+         "x.mesh"},
         {meshbuild_ + " obj " + Fixture("quad.obj") + " " + Path("x.mesh") + " --color 1,0",
-         "meshbuild: error: --color needs three numbers R,G,B from 0 to 1: '1,0' has 2 numbers\n", "x.mesh"},
-        {meshbuild_ + " preview " + Path("x.png") + " --size 64x48x2", "meshbuild: error: --size needs WIDTHxHEIGHT\n",
-         "x.png"},
-        {texbuild_ + " sharpen " + Path("x.dds"), "texbuild: error: unknown command sharpen (see --help)\n", "x.dds"},
+         "meshbuild: error: --color needs three numbers R,G,B from 0 to 1: '1,0' has 2 numbers\n",
+         "x.mesh"},
+        {meshbuild_ + " preview " + Path("x.png") + " --size 64x48x2",
+         "meshbuild: error: --size needs WIDTHxHEIGHT\n", "x.png"},
+        {texbuild_ + " sharpen " + Path("x.dds"),
+         "texbuild: error: unknown command sharpen (see --help)\n", "x.dds"},
         {texbuild_ + " convert " + Path("x.png"),
-         "texbuild: error: convert needs an input image and an output file (see --help)\n", "x.dds"},
-        {texbuild_ + " make wood " + Path("x.dds") + " --seed -1", "texbuild: error: option --seed needs a whole number\n",
+         "texbuild: error: convert needs an input image and an output file (see --help)\n",
          "x.dds"},
-        {texbuild_ + " make wood " + Path("x.dds") + " --mips 3", "texbuild: error: unknown option --mips\n", "x.dds"},
-        {texbuild_ + " topng " + Path("x.dds") + " " + Path("x.png") + " --level", "texbuild: error: --level needs a whole number\n",
-         "x.png"},
-        {shaderasm_ + " " + Fixture("cube.obj"), "shaderasm: error: no output file: -o output.shd (see --help)\n",
-         "x.shd"},
+        {texbuild_ + " make wood " + Path("x.dds") + " --seed -1",
+         "texbuild: error: option --seed needs a whole number\n", "x.dds"},
+        {texbuild_ + " make wood " + Path("x.dds") + " --mips 3",
+         "texbuild: error: unknown option --mips\n", "x.dds"},
+        {texbuild_ + " topng " + Path("x.dds") + " " + Path("x.png") + " --level",
+         "texbuild: error: --level needs a whole number\n", "x.png"},
+        {shaderasm_ + " " + Fixture("cube.obj"),
+         "shaderasm: error: no output file: -o output.shd (see --help)\n", "x.shd"},
         {shaderasm_ + " " + Path("missing.asm") + " -o " + Path("x.shd"),
-         "shaderasm: error: cannot open " + Path("missing.asm") + ": No such file or directory\n", "x.shd"},
+         "shaderasm: error: cannot open " + Path("missing.asm") + ": No such file or directory\n",
+         "x.shd"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.command);
@@ -165,9 +179,13 @@ TEST_F(ToolCommandTest, BadInputEndsWithOneClearErrorAndNoFile)
         EXPECT_EQ(run.output, c.message) << c.command;
         EXPECT_FALSE(fs::exists(Path(c.output))) << c.command;
     }
-    const ToolRun badPng = RunTool(texbuild_ + " convert " + Fixture("not-a-png.png") + " " + Path("x.dds"));
+    const ToolRun badPng =
+        RunTool(texbuild_ + " convert " + Fixture("not-a-png.png") + " " + Path("x.dds"));
     EXPECT_EQ(badPng.exitCode, 1);
-    EXPECT_EQ(badPng.output.rfind("texbuild: error: " + Fixture("not-a-png.png") + " is not an image that can be read (", 0), 0u)
+    EXPECT_EQ(badPng.output.rfind("texbuild: error: " + Fixture("not-a-png.png") +
+                                      " is not an image that can be read (",
+                                  0),
+              0u)
         << badPng.output;
 }
 
@@ -177,7 +195,8 @@ TEST_F(ToolCommandTest, ConvertKeepsThePictureAndAddsItsMipChain)
     for (size_t i = 0; i < picture.rgba.size(); ++i)
         picture.rgba[i] = uint8_t(i * 7);
     ASSERT_EQ(SavePng(Path("picture.png"), picture), "");
-    const ToolRun run = RunTool(texbuild_ + " convert " + Path("picture.png") + " " + Path("picture.dds"));
+    const ToolRun run =
+        RunTool(texbuild_ + " convert " + Path("picture.png") + " " + Path("picture.dds"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "") << "a power-of-two picture needs no warning";
     std::vector<uint8_t> bytes;
@@ -187,7 +206,10 @@ TEST_F(ToolCommandTest, ConvertKeepsThePictureAndAddsItsMipChain)
     ASSERT_EQ(levels.size(), 3u);
     EXPECT_EQ(levels[0].rgba, picture.rgba);
 
-    ASSERT_EQ(RunTool(texbuild_ + " topng " + Path("picture.dds") + " " + Path("back.png") + " --level 1").exitCode, 0);
+    ASSERT_EQ(
+        RunTool(texbuild_ + " topng " + Path("picture.dds") + " " + Path("back.png") + " --level 1")
+            .exitCode,
+        0);
     Image back;
     ASSERT_EQ(LoadImageFile(Path("back.png"), back), "");
     EXPECT_EQ(back.width, 2u);
@@ -195,7 +217,8 @@ TEST_F(ToolCommandTest, ConvertKeepsThePictureAndAddsItsMipChain)
 
     // An 8 by 4 picture as DXT5 blocks: two blocks, then one a level.
     ASSERT_EQ(SavePng(Path("wide.png"), Image(8, 4)), "");
-    const ToolRun blocks = RunTool(texbuild_ + " convert " + Path("wide.png") + " " + Path("wide.dds") + " --format dxt5");
+    const ToolRun blocks = RunTool(texbuild_ + " convert " + Path("wide.png") + " " +
+                                   Path("wide.dds") + " --format dxt5");
     ASSERT_EQ(blocks.exitCode, 0) << blocks.output;
     ASSERT_EQ(ReadWholeFile(Path("wide.dds"), bytes), "");
     EXPECT_EQ(bytes.size(), kDdsHeaderBytes + (2 + 1 + 1 + 1) * 16u);
@@ -207,15 +230,17 @@ TEST_F(ToolCommandTest, ConvertKeepsThePictureAndAddsItsMipChain)
     ASSERT_EQ(SavePng(Path("odd.png"), Image(3, 5)), "");
     const ToolRun odd = RunTool(texbuild_ + " convert " + Path("odd.png") + " " + Path("odd.dds"));
     EXPECT_EQ(odd.exitCode, 0);
-    EXPECT_NE(odd.output.find("warning: " + Path("odd.png") + " is 3 by 5, not a power of two"), std::string::npos)
+    EXPECT_NE(odd.output.find("warning: " + Path("odd.png") + " is 3 by 5, not a power of two"),
+              std::string::npos)
         << odd.output;
 }
 
 TEST_F(ToolCommandTest, PreviewDrawsTheShippedCatOverBlack)
 {
     const std::string data = std::string(MYGAME_DATA_DIR);
-    const ToolRun run = RunTool(meshbuild_ + " preview " + Path("cat.png") + " --size 64x48 --eye 0,0,-6 --draw " +
-                            data + "/cat.mesh " + data + "/fur.dds 0,0,0");
+    const ToolRun run =
+        RunTool(meshbuild_ + " preview " + Path("cat.png") + " --size 64x48 --eye 0,0,-6 --draw " +
+                data + "/cat.mesh " + data + "/fur.dds 0,0,0");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     Image picture;
     ASSERT_EQ(LoadImageFile(Path("cat.png"), picture), "");
@@ -242,14 +267,17 @@ TEST_F(ToolCommandTest, ObjOrientationOptionsAreDocumentedCheckedAndAFaceThatCro
         std::string message;
     } cases[] = {
         {pyramid + " " + Path("x.mesh") + " --up x", "meshbuild: error: --up needs y or z\n"},
-        {pyramid + " " + Path("x.mesh") + " --rotate-y left", "meshbuild: error: --rotate-y needs a number of degrees\n"},
-        {pyramid + " " + Path("x.mesh") + " --rotate-y inf", "meshbuild: error: --rotate-y needs a number of degrees\n"},
+        {pyramid + " " + Path("x.mesh") + " --rotate-y left",
+         "meshbuild: error: --rotate-y needs a number of degrees\n"},
+        {pyramid + " " + Path("x.mesh") + " --rotate-y inf",
+         "meshbuild: error: --rotate-y needs a number of degrees\n"},
         {pyramid + " " + Path("x.mesh") + " --fit --scale 2",
          "meshbuild: error: --fit sets the size itself: leave out --scale\n"},
         {pyramid + " " + Path("x.mesh") + " --fit 2", "meshbuild: error: unknown option 2\n"},
         {Path("utf16.obj") + " " + Path("x.mesh"),
          "meshbuild: error: " + Path("utf16.obj") +
-             " is UTF-16 text (little-endian, with a byte-order mark); an OBJ file must be UTF-8 or ASCII\n"},
+             " is UTF-16 text (little-endian, with a byte-order mark); an OBJ file must be UTF-8 "
+             "or ASCII\n"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(meshbuild_ + " obj " + c.arguments);
@@ -279,9 +307,12 @@ TEST_F(ToolCommandTest, ObjOrientationOptionsAreDocumentedCheckedAndAFaceThatCro
         std::fputs("v 0 0 0\nv 4 0 0\nv 0 1 0\nv 1 2 0\nf 1 2 3 4\n", file);
         std::fclose(file);
     }
-    const ToolRun tangled = RunTool(meshbuild_ + " obj " + Path("bow-tie.obj") + " " + Path("bow-tie.mesh"));
+    const ToolRun tangled =
+        RunTool(meshbuild_ + " obj " + Path("bow-tie.obj") + " " + Path("bow-tie.mesh"));
     EXPECT_EQ(tangled.exitCode, 0);
-    EXPECT_EQ(tangled.output, "meshbuild: warning: " + Path("bow-tie.obj") +
-                                  ":5: the face crosses itself or is far from flat, so its triangles may overlap\n");
+    EXPECT_EQ(
+        tangled.output,
+        "meshbuild: warning: " + Path("bow-tie.obj") +
+            ":5: the face crosses itself or is far from flat, so its triangles may overlap\n");
     EXPECT_TRUE(fs::exists(Path("bow-tie.mesh")));
 }

@@ -10,12 +10,23 @@ TEST(OptionValues, NumbersAreTheWholeTextInDecimal)
         bool number;
         bool whole;
     } cases[] = {
-        {"2", true, true},           {"0", true, true},          {"-0.5", true, false},
-        {"+3", true, false},         {"1e3", true, false},       {".5", true, false},
-        {"", false, false},          {" 2", false, false},       {"2 ", false, false},
-        {"2x", false, false},        {"1,2", false, false},      {"inf", false, false},
-        {"nan", false, false},       {"0x10", false, false},     {"1e", false, false},
-        {"-", false, false},         {"1e39", false, false},
+        {"2", true, true},
+        {"0", true, true},
+        {"-0.5", true, false},
+        {"+3", true, false},
+        {"1e3", true, false},
+        {".5", true, false},
+        {"", false, false},
+        {" 2", false, false},
+        {"2 ", false, false},
+        {"2x", false, false},
+        {"1,2", false, false},
+        {"inf", false, false},
+        {"nan", false, false},
+        {"0x10", false, false},
+        {"1e", false, false},
+        {"-", false, false},
+        {"1e39", false, false},
         {"18446744073709551615", true, true},
         {"18446744073709551616", true, false},
     };
@@ -67,7 +78,8 @@ TEST(OptionValues, OptionsAfterThePositionalArguments)
         std::string error;
     } cases[] = {
         {{"out", "--size", "4", "--fit", "--size", "8"},
-         {{"--size", "4"}, {"--fit", ""}, {"--size", "8"}}, ""},
+         {{"--size", "4"}, {"--fit", ""}, {"--size", "8"}},
+         ""},
         {{"out"}, {}, ""},
         {{"out", "--size"}, {}, "option --size needs a value"},
         {{"out", "--format"}, {}, "--format needs a name"},

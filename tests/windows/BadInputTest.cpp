@@ -71,7 +71,9 @@ using Damage = std::function<void(const WorkingFolder&)>;
 
 Damage Removed(const std::string& path)
 {
-    return [path](const WorkingFolder& folder) { fs::remove(InFolder(folder, path)); };
+    return [path](const WorkingFolder& folder) {
+        fs::remove(InFolder(folder, path));
+    };
 }
 
 Damage MadeADirectory(const std::string& path)
@@ -84,7 +86,9 @@ Damage MadeADirectory(const std::string& path)
 
 Damage Replaced(const std::string& path, const std::string& contents)
 {
-    return [path, contents](const WorkingFolder& folder) { folder.Write(path, contents); };
+    return [path, contents](const WorkingFolder& folder) {
+        folder.Write(path, contents);
+    };
 }
 
 Damage CopiedOver(const std::string& source, const std::string& path)
@@ -149,10 +153,12 @@ std::vector<Row> SettingsRows()
     const std::string precompiled = ReadRepositoryFile("tests/fixtures/settings-precompiled.luac");
     const std::string deviceRefused = "DirectX failed to create a Direct3D9 device";
     return {
-        {"SettingsSyntaxError", Replaced("settings.ini", "width = 800\nheight = = 600\n"),
+        {"SettingsSyntaxError",
+         Replaced("settings.ini", "width = 800\nheight = = 600\n"),
          {SettingsBox("Syntax error in settings.ini: settings.ini(2): error: ")},
          Outcome::Runs},
-        {"SettingsRunTimeError", Replaced("settings.ini", "width = 800\nprint('hello')\n"),
+        {"SettingsRunTimeError",
+         Replaced("settings.ini", "width = 800\nprint('hello')\n"),
          {SettingsBox("Error in settings.ini: settings.ini(2): error: attempt to call global "
                       "'print' (a nil value)")},
          Outcome::Runs},
@@ -161,23 +167,28 @@ std::vector<Row> SettingsRows()
          {SettingsBox("User settings file settings.ini exists but couldn't be opened or read: "
                       "cannot open settings.ini")},
          Outcome::Runs},
-        {"SettingsPrecompiled", Replaced("settings.ini", precompiled),
+        {"SettingsPrecompiled",
+         Replaced("settings.ini", precompiled),
          {SettingsBox("Syntax error in settings.ini: settings.ini(1): error: attempt to load a "
                       "binary chunk (mode is 't')")},
          Outcome::Runs},
         // Out of the 32-bit range: the integer rule gives -2147483648, far too
         // wide for a back buffer.
-        {"SettingsWidthTwoToTheForty", Replaced("settings.ini", "width = 2^40\nheight = 480\n"),
+        {"SettingsWidthTwoToTheForty",
+         Replaced("settings.ini", "width = 2^40\nheight = 480\n"),
          {{"No D3D9 Device", deviceRefused, true, 1}},
          Outcome::EndsStartUp},
-        {"SettingsWidthMinusFive", Replaced("settings.ini", "width = -5\nheight = 480\n"),
+        {"SettingsWidthMinusFive",
+         Replaced("settings.ini", "width = -5\nheight = 480\n"),
          {{"No D3D9 Device", deviceRefused, true, 1}},
          Outcome::EndsStartUp},
         {"SettingsWidthHundredThousand",
          Replaced("settings.ini", "width = 100000\nheight = 100000\n"),
          {{"No D3D9 Device", deviceRefused, true, 1}},
          Outcome::EndsStartUp},
-        {"SettingsHeightZero", Replaced("settings.ini", "width = 640\nheight = 0\n"), {},
+        {"SettingsHeightZero",
+         Replaced("settings.ini", "width = 640\nheight = 0\n"),
+         {},
          Outcome::Runs},
     };
 }
@@ -191,12 +202,14 @@ std::vector<Row> MeshRows()
         title[0] = static_cast<char>(std::toupper(title[0]));
         title += "Mesh";
         // One message naming the file, and start-up ends there.
-        const std::vector<ExpectedBox> refused = {{"No Mesh File", "The mesh file " + path + " ",
-                                                   true, 1}};
+        const std::vector<ExpectedBox> refused = {
+            {"No Mesh File", "The mesh file " + path + " ", true, 1}};
         const auto firstIndex = [](const std::string& mesh) {
             return kMeshHeaderBytes + sizeof(MeshFileVertex) * size_t(VertexCount(mesh));
         };
-        const auto allVertices = [](const std::string& mesh) { return VertexCount(mesh); };
+        const auto allVertices = [](const std::string& mesh) {
+            return VertexCount(mesh);
+        };
         const std::vector<std::pair<std::string, Damage>> faults = {
             {"Missing", Removed(path)},
             {"IsADirectory", MadeADirectory(path)},
@@ -216,7 +229,7 @@ std::vector<Row> MeshRows()
         // Every fault for the first mesh; the others share its code and get
         // a few, to show that each file is checked.
         const std::set<std::string> others = {"Missing", "TruncatedInItsVertices",
-                                               "WithAnIndexOutOfRange"};
+                                              "WithAnIndexOutOfRange"};
         for (const auto& [fault, damage] : faults)
             if (name == "cube" || others.count(fault))
                 rows.push_back({title + fault, damage, refused, Outcome::EndsStartUp});
@@ -236,10 +249,13 @@ std::vector<Row> MaterialRows()
         const auto refused = [&](const std::string& rest) {
             return std::vector<ExpectedBox>{{"No Material", prefix + rest, true, 1}};
         };
-        const std::string fields = "vs_path = 'data/MeshVertexShader.shd', "
-                                   "ps_path = 'data/MeshFragmentShader.shd', "
-                                   "texture = 'data/" + name + ".dds', "
-                                   "sampler = 'g_diffuse_sampler'";
+        const std::string fields =
+            "vs_path = 'data/MeshVertexShader.shd', "
+            "ps_path = 'data/MeshFragmentShader.shd', "
+            "texture = 'data/" +
+            name +
+            ".dds', "
+            "sampler = 'g_diffuse_sampler'";
         const auto withColor = [&](const std::string& color) {
             return Replaced(path, "return { " + fields + ", color = " + color + " }\n");
         };
@@ -267,7 +283,7 @@ std::vector<Row> MaterialRows()
         };
         // Every fault for the first material, a few for the later ones.
         const std::set<std::string> others = {"Missing", "WithASyntaxError",
-                                               "WithTheColorAFunction"};
+                                              "WithTheColorAFunction"};
         for (Row row : faults) {
             if (name != "wood" && !others.count(row.name))
                 continue;
@@ -326,7 +342,7 @@ std::vector<Row> ShaderRows()
         // mesh program's message is shown once per material, and
         // each box takes Wine two seconds to take down.
         const std::set<std::string> others = {"Missing", "TruncatedByOneToken", "RandomBytes",
-                                               "AVertexProgram", "APixelProgram"};
+                                              "AVertexProgram", "APixelProgram"};
         for (Row row : faults) {
             if (program.name != "MeshFragmentShader" && !others.count(row.name))
                 continue;
@@ -336,14 +352,14 @@ std::vector<Row> ShaderRows()
     }
     // A kilobyte of constant table whose struct types share their members:
     // D3DX expands every member of every type, 8^16 of them.
-    rows.push_back({"MeshFragmentShaderWithAConstantTableThatExpandsWithoutEnd",
-                    [](const WorkingFolder& folder) {
-                        folder.CopyFromRepository("tests/fixtures/bad-input/shared-struct-members.shd",
-                                                  "data/MeshFragmentShader.shd");
-                    },
-                    {{"No Fragment Shader", "The fragment shader file data/MeshFragmentShader.shd ",
-                      true, 3}},
-                    Outcome::Runs});
+    rows.push_back(
+        {"MeshFragmentShaderWithAConstantTableThatExpandsWithoutEnd",
+         [](const WorkingFolder& folder) {
+             folder.CopyFromRepository("tests/fixtures/bad-input/shared-struct-members.shd",
+                                       "data/MeshFragmentShader.shd");
+         },
+         {{"No Fragment Shader", "The fragment shader file data/MeshFragmentShader.shd ", true, 3}},
+         Outcome::Runs});
     // A def before the table whose value D3DX's search for the table takes
     // for a comment block 0x3F80 tokens long, far past the file's end.
     rows.push_back({"MeshFragmentShaderWithADefThatD3DXReadsAsAComment",
@@ -351,9 +367,10 @@ std::vector<Row> ShaderRows()
                         const std::string path = InFolder(folder, "data/MeshFragmentShader.shd");
                         const std::string program = ReadFileBytes(path);
                         const uint32_t def[] = {0x05000051, 0xA00F001F, 0x3F80FFFE, 0, 0, 0};
-                        Write(path, program.substr(0, 4) +
-                                        std::string(reinterpret_cast<const char*>(def), sizeof def) +
-                                        program.substr(4));
+                        Write(path,
+                              program.substr(0, 4) +
+                                  std::string(reinterpret_cast<const char*>(def), sizeof def) +
+                                  program.substr(4));
                     },
                     {{"No Fragment Shader",
                       "The fragment shader file data/MeshFragmentShader.shd sends D3DX's search "
@@ -376,15 +393,17 @@ std::vector<Row> TextureRows()
         // One overlay texture and one material texture get the other faults.
         if (name != "logo" && name != "fur")
             continue;
-        rows.push_back({title + "NotADds", Replaced(path, "-- not a texture\nreturn {}\n"), {},
+        rows.push_back({title + "NotADds",
+                        Replaced(path, "-- not a texture\nreturn {}\n"),
+                        {},
                         Outcome::Runs});
         rows.push_back({title + "TruncatedInItsPixels", Truncated(path, 4096), {}, Outcome::Runs});
         rows.push_back({title + "IsADirectory", MadeADirectory(path), {}, Outcome::Runs});
     }
     // The header's mipmap count, 2^32 - 1: D3DX walks that many levels
     // before it looks at the file's size, and start-up stalls for minutes.
-    rows.push_back({"LogoTextureWithAHugeMipmapCount", Poked("data/logo.dds", 28, -1), {},
-                    Outcome::Runs});
+    rows.push_back(
+        {"LogoTextureWithAHugeMipmapCount", Poked("data/logo.dds", 28, -1), {}, Outcome::Runs});
     return rows;
 }
 
@@ -492,8 +511,8 @@ TEST_P(BadInput, GivesItsMessagesAndEndsCleanly)
         for (const RecordedMessageBox& box : program.Boxes())
             seen += Matches(box, expected);
         if (expected.count)
-            EXPECT_EQ(seen, expected.count) << "\"" << expected.caption << "\": "
-                                            << expected.textPrefix << "...";
+            EXPECT_EQ(seen, expected.count)
+                << "\"" << expected.caption << "\": " << expected.textPrefix << "...";
         else
             EXPECT_GE(seen, 1u) << "\"" << expected.caption << "\": " << expected.textPrefix
                                 << "...";

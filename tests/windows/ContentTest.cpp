@@ -84,8 +84,8 @@ struct MeshOnDevice {
         fileVertices.resize(vertexCount);
         std::memcpy(fileVertices.data(), file.data() + kMeshHeaderBytes, 48 * vertexCount);
 
-        if (FAILED(device->CreateVertexBuffer(36 * vertexCount, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
-                                              &vertices, nullptr)) ||
+        if (FAILED(device->CreateVertexBuffer(36 * vertexCount, D3DUSAGE_WRITEONLY, 0,
+                                              D3DPOOL_DEFAULT, &vertices, nullptr)) ||
             FAILED(device->CreateIndexBuffer(12 * triangleCount, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32,
                                              D3DPOOL_DEFAULT, &indices, nullptr)))
             return false;
@@ -164,7 +164,8 @@ protected:
     IDirect3DTexture9* LoadTexture(const std::string& relative)
     {
         IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(D3DXCreateTextureFromFileA(device_, RepositoryPath(relative).c_str(), &texture), D3D_OK)
+        EXPECT_EQ(D3DXCreateTextureFromFileA(device_, RepositoryPath(relative).c_str(), &texture),
+                  D3D_OK)
             << relative;
         return texture;
     }
@@ -195,7 +196,8 @@ protected:
         device_->SetTexture(shaders.samplerIndex, texture);
         device_->SetStreamSource(0, mesh.vertices, 0, 36);
         device_->SetIndices(mesh.indices);
-        device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, mesh.vertexCount, 0, mesh.triangleCount);
+        device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, mesh.vertexCount, 0,
+                                      mesh.triangleCount);
     }
 
     // Makes the declaration and sets the states that start-up and the
@@ -213,7 +215,8 @@ protected:
         device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
         device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
         device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(0, 0, 0), 1.0f,
+                       0);
         return SUCCEEDED(device_->BeginScene());
     }
 
@@ -229,8 +232,8 @@ protected:
             pixels = ReadSurface(copy).pixels;
             const std::string folder = std::string(MYGAME_BINARY_DIR) + "/content-preview";
             std::filesystem::create_directories(folder);
-            D3DXSaveSurfaceToFileA((folder + "/" + name + ".png").c_str(), D3DXIFF_PNG, copy, nullptr,
-                                   nullptr);
+            D3DXSaveSurfaceToFileA((folder + "/" + name + ".png").c_str(), D3DXIFF_PNG, copy,
+                                   nullptr, nullptr);
         }
         SafeRelease(copy);
         return pixels;
@@ -262,7 +265,8 @@ D3DXVECTOR2 Project(const float* position, D3DXVECTOR3 eye, D3DXVECTOR3 offset)
 }
 
 // Runs of lit pixels along one row between two columns.
-std::vector<std::pair<int, int>> LitRuns(const std::vector<D3DCOLOR>& pixels, int row, int from, int to)
+std::vector<std::pair<int, int>> LitRuns(const std::vector<D3DCOLOR>& pixels, int row, int from,
+                                         int to)
 {
     std::vector<std::pair<int, int>> runs;
     for (int x = std::max(from, 0); x <= std::min(to, int(kWidth) - 1); ++x) {
@@ -284,7 +288,7 @@ TEST_F(ContentTest, EveryShippedTextureLoadsWithItsWholeMipChainAsA8R8G8B8)
         const char* file;
         UINT width, height;
     } textures[] = {
-        {"data/wood.dds", 256, 256}, {"data/stone.dds", 512, 512}, {"data/fur.dds", 256, 256},
+        {"data/wood.dds", 256, 256}, {"data/stone.dds", 512, 512},  {"data/fur.dds", 256, 256},
         {"data/logo.dds", 256, 256}, {"data/numbers.dds", 512, 64},
     };
     for (const auto& t : textures) {
@@ -372,7 +376,8 @@ TEST_F(ContentTest, TheCatDrawnWithTheMeshShadersIsAsTallAsItsMeshAndShowsBothEa
 
     // A little below the top, over the head, two ears with a gap between.
     const int headHalfWidth = int(0.22f * (bottom - top));
-    const auto runs = LitRuns(pixels, litTop + 6, int(eyesX) - headHalfWidth, int(eyesX) + headHalfWidth);
+    const auto runs =
+        LitRuns(pixels, litTop + 6, int(eyesX) - headHalfWidth, int(eyesX) + headHalfWidth);
     ASSERT_EQ(runs.size(), 2u) << "ears at row " << litTop + 6;
     EXPECT_LT(runs[0].second, int(eyesX) - 3);
     EXPECT_GT(runs[1].first, int(eyesX) + 3);
@@ -408,7 +413,8 @@ TEST_F(ContentTest, TheSceneShowsTheGroundAcrossTheBottomAndTwoCatsAboveIt)
     // the horizon (its far edge is 30 units away); above the cats the clear
     // colour shows.
     for (int y = kHeight / 2 + 32; y < int(kHeight); y += 16)
-        EXPECT_EQ(LitRuns(pixels, y, 0, kWidth - 1), (std::vector<std::pair<int, int>>{{0, kWidth - 1}}))
+        EXPECT_EQ(LitRuns(pixels, y, 0, kWidth - 1),
+                  (std::vector<std::pair<int, int>>{{0, kWidth - 1}}))
             << "row " << y;
     EXPECT_TRUE(LitRuns(pixels, 120, 0, kWidth - 1).empty());
 

@@ -21,8 +21,8 @@
 
 namespace {
 
-using PresentMethod = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, const RECT*, const RECT*,
-                                                  HWND, const RGNDATA*);
+using PresentMethod = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, const RECT*, const RECT*, HWND,
+                                                  const RGNDATA*);
 using CooperativeLevelMethod = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*);
 using ResetMethod = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, D3DPRESENT_PARAMETERS*);
 
@@ -68,7 +68,7 @@ HRESULT STDMETHODCALLTYPE ScriptedPresent(IDirect3DDevice9* device, const RECT* 
     if (!g_script.presents.empty())
         return Next(g_script.presents);
     return reinterpret_cast<PresentMethod>(g_script.present)(device, source, destination, window,
-                                                              dirty);
+                                                             dirty);
 }
 
 HRESULT STDMETHODCALLTYPE ScriptedCooperativeLevel(IDirect3DDevice9* device)
@@ -79,8 +79,7 @@ HRESULT STDMETHODCALLTYPE ScriptedCooperativeLevel(IDirect3DDevice9* device)
     return reinterpret_cast<CooperativeLevelMethod>(g_script.cooperativeLevel)(device);
 }
 
-HRESULT STDMETHODCALLTYPE ScriptedReset(IDirect3DDevice9* device,
-                                        D3DPRESENT_PARAMETERS* parameters)
+HRESULT STDMETHODCALLTYPE ScriptedReset(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS* parameters)
 {
     ++g_script.resetCalls;
     g_script.resetParameters = *parameters;
@@ -103,17 +102,17 @@ protected:
         // Underneath the script: every presented frame is read back first.
         capture_ = std::make_unique<PresentCapture>();
         const auto swap = [](size_t slot, void* replacement) {
-            return std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
-                                                     slot, replacement);
+            return std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(), slot,
+                                                replacement);
         };
-        present_ = swap(VtableSlot(&IDirect3DDevice9::Present),
-                        reinterpret_cast<void*>(&ScriptedPresent));
+        present_ =
+            swap(VtableSlot(&IDirect3DDevice9::Present), reinterpret_cast<void*>(&ScriptedPresent));
         g_script.present = present_->Original();
         cooperativeLevel_ = swap(VtableSlot(&IDirect3DDevice9::TestCooperativeLevel),
                                  reinterpret_cast<void*>(&ScriptedCooperativeLevel));
         g_script.cooperativeLevel = cooperativeLevel_->Original();
-        reset_ = swap(VtableSlot(&IDirect3DDevice9::Reset),
-                      reinterpret_cast<void*>(&ScriptedReset));
+        reset_ =
+            swap(VtableSlot(&IDirect3DDevice9::Reset), reinterpret_cast<void*>(&ScriptedReset));
         g_script.reset = reset_->Original();
     }
     void TearDown() override

@@ -155,6 +155,7 @@ TEST_F(GameWindowTest, FailedGraphicsStartUpShowsOnlyTheDeviceMessageAndSkipsThe
     EXPECT_EQ(boxes.Boxes()[0].text, "DirectX failed to create a Direct3D9 device");
     EXPECT_EQ(boxes.Boxes()[0].caption, "No D3D9 Device");
     EXPECT_EQ(boxes.Boxes()[0].owner, window.windowHandle);
-    EXPECT_TRUE(IsWindow(window.windowHandle)) << "a failed start-up leaves the window to the process end";
+    EXPECT_TRUE(IsWindow(window.windowHandle))
+        << "a failed start-up leaves the window to the process end";
     DestroyWindow(window.windowHandle);
 }

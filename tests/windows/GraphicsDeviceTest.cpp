@@ -119,9 +119,8 @@ TEST_F(GraphicsDeviceTest, BeginFrameClearsTheTargetToOpaqueBlackAndTheDepthToOn
         float x, y, z, rhw;
         D3DCOLOR color;
     };
-    const Vertex triangle[3] = {{0, 0, 0.5f, 1, 0xFF00FF00},
-                                {100, 0, 0.5f, 1, 0xFF00FF00},
-                                {0, 100, 0.5f, 1, 0xFF00FF00}};
+    const Vertex triangle[3] = {
+        {0, 0, 0.5f, 1, 0xFF00FF00}, {100, 0, 0.5f, 1, 0xFF00FF00}, {0, 100, 0.5f, 1, 0xFF00FF00}};
     d3d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     d3d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(Vertex));
     // Read before the present, after which a discarded back buffer is undefined.
@@ -167,11 +166,10 @@ TEST_F(GraphicsDeviceTest, ShutDownUnbindsAndReleasesTheMeshDeclaration)
     TestDevice device;
     ASSERT_TRUE(device.Created());
     const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        D3DDECL_END()};
-    ASSERT_EQ(g_graphics.device->CreateVertexDeclaration(elements,
-                                                         &g_graphics.meshVertexDeclaration),
-              D3D_OK);
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    ASSERT_EQ(
+        g_graphics.device->CreateVertexDeclaration(elements, &g_graphics.meshVertexDeclaration),
+        D3D_OK);
     g_graphics.device->SetVertexDeclaration(g_graphics.meshVertexDeclaration);
     IDirect3DVertexDeclaration9* declaration = g_graphics.meshVertexDeclaration;
     declaration->AddRef();

@@ -213,8 +213,10 @@ TEST_P(MaterialLoadTest, LoadsWhatTheFileNames)
 }
 
 using Rgb = std::array<float, 3>;
-const std::string kVertexReadFailure = "DirectX failed to compiled the vertex shader from the file ";
-const std::string kPixelReadFailure = "DirectX failed to compiled the fragment shader from the file ";
+const std::string kVertexReadFailure =
+    "DirectX failed to compiled the vertex shader from the file ";
+const std::string kPixelReadFailure =
+    "DirectX failed to compiled the fragment shader from the file ";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MaterialLoadTest,
@@ -225,44 +227,73 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"OneComponent", MaterialFile("  color = {128},\n"), Rgb{128, 255, 255}, {}},
         LoadCase{"Unclamped", MaterialFile("  color = {300, -5, 2.5},\n"), Rgb{300, -5, 2}, {}},
         LoadCase{"HalvesToEven", MaterialFile("  color = {0.5, 1.5, -0.5},\n"), Rgb{0, 2, 0}, {}},
-        LoadCase{"MoreThanThree", MaterialFile("  color = {10, 20, 30, 40, 50},\n"),
-                 Rgb{10, 20, 30}, {}},
-        LoadCase{"NumbersAsText", MaterialFile("  color = {'64', ' 0x20 ', '1e1'},\n"),
-                 Rgb{64, 32, 10}, {}},
-        LoadCase{"NotNumbersGiveZero", MaterialFile("  color = {true, {}, 'red'},\n"), Rgb{0, 0, 0},
+        LoadCase{"MoreThanThree",
+                 MaterialFile("  color = {10, 20, 30, 40, 50},\n"),
+                 Rgb{10, 20, 30},
                  {}},
-        LoadCase{"OutOfRange", MaterialFile("  color = {1e10, -1e10, 0/0},\n"),
-                 Rgb{-2147483648.0f, -2147483648.0f, -2147483648.0f}, {}},
+        LoadCase{"NumbersAsText",
+                 MaterialFile("  color = {'64', ' 0x20 ', '1e1'},\n"),
+                 Rgb{64, 32, 10},
+                 {}},
+        LoadCase{
+            "NotNumbersGiveZero", MaterialFile("  color = {true, {}, 'red'},\n"), Rgb{0, 0, 0}, {}},
+        LoadCase{"OutOfRange",
+                 MaterialFile("  color = {1e10, -1e10, 0/0},\n"),
+                 Rgb{-2147483648.0f, -2147483648.0f, -2147483648.0f},
+                 {}},
         LoadCase{"VertexPathAsANumber",
                  "return { vs_path = 12, ps_path = 'data/Test.ps.shd', texture = 'data/test.dds' }",
-                 std::nullopt, {}},
+                 std::nullopt,
+                 {}},
         LoadCase{"MissingTextureFile",
                  "return { vs_path = 'data/MeshVertexShader.shd', ps_path = 'data/Test.ps.shd',"
                  " texture = 'data/none.dds', sampler = 'g_second_sampler' }",
-                 std::nullopt, {}, true, true, false, 3},
+                 std::nullopt,
+                 {},
+                 true,
+                 true,
+                 false,
+                 3},
         LoadCase{"UnknownSampler",
                  "return { vs_path = 'data/MeshVertexShader.shd', ps_path = 'data/Test.ps.shd',"
                  " texture = 'data/test.dds', sampler = 'g_no_such_sampler' }",
-                 std::nullopt, {}},
-        LoadCase{"NoVertexPath", MaterialFileWithout("vs_path"), std::nullopt,
-                 {{"No Vertex Shader", kVertexReadFailure}}, true, false},
-        LoadCase{"NoPixelPath", MaterialFileWithout("ps_path"), std::nullopt,
-                 {{"No Fragment Shader", kPixelReadFailure}}, false},
+                 std::nullopt,
+                 {}},
+        LoadCase{"NoVertexPath",
+                 MaterialFileWithout("vs_path"),
+                 std::nullopt,
+                 {{"No Vertex Shader", kVertexReadFailure}},
+                 true,
+                 false},
+        LoadCase{"NoPixelPath",
+                 MaterialFileWithout("ps_path"),
+                 std::nullopt,
+                 {{"No Fragment Shader", kPixelReadFailure}},
+                 false},
         LoadCase{"NoTexture", MaterialFileWithout("texture"), std::nullopt, {}, true, true, false},
         LoadCase{"NoSampler",
                  "return { vs_path = 'data/MeshVertexShader.shd', ps_path = 'data/Test.ps.shd',"
                  " texture = 'data/test.dds' }",
-                 std::nullopt, {}},
-        LoadCase{"PathsThatAreNotText",
-                 "return { vs_path = {}, ps_path = true, texture = print, sampler = 3 }",
                  std::nullopt,
-                 {{"No Fragment Shader", kPixelReadFailure}, {"No Vertex Shader", kVertexReadFailure}},
-                 false, false, false},
+                 {}},
+        LoadCase{
+            "PathsThatAreNotText",
+            "return { vs_path = {}, ps_path = true, texture = print, sampler = 3 }",
+            std::nullopt,
+            {{"No Fragment Shader", kPixelReadFailure}, {"No Vertex Shader", kVertexReadFailure}},
+            false,
+            false,
+            false},
         LoadCase{"TwoReturnValues",
                  "return 'first', { vs_path = 'data/MeshVertexShader.shd',"
                  " ps_path = 'data/Test.ps.shd', texture = 'data/test.dds',"
                  " sampler = 'g_second_sampler', color = {51} }",
-                 Rgb{51, 255, 255}, {}, true, true, true, 3}),
+                 Rgb{51, 255, 255},
+                 {},
+                 true,
+                 true,
+                 true,
+                 3}),
     [](const testing::TestParamInfo<LoadCase>& test) { return test.param.label; });
 
 struct BrokenCase {
@@ -333,11 +364,10 @@ INSTANTIATE_TEST_SUITE_P(
                    kBrokenPrefix + "it returns nothing, not a table"},
         BrokenCase{"ColorAsAString", "data/broken.mat.lua", MaterialFile("  color = 'red',\n"),
                    true, kBrokenPrefix + "its \"color\" is a string, not a sequence of numbers"},
-        BrokenCase{"ColorAsAnEmptyString", "data/broken.mat.lua",
-                   MaterialFile("  color = '',\n"), true,
-                   kBrokenPrefix + "its \"color\" is a string, not a sequence of numbers"},
-        BrokenCase{"ColorAsANumber", "data/broken.mat.lua", MaterialFile("  color = 255,\n"),
-                   true, kBrokenPrefix + "its \"color\" is a number, not a sequence of numbers"},
+        BrokenCase{"ColorAsAnEmptyString", "data/broken.mat.lua", MaterialFile("  color = '',\n"),
+                   true, kBrokenPrefix + "its \"color\" is a string, not a sequence of numbers"},
+        BrokenCase{"ColorAsANumber", "data/broken.mat.lua", MaterialFile("  color = 255,\n"), true,
+                   kBrokenPrefix + "its \"color\" is a number, not a sequence of numbers"},
         BrokenCase{"ColorAsAFunction", "data/broken.mat.lua",
                    MaterialFile("  color = function() end,\n"), true,
                    kBrokenPrefix + "its \"color\" is a function, not a sequence of numbers"},

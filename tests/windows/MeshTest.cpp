@@ -66,7 +66,8 @@ std::vector<uint8_t> ReadBuffer(Buffer* buffer)
     void* data = nullptr;
     std::vector<uint8_t> bytes;
     if (SUCCEEDED(buffer->Lock(0, 0, &data, D3DLOCK_READONLY))) {
-        bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + desc.Size);
+        bytes.assign(static_cast<const uint8_t*>(data),
+                     static_cast<const uint8_t*>(data) + desc.Size);
         buffer->Unlock();
     }
     return bytes;
@@ -208,12 +209,9 @@ TEST_F(MeshTest, FileColorsArePackedWithSaturationAndTheTwelfthFloatIgnored)
     const float nan = std::nanf("");
     const ColorCase cases[] = {
         {1.0f, 0.5f, 0.0f, 0.0f, 0xFFFF7F00},  // 127.5 truncates to 127
-        {1.01f, -0.01f, 0.5f, 0.0f, 0xFFFF007F},
-        {2.0f, -3.0f, 1.0f, 0.0f, 0xFFFF00FF},
-        {nan, 0.999f, 0.004f, 0.0f, 0xFF00FE01},
-        {0.2f, 0.4f, 0.6f, 0.0f, 0xFF336699},
-        {0.0f, 0.0f, 0.0f, -1.0f, 0xFF000000},
-        {1.0f, 1.0f, 1.0f, nan, 0xFFFFFFFF},
+        {1.01f, -0.01f, 0.5f, 0.0f, 0xFFFF007F}, {2.0f, -3.0f, 1.0f, 0.0f, 0xFFFF00FF},
+        {nan, 0.999f, 0.004f, 0.0f, 0xFF00FE01}, {0.2f, 0.4f, 0.6f, 0.0f, 0xFF336699},
+        {0.0f, 0.0f, 0.0f, -1.0f, 0xFF000000},   {1.0f, 1.0f, 1.0f, nan, 0xFFFFFFFF},
     };
     std::vector<MeshFileVertex> vertices;
     for (const ColorCase& c : cases)
@@ -444,7 +442,8 @@ TEST_F(MeshTest, FilesThatCannotBeOpenedAreReportedOnce)
         EXPECT_FALSE(mesh->CreateBuffers());
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "No Mesh File");
-        EXPECT_EQ(boxes.Boxes()[0].text, std::string("The mesh file ") + name + " cannot be opened");
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  std::string("The mesh file ") + name + " cannot be opened");
         EXPECT_EQ(mesh->fileImage, nullptr);
     }
     CloseHandle(locked);
@@ -552,17 +551,16 @@ BufferFault g_bufferFault;
 
 HRESULT STDMETHODCALLTYPE CreateFaultyVertexBuffer(IDirect3DDevice9* device, UINT length,
                                                    DWORD usage, DWORD fvf, D3DPOOL pool,
-                                                   IDirect3DVertexBuffer9** buffer,
-                                                   HANDLE* shared)
+                                                   IDirect3DVertexBuffer9** buffer, HANDLE* shared)
 {
     using Create = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, UINT, DWORD, DWORD, D3DPOOL,
                                                IDirect3DVertexBuffer9**, HANDLE*);
     const HRESULT result = reinterpret_cast<Create>(g_bufferFault.createVertexBuffer)(
         device, length, usage, fvf, pool, buffer, shared);
     if (SUCCEEDED(result))
-        g_bufferFault.swaps.push_back(std::make_unique<VtableSwap>(
-            *buffer, VertexBufferVtableLength(), g_bufferFault.slot,
-            reinterpret_cast<void*>(&FailWithEFail)));
+        g_bufferFault.swaps.push_back(
+            std::make_unique<VtableSwap>(*buffer, VertexBufferVtableLength(), g_bufferFault.slot,
+                                         reinterpret_cast<void*>(&FailWithEFail)));
     return result;
 }
 
@@ -570,14 +568,14 @@ HRESULT STDMETHODCALLTYPE CreateFaultyIndexBuffer(IDirect3DDevice9* device, UINT
                                                   DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                                   IDirect3DIndexBuffer9** buffer, HANDLE* shared)
 {
-    using Create = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, UINT, DWORD, D3DFORMAT,
-                                               D3DPOOL, IDirect3DIndexBuffer9**, HANDLE*);
+    using Create = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                                               IDirect3DIndexBuffer9**, HANDLE*);
     const HRESULT result = reinterpret_cast<Create>(g_bufferFault.createIndexBuffer)(
         device, length, usage, format, pool, buffer, shared);
     if (SUCCEEDED(result))
-        g_bufferFault.swaps.push_back(std::make_unique<VtableSwap>(
-            *buffer, IndexBufferVtableLength(), g_bufferFault.slot,
-            reinterpret_cast<void*>(&FailWithEFail)));
+        g_bufferFault.swaps.push_back(
+            std::make_unique<VtableSwap>(*buffer, IndexBufferVtableLength(), g_bufferFault.slot,
+                                         reinterpret_cast<void*>(&FailWithEFail)));
     return result;
 }
 
@@ -602,22 +600,22 @@ TEST_P(InjectedFaultTest, ShowsItsMessageOnceAndReturnsFalse)
     std::unique_ptr<VtableSwap> deviceSwap;
     switch (fault.stage) {
     case Stage::Device:
-        deviceSwap = std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
-                                                       fault.slot,
-                                                       reinterpret_cast<void*>(&FailWithEFail));
+        deviceSwap =
+            std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(), fault.slot,
+                                         reinterpret_cast<void*>(&FailWithEFail));
         break;
     case Stage::VertexBuffer:
-        deviceSwap = std::make_unique<VtableSwap>(
-            g_graphics.device, DeviceVtableLength(),
-            VtableSlot(&IDirect3DDevice9::CreateVertexBuffer),
-            reinterpret_cast<void*>(&CreateFaultyVertexBuffer));
+        deviceSwap =
+            std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
+                                         VtableSlot(&IDirect3DDevice9::CreateVertexBuffer),
+                                         reinterpret_cast<void*>(&CreateFaultyVertexBuffer));
         g_bufferFault.createVertexBuffer = deviceSwap->Original();
         break;
     case Stage::IndexBuffer:
-        deviceSwap = std::make_unique<VtableSwap>(
-            g_graphics.device, DeviceVtableLength(),
-            VtableSlot(&IDirect3DDevice9::CreateIndexBuffer),
-            reinterpret_cast<void*>(&CreateFaultyIndexBuffer));
+        deviceSwap =
+            std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
+                                         VtableSlot(&IDirect3DDevice9::CreateIndexBuffer),
+                                         reinterpret_cast<void*>(&CreateFaultyIndexBuffer));
         g_bufferFault.createIndexBuffer = deviceSwap->Original();
         break;
     }

@@ -74,15 +74,73 @@ std::vector<Bytes> Shipped(const std::string& suffix)
 
 // Lua pieces that a damaged material or settings file is likely to hold.
 const char* const kLuaPieces[] = {
-    "{", "}", "(", ")", "[", "]", "=", "==", ",", ";", ".", "..", "...", "#", "\"", "'", "\n",
-    "[[", "]]", "--", "--[[", "nil", "true", "false", "0", "-5", "2^40", "1e308", "-1e308",
-    "0/0", "100000", "2147483648", "0x7fffffff", "-2^63", "'text'", "''", "{}", "{{}}",
-    "{1, 2, 3, 4}", "function() end", "return", "local", "end", "x", "x.y", "x()", "color",
-    "width", "height", "fullscreen", "vs_path", "ps_path", "texture", "sampler", "data/",
-    "error('e')", "error({})", "error()", "return 1,", "{color = 1}", "\xEF\xBB\xBF", "#!",
+    "{",
+    "}",
+    "(",
+    ")",
+    "[",
+    "]",
+    "=",
+    "==",
+    ",",
+    ";",
+    ".",
+    "..",
+    "...",
+    "#",
+    "\"",
+    "'",
+    "\n",
+    "[[",
+    "]]",
+    "--",
+    "--[[",
+    "nil",
+    "true",
+    "false",
+    "0",
+    "-5",
+    "2^40",
+    "1e308",
+    "-1e308",
+    "0/0",
+    "100000",
+    "2147483648",
+    "0x7fffffff",
+    "-2^63",
+    "'text'",
+    "''",
+    "{}",
+    "{{}}",
+    "{1, 2, 3, 4}",
+    "function() end",
+    "return",
+    "local",
+    "end",
+    "x",
+    "x.y",
+    "x()",
+    "color",
+    "width",
+    "height",
+    "fullscreen",
+    "vs_path",
+    "ps_path",
+    "texture",
+    "sampler",
+    "data/",
+    "error('e')",
+    "error({})",
+    "error()",
+    "return 1,",
+    "{color = 1}",
+    "\xEF\xBB\xBF",
+    "#!",
     // For the time and memory budgets: a script that never ends or never stops growing.
-    " while true do end ", " local s = 'x' while true do s = s .. s end ",
-    " local function f() return 1 + f() end f() ", " local t = {} while 1 do t[#t + 1] = {} end ",
+    " while true do end ",
+    " local s = 'x' while true do s = s .. s end ",
+    " local function f() return 1 + f() end f() ",
+    " local t = {} while 1 do t[#t + 1] = {} end ",
 };
 
 // Makes damaged copies: flipped bits, truncations, 32-bit fields set to
@@ -116,7 +174,10 @@ public:
     }
 
 private:
-    size_t Below(size_t n) { return n ? std::uniform_int_distribution<size_t>(0, n - 1)(random_) : 0; }
+    size_t Below(size_t n)
+    {
+        return n ? std::uniform_int_distribution<size_t>(0, n - 1)(random_) : 0;
+    }
 
     std::string Apply(Bytes& copy)
     {
@@ -145,9 +206,17 @@ private:
                 return "none";
             uint32_t value;
             std::memcpy(&value, copy.data() + offset, 4);
-            const uint32_t extremes[] = {0,          1,          0xFFFFFFFF, 0x80000000,
-                                         0x7FFFFFFF, 0x7FFF,     0xFFFF,     0x10000,
-                                         value + 1,  value - 1,  value * 2,
+            const uint32_t extremes[] = {0,
+                                         1,
+                                         0xFFFFFFFF,
+                                         0x80000000,
+                                         0x7FFFFFFF,
+                                         0x7FFF,
+                                         0xFFFF,
+                                         0x10000,
+                                         value + 1,
+                                         value - 1,
+                                         value * 2,
                                          static_cast<uint32_t>(copy.size() / 4),
                                          value ^ (1u << Below(32)),
                                          0x80000000 | static_cast<uint32_t>(random_() >> 1)};
@@ -337,8 +406,7 @@ TEST_F(Mutation, Meshes)
         ASSERT_EQ(g_shown.size(), made ? 0u : 1u) << "copy " << i << " (" << how << ")";
         if (!made) {
             ++refused;
-            EXPECT_NE(g_shown[0].text.find("mutant.mesh"), std::string::npos)
-                << g_shown[0].text;
+            EXPECT_NE(g_shown[0].text.find("mutant.mesh"), std::string::npos) << g_shown[0].text;
         }
         g_shown.clear();
     }
@@ -365,8 +433,8 @@ TEST_F(Mutation, ShaderPrograms)
 
         IDirect3DPixelShader9* pixelShader = nullptr;
         ID3DXConstantTable* pixelConstants = nullptr;
-        const bool pixel =
-            LoadPixelShaderFile("mutant.shd", i % 2 ? color : nullptr, &pixelShader, &pixelConstants);
+        const bool pixel = LoadPixelShaderFile("mutant.shd", i % 2 ? color : nullptr, &pixelShader,
+                                               &pixelConstants);
         EXPECT_EQ(pixel, pixelShader != nullptr);
         ExpectBoxes({"No Fragment Shader"}, pixel ? 0 : 1, i, how);
 
@@ -391,11 +459,12 @@ TEST_F(Mutation, MaterialFiles)
     // Loops whose damaged bounds run long or grow far.
     // Loops whose damaged bounds run long or grow far, and a table built by
     // statements, between which a statement put in still runs.
-    originals.push_back("local n = 0\nfor i = 1, 1000 do n = n + 1 end\nlocal t = {}\n"
-                        "while #t < 100 do t[#t + 1] = 'x' .. #t end\nlocal m = {}\n"
-                        "m.vs_path = 'data/MeshVertexShader.shd'\n"
-                        "m.ps_path = 'data/MeshFragmentShader.shd'\nm.texture = 'data/wood.dds'\n"
-                        "m.sampler = 'g_diffuse_sampler'\nm.color = {n % 256, #t, 255}\nreturn m\n");
+    originals.push_back(
+        "local n = 0\nfor i = 1, 1000 do n = n + 1 end\nlocal t = {}\n"
+        "while #t < 100 do t[#t + 1] = 'x' .. #t end\nlocal m = {}\n"
+        "m.vs_path = 'data/MeshVertexShader.shd'\n"
+        "m.ps_path = 'data/MeshFragmentShader.shd'\nm.texture = 'data/wood.dds'\n"
+        "m.sampler = 'g_diffuse_sampler'\nm.color = {n % 256, #t, 255}\nreturn m\n");
     Mutator mutator(kSeed, originals, true);
     int complete = 0;
     int timedOut = 0;
@@ -429,9 +498,10 @@ TEST_F(Mutation, MaterialFiles)
     // One state serves every material file: after thousands of them, what
     // the files left behind is still within the budget.
     EXPECT_LT(ScriptMemoryInUse(MaterialLuaState()), kScriptMemoryBytes);
-    std::printf("%d damaged material files: %d gave both programs and the texture, %d stopped by "
-                "the clock, %d by the memory budget\n",
-                kCopiesPerKind, complete, timedOut, outOfMemory);
+    std::printf(
+        "%d damaged material files: %d gave both programs and the texture, %d stopped by "
+        "the clock, %d by the memory budget\n",
+        kCopiesPerKind, complete, timedOut, outOfMemory);
 }
 
 TEST_F(Mutation, Textures)
@@ -439,9 +509,8 @@ TEST_F(Mutation, Textures)
     Mutator mutator(kSeed, Shipped(".dds"), false);
     // Size, flags, height, width, pitch, depth and mipmap count of the header,
     // then the pixel format's size, flags and bit count.
-    mutator.SetFields([](const Bytes&) {
-        return std::vector<size_t>{4, 8, 12, 16, 20, 24, 28, 76, 80, 88};
-    });
+    mutator.SetFields(
+        [](const Bytes&) { return std::vector<size_t>{4, 8, 12, 16, 20, 24, 28, 76, 80, 88}; });
     // The program's own loader, header check and all: a mip count that makes
     // D3DX stall for minutes has to be refused by it, and would end the test
     // at its time limit otherwise.
@@ -497,8 +566,9 @@ TEST_F(Mutation, SettingsFiles)
             outOfMemory += box.text.find(kMemoryOut) != std::string::npos;
             EXPECT_EQ(box.caption, "No User Settings");
             EXPECT_EQ(box.owner, nullptr);
-            EXPECT_TRUE(std::any_of(std::begin(prefixes), std::end(prefixes),
-                                    [&](const char* prefix) { return StartsWith(box.text, prefix); }))
+            EXPECT_TRUE(
+                std::any_of(std::begin(prefixes), std::end(prefixes),
+                            [&](const char* prefix) { return StartsWith(box.text, prefix); }))
                 << box.text;
         }
         g_shown.clear();
@@ -510,9 +580,10 @@ TEST_F(Mutation, SettingsFiles)
         if (!Skipped(i))
             load(copy, i, how);
     }
-    std::printf("%d damaged settings files: %d accepted, %d stopped by the clock, %d by the "
-                "memory budget\n",
-                kCopiesPerKind, accepted, timedOut, outOfMemory);
+    std::printf(
+        "%d damaged settings files: %d accepted, %d stopped by the clock, %d by the "
+        "memory budget\n",
+        kCopiesPerKind, accepted, timedOut, outOfMemory);
 
     // Lua does not check precompiled code, so the loader takes source text
     // only: every truncation of a precompiled file, and damage of any kind,
@@ -520,7 +591,8 @@ TEST_F(Mutation, SettingsFiles)
     const Bytes precompiled = ReadRepositoryFile("tests/fixtures/settings-precompiled.luac");
     ASSERT_FALSE(precompiled.empty());
     for (size_t size = 1; size < precompiled.size(); ++size)
-        EXPECT_FALSE(load(precompiled.substr(0, size), static_cast<int>(size), "precompiled, truncated"));
+        EXPECT_FALSE(
+            load(precompiled.substr(0, size), static_cast<int>(size), "precompiled, truncated"));
     Mutator chunks(kSeed, {precompiled}, false);
     for (int i = 0; i < kCopiesPerKind / 4; ++i) {
         std::string how;

@@ -96,9 +96,10 @@ TEST(Package, WithoutD3dxTheProgramSaysWhatIsMissingAndEnds)
     ASSERT_EQ(program.Boxes().size(), 1u);
     const RecordedMessageBox& box = program.Boxes()[0];
     EXPECT_EQ(box.caption, "No D3DX Runtime");
-    EXPECT_EQ(box.text, "d3dx9_43.dll could not be loaded.\n\n"
-                        "The game needs the D3DX 9 library that the DirectX End-User Runtime "
-                        "provides. Install the DirectX End-User Runtime from Microsoft, then "
-                        "start the game again.");
+    EXPECT_EQ(box.text,
+              "d3dx9_43.dll could not be loaded.\n\n"
+              "The game needs the D3DX 9 library that the DirectX End-User Runtime "
+              "provides. Install the DirectX End-User Runtime from Microsoft, then "
+              "start the game again.");
     EXPECT_EQ(box.owner, nullptr);
 }

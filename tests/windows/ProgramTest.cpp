@@ -55,8 +55,9 @@ TEST(Program, ASettingsErrorIsShownWithoutOwnerAndTheDefaultsHold)
     ASSERT_GE(program.Boxes().size(), 2u);
     for (const RecordedMessageBox& box : program.Boxes()) {
         EXPECT_EQ(box.caption, "No User Settings");
-        EXPECT_EQ(box.text, "Syntax error in settings.ini: settings.ini(1): error: unexpected "
-                            "symbol near '='");
+        EXPECT_EQ(box.text,
+                  "Syntax error in settings.ini: settings.ini(1): error: unexpected "
+                  "symbol near '='");
         EXPECT_EQ(box.owner, nullptr);
     }
 }

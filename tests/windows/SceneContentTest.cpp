@@ -99,8 +99,7 @@ HRESULT STDMETHODCALLTYPE RecordDrawIndexed(IDirect3DDevice9* device, D3DPRIMITI
     using Draw = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, D3DPRIMITIVETYPE, INT, UINT, UINT,
                                              UINT, UINT);
     return reinterpret_cast<Draw>(g_recording.drawIndexed)(device, type, baseVertex, minIndex,
-                                                           vertexCount, startIndex,
-                                                           primitiveCount);
+                                                           vertexCount, startIndex, primitiveCount);
 }
 
 HRESULT STDMETHODCALLTYPE RecordDraw(IDirect3DDevice9* device, D3DPRIMITIVETYPE type,
@@ -128,14 +127,13 @@ public:
     FrameRecorder()
     {
         g_recording = Recording{};
-        indexed_ = std::make_unique<VtableSwap>(
-            g_graphics.device, DeviceVtableLength(),
-            VtableSlot(&IDirect3DDevice9::DrawIndexedPrimitive),
-            reinterpret_cast<void*>(&RecordDrawIndexed));
+        indexed_ = std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
+                                                VtableSlot(&IDirect3DDevice9::DrawIndexedPrimitive),
+                                                reinterpret_cast<void*>(&RecordDrawIndexed));
         g_recording.drawIndexed = indexed_->Original();
-        plain_ = std::make_unique<VtableSwap>(
-            g_graphics.device, DeviceVtableLength(), VtableSlot(&IDirect3DDevice9::DrawPrimitive),
-            reinterpret_cast<void*>(&RecordDraw));
+        plain_ = std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
+                                              VtableSlot(&IDirect3DDevice9::DrawPrimitive),
+                                              reinterpret_cast<void*>(&RecordDraw));
         g_recording.draw = plain_->Original();
         capture_ = std::make_unique<PresentCapture>();
     }
@@ -320,8 +318,8 @@ TEST_F(SceneContentTest, AFrameDrawsThePlaneAndTwoCatsOpaqueThenBothSpritesBlend
         D3DXMATRIX world;
         D3DXMatrixTranslation(&world, expected[i].x, 0, 0);
         ID3DXConstantTable* vs = material.vertexConstants;
-        ExpectRegisters(draw.vertexRegisters, RegisterOf(vs, "g_transform_modelToWorld"), world,
-                        16, "modelToWorld");
+        ExpectRegisters(draw.vertexRegisters, RegisterOf(vs, "g_transform_modelToWorld"), world, 16,
+                        "modelToWorld");
         ExpectRegisters(draw.vertexRegisters, RegisterOf(vs, "g_transform_worldToView"),
                         g_sceneState.worldToView, 16, "worldToView");
         ExpectRegisters(draw.vertexRegisters, RegisterOf(vs, "g_transform_viewToScreen"),
@@ -465,10 +463,9 @@ TEST_F(SceneContentTest, WithoutTheSpriteDeclarationNoSpriteShaderIsReadAndStart
     // Were a sprite shader file read, its absence would show a message.
     ASSERT_EQ(std::remove("data/SpriteFragmentShader.shd"), 0);
     ASSERT_EQ(std::remove("data/SpriteVertexShader.shd"), 0);
-    auto swap = std::make_unique<VtableSwap>(
-        g_graphics.device, DeviceVtableLength(),
-        VtableSlot(&IDirect3DDevice9::CreateVertexDeclaration),
-        reinterpret_cast<void*>(&RefuseSpriteDeclaration));
+    auto swap = std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
+                                             VtableSlot(&IDirect3DDevice9::CreateVertexDeclaration),
+                                             reinterpret_cast<void*>(&RefuseSpriteDeclaration));
     g_createDeclaration = swap->Original();
     MessageBoxRecorder boxes;
     EXPECT_TRUE(LoadSceneContent());
@@ -490,9 +487,9 @@ TEST_F(SceneContentTest, WithoutTheSpriteDeclarationNoSpriteShaderIsReadAndStart
 
 TEST_F(SceneContentTest, ACubeWithoutBuffersStopsTheLoadAfterItsMessageBeforeAnyMaterial)
 {
-    auto swap = std::make_unique<VtableSwap>(
-        g_graphics.device, DeviceVtableLength(), VtableSlot(&IDirect3DDevice9::CreateVertexBuffer),
-        reinterpret_cast<void*>(&FailWithEFail));
+    auto swap = std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
+                                             VtableSlot(&IDirect3DDevice9::CreateVertexBuffer),
+                                             reinterpret_cast<void*>(&FailWithEFail));
     MessageBoxRecorder boxes;
     EXPECT_FALSE(LoadSceneContent());
     swap.reset();

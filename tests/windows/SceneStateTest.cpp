@@ -112,16 +112,12 @@ TEST_F(SceneStateTest, HeldKeysMoveTheEyeAtThreeUnitsASecondAndTheViewStaysOnThe
         float dx, dy;
     };
     const Case cases[] = {
-        {"", 0.5f, 0, 0},
-        {"A", 0.5f, -1.5f, 0},
-        {"D", 0.5f, 1.5f, 0},
-        {"AD", 0.5f, 1.5f, 0},   // D wins
-        {"S", 0.5f, 0, 1.5f},    // S raises the eye
-        {"W", 0.5f, 0, -1.5f},
-        {"SW", 0.5f, 0, -1.5f},  // W wins
-        {"DW", 1.0f, 3.0f, -3.0f},
-        {"ADSW", 0.0f, 0, 0},    // no time, no move
-        {"A", 2.0f, -6.0f, 0},   // a long pause is one long step
+        {"", 0.5f, 0, 0},          {"A", 0.5f, -1.5f, 0},
+        {"D", 0.5f, 1.5f, 0},      {"AD", 0.5f, 1.5f, 0},   // D wins
+        {"S", 0.5f, 0, 1.5f},                               // S raises the eye
+        {"W", 0.5f, 0, -1.5f},     {"SW", 0.5f, 0, -1.5f},  // W wins
+        {"DW", 1.0f, 3.0f, -3.0f}, {"ADSW", 0.0f, 0, 0},    // no time, no move
+        {"A", 2.0f, -6.0f, 0},                              // a long pause is one long step
     };
     for (const Case& c : cases) {
         const D3DXVECTOR3 before = g_sceneState.eye;

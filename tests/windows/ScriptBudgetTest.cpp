@@ -55,7 +55,8 @@ std::vector<Script> Scripts(const std::string& honestEnd)
     const std::string precompiled = ReadRepositoryFile("tests/fixtures/settings-precompiled.luac");
     return {
         {"EndlessLoop", "while true do end\n", Failure::Run, timeUp},
-        {"EndlessTailCall", "local function f() return f() end\nreturn f()\n", Failure::Run, timeUp},
+        {"EndlessTailCall", "local function f() return f() end\nreturn f()\n", Failure::Run,
+         timeUp},
         {"TableGrowth", "local t = {}\nwhile true do t[#t + 1] = {} end\n", Failure::Memory,
          memoryOut},
         {"StringDoubling", "local s = 'x'\nwhile true do s = s .. s end\n", Failure::Memory,
@@ -243,8 +244,8 @@ TEST_P(ProgramWithScript, ShowsItsMessageRunsOnAndEndsWithExitZero)
     folder.CopyShippedData();
     const std::string materialPath = "data/wood.mat.lua";
     folder.Write(c.settings ? "settings.ini" : materialPath, c.script.bytes);
-    const std::string expected = c.settings ? SettingsMessage(c.script)
-                                            : MaterialMessage(c.script, materialPath);
+    const std::string expected =
+        c.settings ? SettingsMessage(c.script) : MaterialMessage(c.script, materialPath);
 
     ProgramRun program(folder.Path());
     ASSERT_TRUE(program.Started());

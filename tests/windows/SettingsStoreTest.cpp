@@ -22,7 +22,7 @@ struct Expected {
     uint32_t width;
     uint32_t height;
     bool fullscreen;
-    uint32_t aspectBits;  // kNaN for any NaN
+    uint32_t aspectBits;        // kNaN for any NaN
     const char* messagePrefix;  // nullptr: no message box
 };
 
@@ -36,29 +36,42 @@ const SettingsCase kCases[] = {
     {"NoFile", nullptr, {640, 480, false, 0x3FAAAAAB, nullptr}},
     {"EmptyFile", "", {0, 0, false, kNaN, nullptr}},
     {"OnlyWidth", "width = 800", {800, 0, false, 0x7F800000, nullptr}},
-    {"FullExample", "width = 1280\nheight = 720\nfullscreen = true",
+    {"FullExample",
+     "width = 1280\nheight = 720\nfullscreen = true",
      {1280, 720, true, 0x3FE38E39, nullptr}},
-    {"HalvesToEven", "width = 800.5 height = 801.5", {800, 802, false, FloatBits(800.0f / 802.0f), nullptr}},
+    {"HalvesToEven",
+     "width = 800.5 height = 801.5",
+     {800, 802, false, FloatBits(800.0f / 802.0f), nullptr}},
     {"NegativeHalf", "width = -0.5 height = 1", {0, 1, false, 0, nullptr}},
-    {"NumericStrings", "width = '1024' height = ' 0x400 '", {1024, 1024, false, 0x3F800000, nullptr}},
+    {"NumericStrings",
+     "width = '1024' height = ' 0x400 '",
+     {1024, 1024, false, 0x3F800000, nullptr}},
     {"NonNumbers", "width = 'wide' height = true", {0, 0, false, kNaN, nullptr}},
     {"MinusOne", "width = -1 height = 1", {4294967295u, 1, false, 0x4F800000, nullptr}},
-    {"TwoToThe31", "width = 2^31 height = 0/0", {0x80000000u, 0x80000000u, false, 0x3F800000, nullptr}},
+    {"TwoToThe31",
+     "width = 2^31 height = 0/0",
+     {0x80000000u, 0x80000000u, false, 0x3F800000, nullptr}},
     {"FullscreenZero", "fullscreen = 0", {0, 0, true, kNaN, nullptr}},
     {"FullscreenNo", "fullscreen = 'no'", {0, 0, true, kNaN, nullptr}},
     {"FullscreenEmptyString", "fullscreen = ''", {0, 0, true, kNaN, nullptr}},
     {"FullscreenFalse", "fullscreen = false", {0, 0, false, kNaN, nullptr}},
     {"OtherGlobalsAndCode",
-     "local w = 400\nfunction double(x) return x * 2 end\nwidth = double(w)\nheight = #'abc' * 100\n"
+     "local w = 400\nfunction double(x) return x * 2 end\nwidth = double(w)\nheight = #'abc' * "
+     "100\n"
      "unrelated = {1, 2}",
      {800, 300, false, FloatBits(800.0f / 300.0f), nullptr}},
-    {"SyntaxError", "width = 800\nheight = = 600",
+    {"SyntaxError",
+     "width = 800\nheight = = 600",
      {640, 480, false, 0x3FAAAAAB, "Syntax error in settings.ini: settings.ini(2): error: "}},
-    {"RunTimeError", "width = 1000\nheight = 500\nprint('hi')",
+    {"RunTimeError",
+     "width = 1000\nheight = 500\nprint('hi')",
      {640, 480, false, 0x3FAAAAAB,
-      "Error in settings.ini: settings.ini(3): error: attempt to call global 'print' (a nil value)"}},
-    {"NoLibraries", "width = math.floor(2.5)",
-     {640, 480, false, 0x3FAAAAAB, "Error in settings.ini: settings.ini(1): error: attempt to index global 'math'"}},
+      "Error in settings.ini: settings.ini(3): error: attempt to call global 'print' (a nil "
+      "value)"}},
+    {"NoLibraries",
+     "width = math.floor(2.5)",
+     {640, 480, false, 0x3FAAAAAB,
+      "Error in settings.ini: settings.ini(1): error: attempt to index global 'math'"}},
 };
 
 void ExpectValues(const Expected& expected)

@@ -81,9 +81,8 @@ std::vector<TokenRun> InCanonicalOrder(std::vector<TokenRun> runs)
             return 5;
         }
     };
-    std::stable_sort(runs.begin(), runs.end(), [&](const TokenRun& a, const TokenRun& b) {
-        return group(a) < group(b);
-    });
+    std::stable_sort(runs.begin(), runs.end(),
+                     [&](const TokenRun& a, const TokenRun& b) { return group(a) < group(b); });
     return runs;
 }
 
@@ -162,7 +161,8 @@ void ExpectSameInstructions(const std::string& source)
         << source;
     const std::vector<uint8_t> again = AssembleShader(referenceText).bytes;
     EXPECT_EQ(Hex(Instructions(ToTokens(again.data(), again.size()))), Hex(Instructions(reference)))
-        << source << "D3DX's program disassembled as\n" << referenceText;
+        << source << "D3DX's program disassembled as\n"
+        << referenceText;
 }
 
 std::vector<std::string> Snippets()
@@ -485,16 +485,16 @@ TEST(ShaderAssembly, WhatTheReferenceAssemblerRefusesIsRefusedAtItsLine)
 TEST(ShaderConstantTable, D3dxReadsTheShippedProgramsConstantsAsDeclared)
 {
     const auto matrix = [](const char* name, UINT index) {
-        return ExpectedConstant{name, D3DXRS_FLOAT4, index, 4, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT,
-                                4, 4};
+        return ExpectedConstant{name, D3DXRS_FLOAT4, index, 4, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4,
+                                4};
     };
     const auto vector = [](const char* name, UINT index, UINT columns) {
-        return ExpectedConstant{name, D3DXRS_FLOAT4, index, 1, D3DXPC_VECTOR, D3DXPT_FLOAT, 1,
-                                columns};
+        return ExpectedConstant{name,          D3DXRS_FLOAT4, index, 1,
+                                D3DXPC_VECTOR, D3DXPT_FLOAT,  1,     columns};
     };
     const auto sampler = [](const char* name, UINT index) {
-        return ExpectedConstant{name, D3DXRS_SAMPLER, index, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER2D,
-                                1, 1};
+        return ExpectedConstant{name,          D3DXRS_SAMPLER,   index, 1,
+                                D3DXPC_OBJECT, D3DXPT_SAMPLER2D, 1,     1};
     };
     ExpectConstants(ShippedProgram("SpriteVertexShader"), {matrix("g_transform", 0)},
                     "SpriteVertexShader");
@@ -525,17 +525,16 @@ TEST(ShaderConstantTable, D3dxReadsEveryDeclarableType)
         "//! sampler3D g_volume s4\n"
         "//! samplerCUBE g_cube s15\n"
         "mov oC0, c0\n";
-    ExpectConstants(
-        OwnProgram(source),
-        {
-            {"g_scalar", D3DXRS_FLOAT4, 0, 1, D3DXPC_SCALAR, D3DXPT_FLOAT, 1, 1},
-            {"g_pair", D3DXRS_FLOAT4, 1, 1, D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 2},
-            {"g_trimmed", D3DXRS_FLOAT4, 2, 3, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4, 4},
-            {"g_narrow", D3DXRS_FLOAT4, 5, 3, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 3, 2},
-            {"g_any", D3DXRS_SAMPLER, 2, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER, 1, 1},
-            {"g_line", D3DXRS_SAMPLER, 3, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER1D, 1, 1},
-            {"g_volume", D3DXRS_SAMPLER, 4, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER3D, 1, 1},
-            {"g_cube", D3DXRS_SAMPLER, 15, 1, D3DXPC_OBJECT, D3DXPT_SAMPLERCUBE, 1, 1},
-        },
-        "declarable types");
+    ExpectConstants(OwnProgram(source),
+                    {
+                        {"g_scalar", D3DXRS_FLOAT4, 0, 1, D3DXPC_SCALAR, D3DXPT_FLOAT, 1, 1},
+                        {"g_pair", D3DXRS_FLOAT4, 1, 1, D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 2},
+                        {"g_trimmed", D3DXRS_FLOAT4, 2, 3, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4, 4},
+                        {"g_narrow", D3DXRS_FLOAT4, 5, 3, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 3, 2},
+                        {"g_any", D3DXRS_SAMPLER, 2, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER, 1, 1},
+                        {"g_line", D3DXRS_SAMPLER, 3, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER1D, 1, 1},
+                        {"g_volume", D3DXRS_SAMPLER, 4, 1, D3DXPC_OBJECT, D3DXPT_SAMPLER3D, 1, 1},
+                        {"g_cube", D3DXRS_SAMPLER, 15, 1, D3DXPC_OBJECT, D3DXPT_SAMPLERCUBE, 1, 1},
+                    },
+                    "declarable types");
 }

@@ -50,9 +50,9 @@ protected:
         direct3D_ = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(direct3D_, nullptr);
         // No depth buffer: the draws here clear only the target.
-        ASSERT_TRUE(SUCCEEDED(CreateBareDevice(direct3D_, window_.Handle(), kSize, kSize,
-                                               DepthBuffer::None,
-                                               D3DCREATE_HARDWARE_VERTEXPROCESSING, &device_)));
+        ASSERT_TRUE(
+            SUCCEEDED(CreateBareDevice(direct3D_, window_.Handle(), kSize, kSize, DepthBuffer::None,
+                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &device_)));
         device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
         device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     }
@@ -93,8 +93,8 @@ protected:
         D3DLOCKED_RECT locked = {};
         texture->LockRect(0, &locked, nullptr, 0);
         for (UINT y = 0; y < height; ++y)
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch,
-                        &texels[y * width], width * 4);
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * width],
+                        width * 4);
         texture->UnlockRect(0);
         return texture;
     }
@@ -176,8 +176,8 @@ TEST_F(ShaderDevice, SetDefaultsWritesTheDeclaredDefaults)
     // Every row fills the first columns of its register, the rest zero; a
     // constant without a default keeps what the registers held.
     const float expected[11][4] = {
-        {0.25f, 0, 0, 0}, {1, -2, 0, 0}, {1, 2, 3, 4},     {1, 2, 0, 0},
-        {3, 4, 0, 0},     {5, 6, 0, 0},  {1, 2, 3, 4},     {5, 6, 7, 8},
+        {0.25f, 0, 0, 0}, {1, -2, 0, 0},    {1, 2, 3, 4},     {1, 2, 0, 0},
+        {3, 4, 0, 0},     {5, 6, 0, 0},     {1, 2, 3, 4},     {5, 6, 7, 8},
         {9, 10, 11, 12},  {13, 14, 15, 16}, {-7, -7, -7, -7},
     };
     float registers[11][4] = {};
@@ -378,8 +378,8 @@ protected:
         device_->CreateVertexDeclaration(kMeshElements, &declaration_);
         // The triangle samples only the top-left texel. Its alpha is 0: the
         // shader must still draw opaque.
-        texture_ = Texture(2, 2, {Texel(255, 204, 255, 0), Texel(0, 0, 0), Texel(0, 0, 0),
-                                  Texel(0, 0, 0)});
+        texture_ = Texture(
+            2, 2, {Texel(255, 204, 255, 0), Texel(0, 0, 0), Texel(0, 0, 0), Texel(0, 0, 0)});
         if (pixelTable_)
             pixelTable_->SetDefaults(device_);
     }

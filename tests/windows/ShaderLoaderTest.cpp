@@ -322,19 +322,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A def value that D3DX's search for the table takes for a long
         // comment block, before the table or in a program without one.
         RefusedShader{"PixelDefReadAsACommentBeforeTheTable", ShaderKind::Pixel, "data/Def.shd",
-                      AfterVersion(kShippedPixelProgram,
-                                   Def(kFloatThatLooksLikeAComment, 0, 0, 0)),
-                      true, std::string("The fragment shader file data/Def.shd ") +
-                                kSearchPastTheEnd},
-        RefusedShader{"VertexDefReadAsACommentWithoutATable", ShaderKind::Vertex,
-                      "data/Def.shd",
-                      AfterVersion(kVertexProgramWithoutTable,
-                                   Def(0, 0, 0, kFloatThatLooksLikeAComment)),
-                      true, std::string("The vertex shader file data/Def.shd ") +
-                                kSearchPastTheEnd},
-        RefusedShader{"PixelTableHiddenInAComment", ShaderKind::Pixel, "data/Hidden.shd",
-                      TableHiddenInAComment(kShippedPixelProgram, kPixelProgramWithoutTable),
+                      AfterVersion(kShippedPixelProgram, Def(kFloatThatLooksLikeAComment, 0, 0, 0)),
                       true,
+                      std::string("The fragment shader file data/Def.shd ") + kSearchPastTheEnd},
+        RefusedShader{
+            "VertexDefReadAsACommentWithoutATable", ShaderKind::Vertex, "data/Def.shd",
+            AfterVersion(kVertexProgramWithoutTable, Def(0, 0, 0, kFloatThatLooksLikeAComment)),
+            true, std::string("The vertex shader file data/Def.shd ") + kSearchPastTheEnd},
+        RefusedShader{"PixelTableHiddenInAComment", ShaderKind::Pixel, "data/Hidden.shd",
+                      TableHiddenInAComment(kShippedPixelProgram, kPixelProgramWithoutTable), true,
                       "The fragment shader file data/Hidden.shd leads D3DX's search for its "
                       "constant table to a table that is not one of its comment blocks"}),
     [](const testing::TestParamInfo<RefusedShader>& test) { return test.param.label; });
@@ -424,7 +420,7 @@ TEST_F(ShaderLoaderTest, AShaderThatTheDeviceRefusesLeavesTheTableWithTheCaller)
         bool loaded;
         {
             VtableSwap failing(g_graphics.device, DeviceVtableLength(), refusal.slot,
-                                    reinterpret_cast<void*>(&FailWithEFail));
+                               reinterpret_cast<void*>(&FailWithEFail));
             loaded = refusal.loader == ShaderKind::Pixel
                          ? LoadPixelShaderFile(kMeshPixelShader, color, &pixelShader_, &constants_)
                          : LoadVertexShaderFile(kMeshVertexShader, &vertexShader_, &constants_);

@@ -106,14 +106,21 @@ std::string Assembled(const std::string& source)
 std::string SpritePixelShader(const std::string& samplerName, int samplerRegister)
 {
     const std::string s = "s" + std::to_string(samplerRegister);
-    return Assembled("ps_3_0\n"
-                     "//! float4 g_textureRect c0\n"
-                     "//! sampler2D " + samplerName + " " + s + "\n"
-                     "dcl_texcoord0 v0.xy\n"
-                     "dcl_2d " + s + "\n"
-                     "mad r0.xy, v0, c0.zw, c0.xy\n"
-                     "texld r0, r0, " + s + "\n"
-                     "mov oC0, r0\n");
+    return Assembled(
+        "ps_3_0\n"
+        "//! float4 g_textureRect c0\n"
+        "//! sampler2D " +
+        samplerName + " " + s +
+        "\n"
+        "dcl_texcoord0 v0.xy\n"
+        "dcl_2d " +
+        s +
+        "\n"
+        "mad r0.xy, v0, c0.zw, c0.xy\n"
+        "texld r0, r0, " +
+        s +
+        "\n"
+        "mov oC0, r0\n");
 }
 
 class SpriteTest : public testing::Test {
@@ -181,8 +188,10 @@ TEST_F(SpriteTest, ANewSpriteCoversTheWholeScreenAndShowsTheWholeTexture)
 
 TEST_F(SpriteTest, SetScreenRectGivesTheProductOfTheD3DXScalingAndTranslation)
 {
-    const float rects[][4] = {
-        {0.1f, 0.1f, 0.15f, 0.2f}, {0, 0, 1, 1}, {0.8f, 0.1f, 0.075f, 0.2f}, {0.5f, 0.9f, 2, 0.01f}};
+    const float rects[][4] = {{0.1f, 0.1f, 0.15f, 0.2f},
+                              {0, 0, 1, 1},
+                              {0.8f, 0.1f, 0.075f, 0.2f},
+                              {0.5f, 0.9f, 2, 0.01f}};
     for (const auto& r : rects) {
         Sprite sprite;
         sprite.SetScreenRect(r[0], r[1], r[2], r[3]);
@@ -237,8 +246,7 @@ TEST_F(SpriteTest, StartUpMakesTheSharedDeclarationQuadAndShaders)
 
     // What the buffer holds, read back: the program only writes it, but the
     // device keeps its contents where a read-only lock finds them.
-    const float quad[4][5] = {
-        {0, 0, 0, 0, 0}, {2, 0, 0, 1, 0}, {0, -2, 0, 0, 1}, {2, -2, 0, 1, 1}};
+    const float quad[4][5] = {{0, 0, 0, 0, 0}, {2, 0, 0, 1, 0}, {0, -2, 0, 0, 1}, {2, -2, 0, 1, 1}};
     void* held = nullptr;
     ASSERT_TRUE(SUCCEEDED(pipeline.quadVertexBuffer->Lock(0, 0, &held, D3DLOCK_READONLY)));
     for (int v = 0; v < 4; ++v)
@@ -316,8 +324,10 @@ TEST_F(SpriteTest, TheOverlayPlacesTheLogoAndTheDigitBandAt640By480)
         D3DRENDERSTATETYPE state;
         DWORD expected;
     } states[] = {
-        {D3DRS_ALPHABLENDENABLE, TRUE},   {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-        {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {D3DRS_ZWRITEENABLE, FALSE},
+        {D3DRS_ALPHABLENDENABLE, TRUE},
+        {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+        {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+        {D3DRS_ZWRITEENABLE, FALSE},
         {D3DRS_ZENABLE, D3DZB_FALSE},
     };
     for (const auto& s : states) {
@@ -346,9 +356,8 @@ TEST_F(SpriteTest, SpritesBlendByTheirAlphaAndIgnoreTheDepthBuffer)
     ASSERT_TRUE(StartUpSprites());
     SamplePoints(g_spritePipeline.samplerIndex);
     // Left half opaque red, right half half-transparent blue.
-    logo_ = MakeTexture(8, 8, [](UINT x, UINT) -> D3DCOLOR {
-        return x < 4 ? 0xFFFF0000 : 0x800000FF;
-    });
+    logo_ =
+        MakeTexture(8, 8, [](UINT x, UINT) -> D3DCOLOR { return x < 4 ? 0xFFFF0000 : 0x800000FF; });
     CreateOverlaySprites(logo_, nullptr);
 
     // A green scene whose depth would hide everything if the depth test ran.
@@ -391,12 +400,24 @@ TEST_F(SpriteTest, AnIncompletePipelineDrawsNothing)
     for (int missing = 0; missing < 6; ++missing) {
         g_spritePipeline = complete;
         switch (missing) {
-        case 0: g_spritePipeline.*declaration = nullptr; break;
-        case 1: g_spritePipeline.*quad = nullptr; break;
-        case 2: g_spritePipeline.*pixelShader = nullptr; break;
-        case 3: g_spritePipeline.*vertexShader = nullptr; break;
-        case 4: g_spritePipeline.*pixelConstants = nullptr; break;
-        case 5: g_spritePipeline.*vertexConstants = nullptr; break;
+        case 0:
+            g_spritePipeline.*declaration = nullptr;
+            break;
+        case 1:
+            g_spritePipeline.*quad = nullptr;
+            break;
+        case 2:
+            g_spritePipeline.*pixelShader = nullptr;
+            break;
+        case 3:
+            g_spritePipeline.*vertexShader = nullptr;
+            break;
+        case 4:
+            g_spritePipeline.*pixelConstants = nullptr;
+            break;
+        case 5:
+            g_spritePipeline.*vertexConstants = nullptr;
+            break;
         }
         const BackBuffer frame = DrawOverlayFrame();
         ASSERT_FALSE(frame.pixels.empty());
@@ -442,8 +463,8 @@ struct QuadFault {
 QuadFault g_quadFault;
 
 HRESULT STDMETHODCALLTYPE CreateFaultyQuad(IDirect3DDevice9* device, UINT length, DWORD usage,
-                                           DWORD fvf, D3DPOOL pool,
-                                           IDirect3DVertexBuffer9** buffer, HANDLE* shared)
+                                           DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                                           HANDLE* shared)
 {
     using Create = HRESULT(STDMETHODCALLTYPE*)(IDirect3DDevice9*, UINT, DWORD, DWORD, D3DPOOL,
                                                IDirect3DVertexBuffer9**, HANDLE*);
@@ -483,10 +504,10 @@ TEST_F(SpriteTest, AFailingDeviceStepEndsStartUpSilentlyBeforeAnyShaderFileIsRea
     for (const auto& s : steps) {
         g_quadFault = QuadFault{};
         g_quadFault.bufferSlot = s.bufferSlot;
-        auto swap = std::make_unique<VtableSwap>(
-            g_graphics.device, DeviceVtableLength(), s.deviceSlot,
-            s.bufferSlot ? reinterpret_cast<void*>(&CreateFaultyQuad)
-                         : reinterpret_cast<void*>(&FailWithEFail));
+        auto swap =
+            std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(), s.deviceSlot,
+                                         s.bufferSlot ? reinterpret_cast<void*>(&CreateFaultyQuad)
+                                                      : reinterpret_cast<void*>(&FailWithEFail));
         g_quadFault.createVertexBuffer = swap->Original();
 
         MessageBoxRecorder boxes;

@@ -37,8 +37,8 @@ Image DecodedByD3DX(IDirect3DTexture9* texture, UINT level, UINT width, UINT hei
     IDirect3DSurface9 *blocks = nullptr, *plain = nullptr;
     D3DLOCKED_RECT locked = {};
     if (SUCCEEDED(texture->GetSurfaceLevel(level, &blocks)) &&
-        SUCCEEDED(g_graphics.device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8,
-                                                                 D3DPOOL_SYSTEMMEM, &plain, nullptr)) &&
+        SUCCEEDED(g_graphics.device->CreateOffscreenPlainSurface(
+            width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr)) &&
         SUCCEEDED(D3DXLoadSurfaceFromSurface(plain, nullptr, nullptr, blocks, nullptr, nullptr,
                                              D3DX_FILTER_NONE, 0)) &&
         SUCCEEDED(plain->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
@@ -73,10 +73,8 @@ TEST(TextureCompression, D3DXLoadsEveryLevelOfTheBuildersDxtFilesAndDecodesThemA
         DdsFormat format;
         D3DFORMAT d3dFormat;
     } cases[] = {
-        {"wood", DdsFormat::kDxt1, D3DFMT_DXT1},
-        {"stone", DdsFormat::kDxt1, D3DFMT_DXT1},
-        {"fur", DdsFormat::kDxt1, D3DFMT_DXT1},
-        {"logo", DdsFormat::kDxt5, D3DFMT_DXT5},
+        {"wood", DdsFormat::kDxt1, D3DFMT_DXT1},    {"stone", DdsFormat::kDxt1, D3DFMT_DXT1},
+        {"fur", DdsFormat::kDxt1, D3DFMT_DXT1},     {"logo", DdsFormat::kDxt5, D3DFMT_DXT5},
         {"numbers", DdsFormat::kDxt5, D3DFMT_DXT5},
     };
     for (const auto& c : cases) {
@@ -94,7 +92,8 @@ TEST(TextureCompression, D3DXLoadsEveryLevelOfTheBuildersDxtFilesAndDecodesThemA
         IDirect3DTexture9* texture = nullptr;
         ASSERT_TRUE(LoadTextureFile(g_graphics.device, path.c_str(), &texture));
         ASSERT_EQ(texture->GetLevelCount(), chain.size());
-        const BlockFormat blockFormat = c.format == DdsFormat::kDxt1 ? BlockFormat::kDxt1 : BlockFormat::kDxt5;
+        const BlockFormat blockFormat =
+            c.format == DdsFormat::kDxt1 ? BlockFormat::kDxt1 : BlockFormat::kDxt5;
         const size_t blockBytes = c.format == DdsFormat::kDxt1 ? 8 : 16;
         size_t offset = kDdsHeaderBytes;
         for (UINT level = 0; level < chain.size(); ++level) {
@@ -107,16 +106,19 @@ TEST(TextureCompression, D3DXLoadsEveryLevelOfTheBuildersDxtFilesAndDecodesThemA
 
             // The blocks, a row of blocks at a time (the pitch is per row of
             // blocks), as the file holds them.
-            const UINT blocksAcross = (description.Width + 3) / 4, blockRows = (description.Height + 3) / 4;
-            const size_t levelBytes = CompressedLevelBytes(blockFormat, description.Width, description.Height);
+            const UINT blocksAcross = (description.Width + 3) / 4,
+                       blockRows = (description.Height + 3) / 4;
+            const size_t levelBytes =
+                CompressedLevelBytes(blockFormat, description.Width, description.Height);
             ASSERT_LE(offset + levelBytes, file.size());
             D3DLOCKED_RECT locked = {};
             ASSERT_EQ(texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
             size_t differentRows = 0;
             for (UINT row = 0; row < blockRows; ++row)
-                differentRows += std::memcmp(static_cast<const uint8_t*>(locked.pBits) + row * locked.Pitch,
-                                             file.data() + offset + row * blocksAcross * blockBytes,
-                                             blocksAcross * blockBytes) != 0;
+                differentRows +=
+                    std::memcmp(static_cast<const uint8_t*>(locked.pBits) + row * locked.Pitch,
+                                file.data() + offset + row * blocksAcross * blockBytes,
+                                blocksAcross * blockBytes) != 0;
             texture->UnlockRect(level);
             EXPECT_EQ(differentRows, 0u) << "rows of blocks that differ from the file";
 
@@ -124,14 +126,16 @@ TEST(TextureCompression, D3DXLoadsEveryLevelOfTheBuildersDxtFilesAndDecodesThemA
             // differently (2/3 a + 1/3 b, 5:6:5 widened by repeating bits or
             // by scaling): a unit at most (Wine's D3DX differs by 1 on some
             // texels of every level).
-            const Image ours = DecompressLevel(file.data() + offset, description.Width, description.Height,
-                                               blockFormat);
-            const Image theirs = DecodedByD3DX(texture, level, description.Width, description.Height);
+            const Image ours = DecompressLevel(file.data() + offset, description.Width,
+                                               description.Height, blockFormat);
+            const Image theirs =
+                DecodedByD3DX(texture, level, description.Width, description.Height);
             ASSERT_EQ(theirs.rgba.size(), ours.rgba.size()) << "D3DX did not decode the level";
             int worst = 0;
             for (size_t i = 0; i < ours.rgba.size(); ++i)
                 worst = std::max(worst, std::abs(int(ours.rgba[i]) - theirs.rgba[i]));
-            EXPECT_LE(worst, 1) << "largest difference of a channel between D3DX's decoding and the builder's";
+            EXPECT_LE(worst, 1)
+                << "largest difference of a channel between D3DX's decoding and the builder's";
             offset += levelBytes;
         }
         EXPECT_EQ(offset, file.size());

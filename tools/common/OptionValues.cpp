@@ -54,7 +54,8 @@ std::string ParseNumberList(const std::string& text, float* values, size_t count
     for (size_t i = 0; i < count; ++i) {
         if (ParseNumber(fields[i], values[i]))
             continue;
-        const std::string place = i < 4 ? std::string(kPlaces[i]) : "number " + std::to_string(i + 1);
+        const std::string place =
+            i < 4 ? std::string(kPlaces[i]) : "number " + std::to_string(i + 1);
         return "the " + place + ", '" + fields[i] + "', is not a number";
     }
     return std::string();

@@ -22,7 +22,9 @@ std::string ParseNumberList(const std::string& text, float* values, size_t count
 // by default "option NAME needs a value".
 struct ValueOption {
     ValueOption(const char* optionName, const char* error = "")
-        : name(optionName), withoutValue(error) {}
+        : name(optionName), withoutValue(error)
+    {
+    }
     std::string name;
     std::string withoutValue;
 };

@@ -27,7 +27,8 @@ std::string ToolHelp(const ToolShell& shell)
     std::string help = std::string(shell.summary) + "\nusage:\n";
     for (const ToolCommand& command : shell.commands)
         help += command.usage;
-    help += "  " + name + " --help\n  " + name + " COMMAND --help\n"
+    help += "  " + name + " --help\n  " + name +
+            " COMMAND --help\n"
             "      this text, or the lines above of one command\n\n" +
             shell.notes + "\nAn error is one line on standard error, " + name +
             ": error: message, and the exit\ncode is 1, for wrong arguments too; " + name +

@@ -31,7 +31,7 @@ struct ToolShell {
     const char* name;
     const char* summary;  // the help's first lines, before "usage:"
     std::vector<ToolCommand> commands;
-    const char* notes;    // the help's last lines, after the commands
+    const char* notes;  // the help's last lines, after the commands
 };
 
 // The whole help: the summary, every command's lines, and the notes.

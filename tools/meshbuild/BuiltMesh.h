@@ -18,8 +18,14 @@ struct BuiltMesh {
 // Adds the vertices and triangles of `part` to `mesh`.
 void Append(BuiltMesh& mesh, const BuiltMesh& part);
 
-inline Vec3 PositionOf(const MeshFileVertex& v) { return {v.position[0], v.position[1], v.position[2]}; }
-inline Vec3 NormalOf(const MeshFileVertex& v) { return {v.normal[0], v.normal[1], v.normal[2]}; }
+inline Vec3 PositionOf(const MeshFileVertex& v)
+{
+    return {v.position[0], v.position[1], v.position[2]};
+}
+inline Vec3 NormalOf(const MeshFileVertex& v)
+{
+    return {v.normal[0], v.normal[1], v.normal[2]};
+}
 
 // The front-facing normal of triangle `triangle` from its winding: clockwise
 // from the front in a left-handed system, so (b - a) x (c - a). Not normalised.

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr float kFurTile = 0.6f;  // units of cat covered by one repeat of the fur texture
+constexpr float kFurTile = 0.6f;   // units of cat covered by one repeat of the fur texture
 constexpr float kBodyTurn = 1.1f;  // radians
 
 const Vec3 kWhite{1, 1, 1};
@@ -120,15 +120,17 @@ BuiltMesh BuildCat(uint32_t seed)
     // sole touches y = -1.
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * 0.15f;
-        Append(cat, SweepRings(TubeRings({{x, -0.2f, -0.22f}, {x, -0.58f, -0.24f}, {x, -0.9f, -0.26f}},
-                                         0.11f, 0.085f, 16, 4, 1.0f, 1.0f, kFurTile),
-                               20, Fur(0.1f, 0.1f)));
+        Append(cat,
+               SweepRings(TubeRings({{x, -0.2f, -0.22f}, {x, -0.58f, -0.24f}, {x, -0.9f, -0.26f}},
+                                    0.11f, 0.085f, 16, 4, 1.0f, 1.0f, kFurTile),
+                          20, Fur(0.1f, 0.1f)));
         AddBlob(cat, {x, -0.95f, -0.3f}, 0.095f, 0.05f, 0.12f, 10, 18, Fur(0.095f, 0.12f));
 
         const float hx = side * 0.17f;
-        Append(cat, SweepRings(TubeRings({{hx, -0.36f, 0.74f}, {hx, -0.65f, 0.85f}, {hx, -0.9f, 0.74f}},
-                                         0.105f, 0.08f, 16, 4, 1.0f, 1.0f, kFurTile),
-                               20, Fur(0.095f, 0.095f)));
+        Append(cat,
+               SweepRings(TubeRings({{hx, -0.36f, 0.74f}, {hx, -0.65f, 0.85f}, {hx, -0.9f, 0.74f}},
+                                    0.105f, 0.08f, 16, 4, 1.0f, 1.0f, kFurTile),
+                          20, Fur(0.095f, 0.095f)));
         AddBlob(cat, {hx, -0.95f, 0.7f}, 0.095f, 0.05f, 0.12f, 10, 18, Fur(0.095f, 0.12f));
     }
 
@@ -152,7 +154,8 @@ BuiltMesh BuildCat(uint32_t seed)
     for (float side : {-1.0f, 1.0f})
         AddBlob(cat, {side * 0.15f, 0.33f, -0.62f}, 0.2f, 0.16f, 0.2f, 14, 20, Fur(0.2f, 0.2f));
     for (float side : {-1.0f, 1.0f})
-        AddBlob(cat, {side * 0.068f, 0.3f, -0.79f}, 0.085f, 0.07f, 0.075f, 12, 18, Fur(0.085f, 0.075f));
+        AddBlob(cat, {side * 0.068f, 0.3f, -0.79f}, 0.085f, 0.07f, 0.075f, 12, 18,
+                Fur(0.085f, 0.075f));
     AddBlob(cat, {0, 0.225f, -0.76f}, 0.07f, 0.05f, 0.06f, 10, 16, Fur(0.07f, 0.06f));
     AddEllipsoid(cat, {0, 0.37f, -0.865f}, {0.052f, 0, 0}, {0, 0.036f, 0}, {0, 0, 0.035f}, 10, 16,
                  Detail(kPink));
@@ -169,8 +172,8 @@ BuiltMesh BuildCat(uint32_t seed)
         const Vec3 v = up * std::cos(tilt) - across * std::sin(tilt);
         const Vec3 centre = point - normal * 0.012f;
         AddEllipsoid(cat, centre, u * 0.085f, v * 0.064f, normal * 0.035f, 12, 20, Detail(kDark));
-        AddEllipsoid(cat, centre + normal * 0.03f + u * (0.022f * side) + v * 0.022f,
-                     u * 0.014f, v * 0.014f, normal * 0.01f, 6, 10, Detail(kWhite));
+        AddEllipsoid(cat, centre + normal * 0.03f + u * (0.022f * side) + v * 0.022f, u * 0.014f,
+                     v * 0.014f, normal * 0.01f, 6, 10, Detail(kWhite));
     }
 
     // Ears: flattened cones leaning outwards, with pink insides.
@@ -181,7 +184,8 @@ BuiltMesh BuildCat(uint32_t seed)
                                          0.42f, {0, 0, 1}),
                                20, Fur(0.15f, 0.06f)));
         const Vec3 inward{0, -0.02f, -0.05f};
-        Append(cat, SweepRings(TubeRings({base + inward + Vec3{0, 0.04f, 0}, Lerp(base, tip, 0.85f) + inward * 0.5f},
+        Append(cat, SweepRings(TubeRings({base + inward + Vec3{0, 0.04f, 0},
+                                          Lerp(base, tip, 0.85f) + inward * 0.5f},
                                          0.1f, 0.01f, 8, 3, 0.4f, 1.0f, kFurTile, 0.3f, {0, 0, 1}),
                                16, Detail(kPink)));
     }

@@ -15,7 +15,10 @@ struct Point {
     double x, y;
 };
 
-bool operator==(Point a, Point b) { return a.x == b.x && a.y == b.y; }
+bool operator==(Point a, Point b)
+{
+    return a.x == b.x && a.y == b.y;
+}
 
 // Twice the signed area of (a, b, c): positive when they turn left.
 double Turn(Point a, Point b, Point c)
@@ -37,8 +40,12 @@ class Polygon {
 public:
     // Takes the corners in scratch.points.
     Polygon(Scratch& scratch, double tolerance)
-        : points_(scratch.points), next_(scratch.next), previous_(scratch.previous),
-          kind_(scratch.kind), tolerance_(tolerance), count_(points_.size())
+        : points_(scratch.points),
+          next_(scratch.next),
+          previous_(scratch.previous),
+          kind_(scratch.kind),
+          tolerance_(tolerance),
+          count_(points_.size())
     {
         next_.resize(count_);
         previous_.resize(count_);
@@ -94,8 +101,9 @@ private:
     Corner Classify(size_t i) const
     {
         const double turn = Turn(points_[previous_[i]], points_[i], points_[next_[i]]);
-        return turn > tolerance_ ? Corner::kConvex
-                                 : turn < -tolerance_ ? Corner::kReflex : Corner::kStraight;
+        return turn > tolerance_    ? Corner::kConvex
+               : turn < -tolerance_ ? Corner::kReflex
+                                    : Corner::kStraight;
     }
 
     const std::vector<Point>& points_;
@@ -118,8 +126,14 @@ Vector Cross(const Vector& a, const Vector& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-double Dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector Scaled(const Vector& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(const Vector& a, const Vector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vector Scaled(const Vector& a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
 
 // Whether the polygon turns once round as it is walked, as every simple
 // polygon does. One that crosses itself an odd number of times turns a
@@ -138,7 +152,8 @@ bool TurnsOnce(const std::vector<Point>& points)
             continue;
         const Point edge{b.x - a.x, b.y - a.y};
         if (any)
-            turning += std::atan2(last.x * edge.y - last.y * edge.x, last.x * edge.x + last.y * edge.y);
+            turning +=
+                std::atan2(last.x * edge.y - last.y * edge.x, last.x * edge.x + last.y * edge.y);
         else
             first = edge;
         last = edge;
@@ -228,7 +243,8 @@ EarClipping ClipEars(const Vec3* corners, size_t count, std::vector<uint32_t>& t
         }
         // No ear: a straight corner, a repeated one or a spike can go
         // without a triangle, as it covers nothing.
-        const size_t flat = find([&](size_t i) { return polygon.Kind(i) == Corner::kStraight; }, found);
+        const size_t flat =
+            find([&](size_t i) { return polygon.Kind(i) == Corner::kStraight; }, found);
         if (found) {
             at = polygon.Next(flat);
             polygon.Remove(flat);
@@ -236,7 +252,8 @@ EarClipping ClipEars(const Vec3* corners, size_t count, std::vector<uint32_t>& t
         }
         // Nothing left that is sound: the polygon crosses itself. Cut off a
         // convex corner if there is one, any corner if not, so that it ends.
-        const size_t cut = find([&](size_t i) { return polygon.Kind(i) == Corner::kConvex; }, found);
+        const size_t cut =
+            find([&](size_t i) { return polygon.Kind(i) == Corner::kConvex; }, found);
         AddTriangle(triangles, polygon.Previous(cut), cut, polygon.Next(cut));
         at = polygon.Next(cut);
         polygon.Remove(cut);

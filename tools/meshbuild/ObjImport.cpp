@@ -99,7 +99,8 @@ struct FaceLine {
 // that carry geometry are checked here first, and the face lines listed in
 // `faces`. Words are looked at in place: this runs over every line of files
 // of millions of lines.
-std::string CheckLines(const std::string& text, const std::string& name, std::vector<FaceLine>& faces)
+std::string CheckLines(const std::string& text, const std::string& name,
+                       std::vector<FaceLine>& faces)
 {
     const char* const textEnd = text.data() + text.size();
     const char* line = text.data();
@@ -231,8 +232,9 @@ std::string SplitFaces(const tinyobj::ObjReader& reader, const std::vector<FaceL
                        std::vector<tinyobj::index_t>& corners, std::string& tangled)
 {
     const std::string misread =
-        name + ": a face line cannot be read as it is written (are its words separated by "
-               "spaces or tabs?)";
+        name +
+        ": a face line cannot be read as it is written (are its words separated by "
+        "spaces or tabs?)";
     const tinyobj::attrib_t& attrib = reader.GetAttrib();
     const size_t positionCount = attrib.vertices.size() / 3;
     const size_t normalCount = attrib.normals.size() / 3;
@@ -256,11 +258,13 @@ std::string SplitFaces(const tinyobj::ObjReader& reader, const std::vector<FaceL
             for (size_t k = 0; k < cornerCount; ++k) {
                 const tinyobj::index_t& index = indices[first + k];
                 if (index.vertex_index < 0 || size_t(index.vertex_index) >= positionCount)
-                    return name + ": a face refers to vertex " + std::to_string(index.vertex_index + 1) +
-                           ", but the file has " + std::to_string(positionCount);
+                    return name + ": a face refers to vertex " +
+                           std::to_string(index.vertex_index + 1) + ", but the file has " +
+                           std::to_string(positionCount);
                 if (index.normal_index >= 0 && size_t(index.normal_index) >= normalCount)
-                    return name + ": a face refers to normal " + std::to_string(index.normal_index + 1) +
-                           ", but the file has " + std::to_string(normalCount);
+                    return name + ": a face refers to normal " +
+                           std::to_string(index.normal_index + 1) + ", but the file has " +
+                           std::to_string(normalCount);
                 if (index.texcoord_index >= 0 && size_t(index.texcoord_index) >= texcoordCount)
                     return name + ": a face refers to texture coordinate " +
                            std::to_string(index.texcoord_index + 1) + ", but the file has " +
@@ -377,7 +381,8 @@ std::vector<Vec3> SmoothNormals(const std::vector<tinyobj::index_t>& corners,
         for (int k = 0; k < 3; ++k) {
             const Vec3 toNext = Normalize(p[(k + 1) % 3] - p[k]);
             const Vec3 toPrevious = Normalize(p[(k + 2) % 3] - p[k]);
-            const float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, Dot(toNext, toPrevious))));
+            const float angle =
+                std::acos(std::fmax(-1.0f, std::fmin(1.0f, Dot(toNext, toPrevious))));
             smooth[corners[c + k].vertex_index] += n * angle;
         }
     }
@@ -406,8 +411,11 @@ void AddCorners(const std::vector<tinyobj::index_t>& corners, const tinyobj::att
         if (!options.uniformColor && attrib.colors.size() >= 3 * positionCount)
             color = {attrib.colors[3 * i], attrib.colors[3 * i + 1], attrib.colors[3 * i + 2]};
         const Vec3 p = PositionAt(attrib, orientation, i);
-        mesh.vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}, {u, v},
-                                 {color.x, color.y, color.z}, 0});
+        mesh.vertices.push_back({{p.x, p.y, p.z},
+                                 {normal.x, normal.y, normal.z},
+                                 {u, v},
+                                 {color.x, color.y, color.z},
+                                 0});
         mesh.indices.push_back(uint32_t(mesh.indices.size()));
     }
 }

@@ -9,9 +9,9 @@ enum class ObjUp { kY, kZ };
 struct ObjOptions {
     bool uniformColor = false;  // otherwise the file's vertex colours, white when it has none
     Vec3 color{1, 1, 1};
-    ObjUp up = ObjUp::kY;        // the file's up axis; a Z-up file is stood up
-    float rotateYDegrees = 0;    // about the vertical axis; positive turns +z towards +x
-    float scale = 1;             // applied before the offset; must be positive
+    ObjUp up = ObjUp::kY;      // the file's up axis; a Z-up file is stood up
+    float rotateYDegrees = 0;  // about the vertical axis; positive turns +z towards +x
+    float scale = 1;           // applied before the offset; must be positive
     // When positive, the scale is ignored: the model is scaled and moved to
     // be this tall, its lowest point on y = -1 and its bounds centred on
     // x = 0 and z = 0; the offset then moves it from there.

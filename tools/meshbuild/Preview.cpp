@@ -81,7 +81,8 @@ void DrawTriangle(Target& target, const Corner (&c)[3], const std::vector<Image>
     const int x0 = std::max(0, int(std::floor(std::min({sx[0], sx[1], sx[2]}))));
     const int x1 = std::min(int(target.width) - 1, int(std::ceil(std::max({sx[0], sx[1], sx[2]}))));
     const int y0 = std::max(0, int(std::floor(std::min({sy[0], sy[1], sy[2]}))));
-    const int y1 = std::min(int(target.height) - 1, int(std::ceil(std::max({sy[0], sy[1], sy[2]}))));
+    const int y1 =
+        std::min(int(target.height) - 1, int(std::ceil(std::max({sy[0], sy[1], sy[2]}))));
     const Vec3 toLight = Normalize(-kLightDirection);
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
@@ -103,12 +104,14 @@ void DrawTriangle(Target& target, const Corner (&c)[3], const std::vector<Image>
             if (depth >= target.depth[index])
                 continue;
             target.depth[index] = depth;
-            const Vec3 normal = Normalize(c[0].normal * p[0] + c[1].normal * p[1] + c[2].normal * p[2]);
+            const Vec3 normal =
+                Normalize(c[0].normal * p[0] + c[1].normal * p[1] + c[2].normal * p[2]);
             const Vec3 color = c[0].color * p[0] + c[1].color * p[1] + c[2].color * p[2];
             Vec3 albedo{1, 1, 1};
             if (texture && !texture->empty())
-                albedo = SampleBilinear((*texture)[level], c[0].u * p[0] + c[1].u * p[1] + c[2].u * p[2],
-                                        c[0].v * p[0] + c[1].v * p[1] + c[2].v * p[2]);
+                albedo =
+                    SampleBilinear((*texture)[level], c[0].u * p[0] + c[1].u * p[1] + c[2].u * p[2],
+                                   c[0].v * p[0] + c[1].v * p[1] + c[2].v * p[2]);
             const float lit = std::max(0.0f, Dot(normal, toLight));
             const Vec3 light = kAmbient + kLightColor * lit;
             target.color[index * 3] = albedo.x * color.x * light.x;
@@ -142,7 +145,9 @@ Image RenderPreview(const std::vector<PreviewDraw>& draws, const PreviewCamera& 
                 const MeshFileVertex& v = mesh.vertices[mesh.indices[3 * t + k]];
                 const Vec3 world = PositionOf(v) + draw.offset - camera.eye;
                 polygon.push_back({{Dot(world, xAxis), Dot(world, yAxis), Dot(world, zAxis)},
-                                   NormalOf(v), v.texcoord[0], v.texcoord[1],
+                                   NormalOf(v),
+                                   v.texcoord[0],
+                                   v.texcoord[1],
                                    {v.color[0], v.color[1], v.color[2]}});
             }
             // Clip against the near plane.
@@ -169,8 +174,9 @@ Image RenderPreview(const std::vector<PreviewDraw>& draws, const PreviewCamera& 
             Vec3 sum;
             for (int dy = 0; dy < kSupersampling; ++dy)
                 for (int dx = 0; dx < kSupersampling; ++dx) {
-                    const size_t i = (size_t(y * kSupersampling + dy) * target.width +
-                                      x * kSupersampling + dx) * 3;
+                    const size_t i =
+                        (size_t(y * kSupersampling + dy) * target.width + x * kSupersampling + dx) *
+                        3;
                     sum += Vec3{target.color[i], target.color[i + 1], target.color[i + 2]};
                 }
             sum = sum * (1.0f / (kSupersampling * kSupersampling));

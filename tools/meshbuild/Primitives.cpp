@@ -4,7 +4,8 @@ namespace {
 
 MeshFileVertex MakeVertex(Vec3 position, Vec3 normal, float u, float v)
 {
-    return {{position.x, position.y, position.z}, {normal.x, normal.y, normal.z}, {u, v}, {1, 1, 1}, 0};
+    return {
+        {position.x, position.y, position.z}, {normal.x, normal.y, normal.z}, {u, v}, {1, 1, 1}, 0};
 }
 
 // A quad seen from its front with corners top-left, top-right, bottom-right,
@@ -27,17 +28,21 @@ BuiltMesh BuildCube()
         Vec3 normal, right, up;
     };
     const Face faces[] = {
-        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
     };
     for (const Face& face : faces) {
         const uint32_t base = uint32_t(mesh.vertices.size());
         const Vec3 centre = face.normal * 0.5f;
-        mesh.vertices.push_back(MakeVertex(centre - face.right * 0.5f + face.up * 0.5f, face.normal, 0, 0));
-        mesh.vertices.push_back(MakeVertex(centre + face.right * 0.5f + face.up * 0.5f, face.normal, 1, 0));
-        mesh.vertices.push_back(MakeVertex(centre + face.right * 0.5f - face.up * 0.5f, face.normal, 1, 1));
-        mesh.vertices.push_back(MakeVertex(centre - face.right * 0.5f - face.up * 0.5f, face.normal, 0, 1));
+        mesh.vertices.push_back(
+            MakeVertex(centre - face.right * 0.5f + face.up * 0.5f, face.normal, 0, 0));
+        mesh.vertices.push_back(
+            MakeVertex(centre + face.right * 0.5f + face.up * 0.5f, face.normal, 1, 0));
+        mesh.vertices.push_back(
+            MakeVertex(centre + face.right * 0.5f - face.up * 0.5f, face.normal, 1, 1));
+        mesh.vertices.push_back(
+            MakeVertex(centre - face.right * 0.5f - face.up * 0.5f, face.normal, 0, 1));
         AddQuad(mesh, base, base + 1, base + 2, base + 3);
     }
     return mesh;
@@ -54,7 +59,8 @@ BuiltMesh BuildPlane(const PlaneOptions& options)
             // Row 0 is the far edge (+z), so that v grows towards the viewer
             // as it grows down a picture of the ground.
             const Vec3 position{-half + s * options.size, options.height, half - t * options.size};
-            mesh.vertices.push_back(MakeVertex(position, {0, 1, 0}, s * options.repeats, t * options.repeats));
+            mesh.vertices.push_back(
+                MakeVertex(position, {0, 1, 0}, s * options.repeats, t * options.repeats));
         }
     }
     for (int row = 0; row < n; ++row) {

@@ -7,10 +7,10 @@
 BuiltMesh BuildCube();
 
 struct PlaneOptions {
-    float size = 60;    // side of the square, centred at the origin
-    float height = -1;  // y of the plane
-    int cells = 12;     // grid cells along each side
-    float repeats = 15; // times the texture repeats along each side
+    float size = 60;     // side of the square, centred at the origin
+    float height = -1;   // y of the plane
+    int cells = 12;      // grid cells along each side
+    float repeats = 15;  // times the texture repeats along each side
 };
 
 // A horizontal square facing up (+y), white, as a grid of cells so that no

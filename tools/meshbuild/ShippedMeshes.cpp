@@ -20,10 +20,18 @@ BuiltMesh Optimized(BuiltMesh mesh)
 const std::vector<NamedMesh>& ShippedMeshes()
 {
     static const std::vector<NamedMesh> meshes = {
-        {"cube", "", [] { return Optimized(BuildCube()); }},
-        {"plane", "", [] { return Optimized(BuildPlane()); }},
+        {"cube", "",
+         [] {
+             return Optimized(BuildCube());
+         }},
+        {"plane", "",
+         [] {
+             return Optimized(BuildPlane());
+         }},
         {"cat", "--seed " + std::to_string(kShippedCatSeed),
-         [] { return Optimized(BuildCat(kShippedCatSeed)); }},
+         [] {
+             return Optimized(BuildCat(kShippedCatSeed));
+         }},
     };
     return meshes;
 }

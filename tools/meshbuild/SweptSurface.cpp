@@ -75,7 +75,8 @@ BuiltMesh SweepRings(const std::vector<Ring>& rings, int segments, const Surface
     float outwards = 0;
     std::vector<Vec3> normals(pointCount);
     for (size_t t = 0; t < triangles.size(); t += 3) {
-        const Vec3 a = points[triangles[t]], b = points[triangles[t + 1]], c = points[triangles[t + 2]];
+        const Vec3 a = points[triangles[t]], b = points[triangles[t + 1]],
+                   c = points[triangles[t + 2]];
         const Vec3 n = Cross(b - a, c - a);
         outwards += Dot(n, (a + b + c) * (1.0f / 3) - middle);
         for (int k = 0; k < 3; ++k)
@@ -101,8 +102,11 @@ BuiltMesh SweepRings(const std::vector<Ring>& rings, int segments, const Surface
                 u = look.u;
                 v = look.v;
             }
-            mesh.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {u, v},
-                                     {look.color.x, look.color.y, look.color.z}, 0});
+            mesh.vertices.push_back({{p.x, p.y, p.z},
+                                     {n.x, n.y, n.z},
+                                     {u, v},
+                                     {look.color.x, look.color.y, look.color.z},
+                                     0});
         }
     }
     for (int r = 0; r + 1 < ringCount; ++r) {
@@ -147,8 +151,8 @@ std::vector<Ring> EllipsoidRings(Vec3 centre, Vec3 axis0, Vec3 axis1, Vec3 poleA
 }
 
 std::vector<Ring> TubeRings(const std::vector<Vec3>& points, float radiusStart, float radiusEnd,
-                            int bodyRings, int capRings, float capStart, float capEnd,
-                            float tile, float flatten, Vec3 firstNormal)
+                            int bodyRings, int capRings, float capStart, float capEnd, float tile,
+                            float flatten, Vec3 firstNormal)
 {
     // Samples of the curve with their parallel-transported frames.
     std::vector<Vec3> centres, tangents;
@@ -162,7 +166,8 @@ std::vector<Ring> TubeRings(const std::vector<Vec3>& points, float radiusStart, 
         centres.push_back(CatmullRom(p0, p1, p2, p3, t));
     }
     for (int i = 0; i <= bodyRings; ++i) {
-        const Vec3 ahead = centres[std::min(i + 1, bodyRings)], behind = centres[std::max(i - 1, 0)];
+        const Vec3 ahead = centres[std::min(i + 1, bodyRings)],
+                   behind = centres[std::max(i - 1, 0)];
         tangents.push_back(Normalize(ahead - behind));
     }
     Vec3 normal = Length(firstNormal) > 0
@@ -180,7 +185,9 @@ std::vector<Ring> TubeRings(const std::vector<Vec3>& points, float radiusStart, 
     const float total = lengths.back();
 
     std::vector<Ring> result;
-    const auto radiusAt = [&](int i) { return radiusStart + (radiusEnd - radiusStart) * lengths[i] / total; };
+    const auto radiusAt = [&](int i) {
+        return radiusStart + (radiusEnd - radiusStart) * lengths[i] / total;
+    };
     const auto makeRing = [&](Vec3 centre, Vec3 tangent, Vec3 n, float radius, float v) {
         Ring ring;
         ring.centre = centre;
@@ -199,13 +206,14 @@ std::vector<Ring> TubeRings(const std::vector<Vec3>& points, float radiusStart, 
                                   radiusStart * std::sin(angle), startLength - back));
     }
     for (int i = 0; i <= bodyRings; ++i)
-        result.push_back(makeRing(centres[i], tangents[i], normals[i], radiusAt(i), startLength + lengths[i]));
+        result.push_back(
+            makeRing(centres[i], tangents[i], normals[i], radiusAt(i), startLength + lengths[i]));
     for (int k = capRings - 1; k >= 0; --k) {
         const float angle = 0.5f * kPi * k / capRings;
         const float ahead = endLength * std::cos(angle);
-        result.push_back(makeRing(centres[bodyRings] + tangents[bodyRings] * ahead, tangents[bodyRings],
-                                  normals[bodyRings], radiusEnd * std::sin(angle),
-                                  startLength + total + ahead));
+        result.push_back(makeRing(centres[bodyRings] + tangents[bodyRings] * ahead,
+                                  tangents[bodyRings], normals[bodyRings],
+                                  radiusEnd * std::sin(angle), startLength + total + ahead));
     }
     return result;
 }

@@ -12,7 +12,7 @@ struct Ring {
     Vec3 centre;
     Vec3 axisU, axisV;  // unit vectors across the surface, at right angles
     float radiusU = 0, radiusV = 0;
-    float v = 0;        // texture coordinate v of the ring
+    float v = 0;  // texture coordinate v of the ring
 };
 
 struct SurfaceLook {
@@ -44,5 +44,5 @@ std::vector<Ring> EllipsoidRings(Vec3 centre, Vec3 axis0, Vec3 axis1, Vec3 poleA
 // `flatten` scales the cross-section across the curve's first normal
 // (1 keeps it round). v is the arc length over the tile.
 std::vector<Ring> TubeRings(const std::vector<Vec3>& points, float radiusStart, float radiusEnd,
-                            int bodyRings, int capRings, float capStart, float capEnd,
-                            float tile, float flatten = 1.0f, Vec3 firstNormal = {0, 0, 0});
+                            int bodyRings, int capRings, float capStart, float capEnd, float tile,
+                            float flatten = 1.0f, Vec3 firstNormal = {0, 0, 0});

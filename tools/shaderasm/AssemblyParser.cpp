@@ -65,8 +65,10 @@ void ParseAssembly(const std::string& source, AssemblyProgram& program,
             continue;
         if (!versioned) {
             if (!ParseVersion(code, program.model)) {
-                errors.push_back({line, "the program must begin with its version, vs_2_0, "
-                                        "vs_3_0, ps_2_0 or ps_3_0, not '" + code + "'"});
+                errors.push_back({line,
+                                  "the program must begin with its version, vs_2_0, "
+                                  "vs_3_0, ps_2_0 or ps_3_0, not '" +
+                                      code + "'"});
                 return;
             }
             versioned = true;

@@ -13,9 +13,8 @@ struct TypeName {
 };
 
 const TypeName kSamplerTypes[] = {
-    {"sampler", kTypeSampler},       {"sampler1D", kTypeSampler1D},
-    {"sampler2D", kTypeSampler2D},   {"sampler3D", kTypeSampler3D},
-    {"samplerCUBE", kTypeSamplerCube},
+    {"sampler", kTypeSampler},     {"sampler1D", kTypeSampler1D},     {"sampler2D", kTypeSampler2D},
+    {"sampler3D", kTypeSampler3D}, {"samplerCUBE", kTypeSamplerCube},
 };
 
 bool IsDigit(char c, char low, char high)
@@ -96,8 +95,8 @@ std::string ParseConstantDeclaration(const std::string& text, ConstantDeclaratio
     uint32_t index = 0;
     if (first.size() < 2 || first[0] != registerLetter ||
         !ParseUnsigned(first.substr(1), 65535, index))
-        return "a " + words[0] + " constant needs a register " + registerLetter +
-               "0, " + registerLetter + "1, ..., not '" + first + "'";
+        return "a " + words[0] + " constant needs a register " + registerLetter + "0, " +
+               registerLetter + "1, ..., not '" + first + "'";
     out.registerIndex = index;
 
     const uint32_t needed = out.type.parameterClass == kClassMatrixRows ? out.type.rows : 1;
@@ -133,7 +132,9 @@ void CheckConstantDeclarations(const AssemblyProgram& program, std::vector<Assem
         const RegisterType type = sampler ? RegisterType::Sampler : RegisterType::Const;
         const uint32_t available = RegisterCount(type, program.model);
         const char letter = sampler ? 's' : 'c';
-        const auto name = [letter](uint32_t index) { return letter + std::to_string(index); };
+        const auto name = [letter](uint32_t index) {
+            return letter + std::to_string(index);
+        };
         const uint32_t last = constant.registerIndex + constant.registerCount - 1;
         if (last >= available) {
             const std::string limit = available == 0
@@ -154,9 +155,9 @@ void CheckConstantDeclarations(const AssemblyProgram& program, std::vector<Assem
             const uint32_t otherLast = other.registerIndex + other.registerCount - 1;
             if (other.registerSet == constant.registerSet && constant.registerIndex <= otherLast &&
                 other.registerIndex <= last) {
-                errors.push_back({constant.line,
-                                  "'" + constant.name + "' shares registers with '" + other.name +
-                                      "' (line " + std::to_string(other.line) + ")"});
+                errors.push_back({constant.line, "'" + constant.name + "' shares registers with '" +
+                                                     other.name + "' (line " +
+                                                     std::to_string(other.line) + ")"});
                 break;
             }
         }

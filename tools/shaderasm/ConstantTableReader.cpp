@@ -14,9 +14,8 @@ struct SamplerName {
 };
 
 const SamplerName kSamplerNames[] = {
-    {kTypeSampler, "sampler"},     {kTypeSampler1D, "sampler1D"},
-    {kTypeSampler2D, "sampler2D"}, {kTypeSampler3D, "sampler3D"},
-    {kTypeSamplerCube, "samplerCUBE"},
+    {kTypeSampler, "sampler"},     {kTypeSampler1D, "sampler1D"},     {kTypeSampler2D, "sampler2D"},
+    {kTypeSampler3D, "sampler3D"}, {kTypeSamplerCube, "samplerCUBE"},
 };
 
 bool Holds(size_t size, uint32_t offset, size_t bytes)
@@ -32,8 +31,8 @@ std::string TypeName(const ShaderTypeInfo& type)
                 return sampler.name;
         return std::string();
     }
-    if (type.parameterType != kTypeFloat || type.columns < 1 || type.columns > 4 ||
-        type.rows < 1 || type.rows > 4)
+    if (type.parameterType != kTypeFloat || type.columns < 1 || type.columns > 4 || type.rows < 1 ||
+        type.rows > 4)
         return std::string();
     if (type.parameterClass == kClassScalar && type.rows == 1 && type.columns == 1)
         return "float";
@@ -81,7 +80,8 @@ std::string ReadConstantTable(const uint8_t* table, size_t size,
         if (!ReadString(table, size, info.nameOffset, constant.name))
             return "the name of constant " + std::to_string(i) + " lies outside the table";
         if (!IsConstantName(constant.name))
-            return "the name of constant " + std::to_string(i) + " is not one that a declaration "
+            return "the name of constant " + std::to_string(i) +
+                   " is not one that a declaration "
                    "can give";
         if (!Holds(size, info.typeInfoOffset, sizeof constant.type))
             return "the type of '" + constant.name + "' lies outside the table";

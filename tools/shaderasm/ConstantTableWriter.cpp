@@ -47,8 +47,8 @@ std::vector<uint32_t> EncodeConstantTableComment(const AssemblyProgram& program)
     TableBuilder table;
     ShaderConstantTableHeader header = {};
     header.size = sizeof header;
-    header.version = ShaderVersionToken(program.model.kind, program.model.major,
-                                        program.model.minor);
+    header.version =
+        ShaderVersionToken(program.model.kind, program.model.major, program.model.minor);
     header.constantCount = static_cast<uint32_t>(constants.size());
     table.Append(&header, sizeof header);
 

@@ -9,9 +9,8 @@ namespace {
 
 // In usage-number order.
 const char* const kUsages[] = {
-    "position", "blendweight", "blendindices", "normal", "psize",
-    "texcoord", "tangent",     "binormal",     "tessfactor", "positiont",
-    "color",    "fog",         "depth",        "sample",
+    "position", "blendweight", "blendindices", "normal", "psize", "texcoord", "tangent",
+    "binormal", "tessfactor",  "positiont",    "color",  "fog",   "depth",    "sample",
 };
 
 struct TextureType {

@@ -81,7 +81,7 @@ std::string DisassembleShader(const uint8_t* bytes, size_t size, std::string& te
     std::memcpy(&version, bytes, 4);
     ShaderModel model;
     model.kind = (version & 0xFFFF0000) == kPixelShaderVersionPrefix ? ShaderKind::Pixel
-                                                                      : ShaderKind::Vertex;
+                                                                     : ShaderKind::Vertex;
     model.major = version >> 8 & 0xFF;
     model.minor = version & 0xFF;
     std::string reason = CheckShaderInstructions(bytes, size, model.kind);
@@ -146,10 +146,10 @@ std::string DisassembleShader(const uint8_t* bytes, size_t size, std::string& te
     if (!again.errors.empty())
         return "cannot be written as assembly: line " + std::to_string(again.errors[0].line) +
                " would read '" + again.errors[0].message + "'";
-    const bool same = creator == kConstantTableCreator
-                          ? again.bytes.size() == size &&
-                                std::memcmp(again.bytes.data(), bytes, size) == 0
-                          : Code(again.bytes.data(), again.bytes.size()) == Code(bytes, size);
+    const bool same =
+        creator == kConstantTableCreator
+            ? again.bytes.size() == size && std::memcmp(again.bytes.data(), bytes, size) == 0
+            : Code(again.bytes.data(), again.bytes.size()) == Code(bytes, size);
     if (!same)
         return "cannot be written as assembly that gives the same bytes";
     text = output;

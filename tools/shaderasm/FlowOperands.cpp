@@ -13,12 +13,12 @@ struct FlowShape {
 
 // Opcodes as in the opcode table; sourceCount says how many operands count.
 const FlowShape kShapes[] = {
-    {25, {Operand::Label}},                     // call
-    {26, {Operand::Label, Operand::Condition}},  // callnz
-    {27, {Operand::Loop, Operand::Integer}},     // loop
-    {30, {Operand::Label}},                      // label
-    {38, {Operand::Integer}},                    // rep
-    {40, {Operand::Condition}},                  // if
+    {25, {Operand::Label}},                        // call
+    {26, {Operand::Label, Operand::Condition}},    // callnz
+    {27, {Operand::Loop, Operand::Integer}},       // loop
+    {30, {Operand::Label}},                        // label
+    {38, {Operand::Integer}},                      // rep
+    {40, {Operand::Condition}},                    // if
     {41, {Operand::Readable, Operand::Readable}},  // if_comp
     {45, {Operand::Readable, Operand::Readable}},  // break_comp
     {96, {Operand::Predicate}},                    // breakp
@@ -29,8 +29,8 @@ std::string CheckOperand(Operand kind, const SourceParameter& source, const std:
 {
     const RegisterType type = source.reg.type;
     const bool plain = source.modifier == SourceModifier::None && !source.relative.used;
-    const bool flag = source.modifier == SourceModifier::None ||
-                      source.modifier == SourceModifier::Not;
+    const bool flag =
+        source.modifier == SourceModifier::None || source.modifier == SourceModifier::Not;
     switch (kind) {
     case Operand::Label:
         if (type == RegisterType::Label && plain && source.swizzle == kIdentitySwizzle)

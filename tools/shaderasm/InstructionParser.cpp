@@ -60,8 +60,8 @@ public:
         case OperandForm::None:
             return CheckCount(operands, 0);
         case OperandForm::Arithmetic:
-            if (operands.empty() || !TakesSourceCount(info_, model_,
-                                                      static_cast<uint32_t>(operands.size() - 1)))
+            if (operands.empty() ||
+                !TakesSourceCount(info_, model_, static_cast<uint32_t>(operands.size() - 1)))
                 return "'" + name_ + "' takes " + OperandCountText(info_, model_) +
                        " operands, not " + std::to_string(operands.size());
             return ParseOperation(operands, static_cast<uint32_t>(operands.size() - 1), 0);

@@ -133,8 +133,8 @@ private:
         const Register reg = RegisterOf(token);
         text = RegisterName(reg, model_);
         if (text == "?")
-            return "the parameter token " + Hex(token) + " names a register that " +
-                   model_.Name() + " lacks";
+            return "the parameter token " + Hex(token) + " names a register that " + model_.Name() +
+                   " lacks";
         if (!(token & kRelativeAddressingBit))
             return std::string();
         uint32_t index = 0;
@@ -175,8 +175,7 @@ std::string DeclarationName(uint32_t token, const Register& declared, const Shad
                             std::string& text)
 {
     if (declared.type == RegisterType::Sampler) {
-        const char* type = TextureTypeName(token >> kDclTextureTypeShift &
-                                           kDclTextureTypeMask);
+        const char* type = TextureTypeName(token >> kDclTextureTypeShift & kDclTextureTypeMask);
         if (!type)
             return "the sampler declaration " + Hex(token) + " has no known texture type";
         text = std::string("dcl_") + type;
@@ -192,8 +191,8 @@ std::string DeclarationName(uint32_t token, const Register& declared, const Shad
     const uint32_t index = token >> kDclUsageIndexShift & kDclUsageIndexMask;
     // "dcl_texcoord0" and "dcl_position" as people write them; both spellings
     // give the same token.
-    const bool numbered = index != 0 || std::strcmp(usage, "texcoord") == 0 ||
-                          std::strcmp(usage, "color") == 0;
+    const bool numbered =
+        index != 0 || std::strcmp(usage, "texcoord") == 0 || std::strcmp(usage, "color") == 0;
     text = std::string("dcl_") + usage + (numbered ? std::to_string(index) : "");
     return std::string();
 }
@@ -201,7 +200,7 @@ std::string DeclarationName(uint32_t token, const Register& declared, const Shad
 }  // namespace
 
 std::string PrintInstruction(uint32_t token, const uint32_t* parameters, size_t count,
-                            const ShaderModel& model, std::string& line)
+                             const ShaderModel& model, std::string& line)
 {
     const uint32_t opcode = token & kOpcodeMask;
     const uint32_t controls = token & kControlsMask;

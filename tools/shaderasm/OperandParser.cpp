@@ -63,14 +63,14 @@ std::string CheckRelativeUse(const Register& indexed, const Register& index, boo
 {
     bool allowed = false;
     if (model.IsVertex() && model.major >= 3)
-        allowed = destination ? indexed.type == RegisterType::Output
-                              : indexed.type == RegisterType::Const ||
-                                    indexed.type == RegisterType::Input;
+        allowed = destination
+                      ? indexed.type == RegisterType::Output
+                      : indexed.type == RegisterType::Const || indexed.type == RegisterType::Input;
     else if (model.IsVertex())
         allowed = !destination && indexed.type == RegisterType::Const;
     else if (model.major >= 3)
-        allowed = !destination && indexed.type == RegisterType::Input &&
-                  index.type == RegisterType::Loop;
+        allowed =
+            !destination && indexed.type == RegisterType::Input && index.type == RegisterType::Loop;
     if (allowed)
         return std::string();
     return model.Name() + " cannot address " + RegisterName(indexed, model) + " relatively" +

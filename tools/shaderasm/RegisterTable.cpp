@@ -9,65 +9,45 @@ struct RegisterFile {
     const char* prefix;
     RegisterType type;
     uint32_t count;
-    bool numbered;  // false for names like oPos that stand for one register
+    bool numbered;    // false for names like oPos that stand for one register
     uint32_t number;  // of an unnumbered register
 };
 
 // The register files of each model, with the counts that every device of the
 // model has.
 const RegisterFile kVs2[] = {
-    {"r", RegisterType::Temp, 12, true, 0},
-    {"v", RegisterType::Input, 16, true, 0},
-    {"c", RegisterType::Const, 256, true, 0},
-    {"a", RegisterType::Address, 1, true, 0},
-    {"i", RegisterType::ConstInt, 16, true, 0},
-    {"b", RegisterType::ConstBool, 16, true, 0},
-    {"oPos", RegisterType::RasterOut, 1, false, 0},
-    {"oFog", RegisterType::RasterOut, 1, false, 1},
-    {"oPts", RegisterType::RasterOut, 1, false, 2},
-    {"oD", RegisterType::AttributeOut, 2, true, 0},
-    {"oT", RegisterType::Output, 8, true, 0},
-    {"aL", RegisterType::Loop, 1, false, 0},
+    {"r", RegisterType::Temp, 12, true, 0},         {"v", RegisterType::Input, 16, true, 0},
+    {"c", RegisterType::Const, 256, true, 0},       {"a", RegisterType::Address, 1, true, 0},
+    {"i", RegisterType::ConstInt, 16, true, 0},     {"b", RegisterType::ConstBool, 16, true, 0},
+    {"oPos", RegisterType::RasterOut, 1, false, 0}, {"oFog", RegisterType::RasterOut, 1, false, 1},
+    {"oPts", RegisterType::RasterOut, 1, false, 2}, {"oD", RegisterType::AttributeOut, 2, true, 0},
+    {"oT", RegisterType::Output, 8, true, 0},       {"aL", RegisterType::Loop, 1, false, 0},
     {"l", RegisterType::Label, 2048, true, 0},
 };
 
 const RegisterFile kVs3[] = {
-    {"r", RegisterType::Temp, 32, true, 0},
-    {"v", RegisterType::Input, 16, true, 0},
-    {"c", RegisterType::Const, 256, true, 0},
-    {"a", RegisterType::Address, 1, true, 0},
-    {"i", RegisterType::ConstInt, 16, true, 0},
-    {"b", RegisterType::ConstBool, 16, true, 0},
-    {"s", RegisterType::Sampler, 4, true, 0},
-    {"o", RegisterType::Output, 12, true, 0},
-    {"aL", RegisterType::Loop, 1, false, 0},
-    {"p", RegisterType::Predicate, 1, true, 0},
+    {"r", RegisterType::Temp, 32, true, 0},     {"v", RegisterType::Input, 16, true, 0},
+    {"c", RegisterType::Const, 256, true, 0},   {"a", RegisterType::Address, 1, true, 0},
+    {"i", RegisterType::ConstInt, 16, true, 0}, {"b", RegisterType::ConstBool, 16, true, 0},
+    {"s", RegisterType::Sampler, 4, true, 0},   {"o", RegisterType::Output, 12, true, 0},
+    {"aL", RegisterType::Loop, 1, false, 0},    {"p", RegisterType::Predicate, 1, true, 0},
     {"l", RegisterType::Label, 2048, true, 0},
 };
 
 const RegisterFile kPs2[] = {
-    {"r", RegisterType::Temp, 12, true, 0},
-    {"v", RegisterType::Input, 2, true, 0},
-    {"t", RegisterType::Address, 8, true, 0},
-    {"c", RegisterType::Const, 32, true, 0},
-    {"s", RegisterType::Sampler, 16, true, 0},
-    {"oC", RegisterType::ColorOut, 4, true, 0},
+    {"r", RegisterType::Temp, 12, true, 0},          {"v", RegisterType::Input, 2, true, 0},
+    {"t", RegisterType::Address, 8, true, 0},        {"c", RegisterType::Const, 32, true, 0},
+    {"s", RegisterType::Sampler, 16, true, 0},       {"oC", RegisterType::ColorOut, 4, true, 0},
     {"oDepth", RegisterType::DepthOut, 1, false, 0},
 };
 
 const RegisterFile kPs3[] = {
-    {"r", RegisterType::Temp, 32, true, 0},
-    {"v", RegisterType::Input, 10, true, 0},
-    {"c", RegisterType::Const, 224, true, 0},
-    {"i", RegisterType::ConstInt, 16, true, 0},
-    {"b", RegisterType::ConstBool, 16, true, 0},
-    {"s", RegisterType::Sampler, 16, true, 0},
-    {"oC", RegisterType::ColorOut, 4, true, 0},
-    {"oDepth", RegisterType::DepthOut, 1, false, 0},
-    {"aL", RegisterType::Loop, 1, false, 0},
-    {"p", RegisterType::Predicate, 1, true, 0},
-    {"vPos", RegisterType::Misc, 1, false, 0},
-    {"vFace", RegisterType::Misc, 1, false, 1},
+    {"r", RegisterType::Temp, 32, true, 0},      {"v", RegisterType::Input, 10, true, 0},
+    {"c", RegisterType::Const, 224, true, 0},    {"i", RegisterType::ConstInt, 16, true, 0},
+    {"b", RegisterType::ConstBool, 16, true, 0}, {"s", RegisterType::Sampler, 16, true, 0},
+    {"oC", RegisterType::ColorOut, 4, true, 0},  {"oDepth", RegisterType::DepthOut, 1, false, 0},
+    {"aL", RegisterType::Loop, 1, false, 0},     {"p", RegisterType::Predicate, 1, true, 0},
+    {"vPos", RegisterType::Misc, 1, false, 0},   {"vFace", RegisterType::Misc, 1, false, 1},
     {"l", RegisterType::Label, 2048, true, 0},
 };
 

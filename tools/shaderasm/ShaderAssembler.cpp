@@ -23,8 +23,8 @@ AssemblyResult AssembleShader(const std::string& source)
     const std::vector<uint32_t> code = EncodeInstructions(program);
 
     std::vector<uint32_t> tokens;
-    tokens.push_back(ShaderVersionToken(program.model.kind, program.model.major,
-                                        program.model.minor));
+    tokens.push_back(
+        ShaderVersionToken(program.model.kind, program.model.major, program.model.minor));
     tokens.insert(tokens.end(), table.begin(), table.end());
     tokens.insert(tokens.end(), code.begin(), code.end());
     tokens.push_back(kShaderEndToken);

@@ -54,8 +54,8 @@ std::string CheckEncodable(const Image& top, DdsFormat format)
     // Direct3D 9 makes a compressed texture only when its largest level is
     // whole blocks; the smaller mips may be partial.
     if (top.width % 4 || top.height % 4)
-        return "is " + std::to_string(top.width) + " by " + std::to_string(top.height) +
-               ", but " + DdsFormatName(format) + " needs sides that are multiples of 4";
+        return "is " + std::to_string(top.width) + " by " + std::to_string(top.height) + ", but " +
+               DdsFormatName(format) + " needs sides that are multiples of 4";
     if (format == DdsFormat::kDxt1) {
         size_t seeThrough = 0;
         for (size_t i = 3; i < top.rgba.size(); i += 4)
@@ -110,7 +110,8 @@ std::vector<uint8_t> EncodeDds(const std::vector<Image>& levels, DdsFormat forma
     return bytes;
 }
 
-std::string DecodeDds(const uint8_t* bytes, size_t size, std::vector<Image>& levels, DdsFormat* formatOut)
+std::string DecodeDds(const uint8_t* bytes, size_t size, std::vector<Image>& levels,
+                      DdsFormat* formatOut)
 {
     levels.clear();
     if (!bytes || size < kDdsHeaderBytes)
@@ -153,8 +154,8 @@ std::string DecodeDds(const uint8_t* bytes, size_t size, std::vector<Image>& lev
         if (size - offset < levelBytes) {
             levels.clear();
             return "is " + std::to_string(size) + " bytes long, too short for level " +
-                   std::to_string(level) + " (" + std::to_string(w) + " by " +
-                   std::to_string(h) + ")";
+                   std::to_string(level) + " (" + std::to_string(w) + " by " + std::to_string(h) +
+                   ")";
         }
         if (IsCompressed(format)) {
             levels.push_back(DecompressLevel(bytes + offset, w, h, Blocks(format)));

@@ -32,7 +32,8 @@ std::string CheckEncodable(const Image& top, DdsFormat format);
 // The file image of a texture. `levels` starts with the largest; each next
 // level must be half the size of the one before (at least 1), and the top one
 // must pass CheckEncodable.
-std::vector<uint8_t> EncodeDds(const std::vector<Image>& levels, DdsFormat format = DdsFormat::kA8R8G8B8);
+std::vector<uint8_t> EncodeDds(const std::vector<Image>& levels,
+                               DdsFormat format = DdsFormat::kA8R8G8B8);
 
 // Reads a file image written by EncodeDds (and any DDS of the same layouts).
 // Returns what is wrong, in words that follow the file name ("is not ..."),

@@ -24,7 +24,10 @@ struct Image {
     Image(uint32_t w, uint32_t h) : width(w), height(h), rgba(size_t(w) * h * 4, 0) {}
 
     uint8_t* Texel(uint32_t x, uint32_t y) { return &rgba[(size_t(y) * width + x) * 4]; }
-    const uint8_t* Texel(uint32_t x, uint32_t y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+    const uint8_t* Texel(uint32_t x, uint32_t y) const
+    {
+        return &rgba[(size_t(y) * width + x) * 4];
+    }
 
     // Sets the texel to the color, channels in 0..1 (through ToByte), and alpha 255.
     void SetOpaque(uint32_t x, uint32_t y, float red, float green, float blue)

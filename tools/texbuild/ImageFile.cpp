@@ -45,8 +45,8 @@ std::string LoadImageFile(const std::string& path, Image& image)
     if (!readError.empty())
         return readError;
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height,
-                                            &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
     if (!pixels)
         return path + " is not an image that can be read (" + stbi_failure_reason() + ")";
     image = Image(uint32_t(width), uint32_t(height));

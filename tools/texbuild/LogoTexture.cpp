@@ -28,8 +28,8 @@ Image MakeLogo(uint32_t size)
     const std::vector<float> rightEar{s(212), s(92), s(198), s(8), s(138), s(52)};
     const auto head = [&](float x, float y) {
         const float face = EllipseDistance(x, y, s(128), s(104), s(90), s(70));
-        const float ears = std::min(PolygonDistance(x, y, leftEar) - s(6),
-                                    PolygonDistance(x, y, rightEar) - s(6));
+        const float ears =
+            std::min(PolygonDistance(x, y, leftEar) - s(6), PolygonDistance(x, y, rightEar) - s(6));
         return std::min(face, ears);
     };
 
@@ -43,27 +43,38 @@ Image MakeLogo(uint32_t size)
 
     for (float side : {-1.0f, 1.0f}) {
         const float cx = s(128 + side * 38), cy = s(98);
-        canvas.Fill([&](float x, float y) { return EllipseDistance(x, y, cx, cy, s(17), s(20)) - s(3); }, ink);
-        canvas.Fill([&](float x, float y) { return EllipseDistance(x, y, cx, cy, s(17), s(20)); }, eye);
-        canvas.Fill([&](float x, float y) { return EllipseDistance(x, y, cx, cy, s(5), s(17)); }, ink);
-        canvas.Fill([&](float x, float y) { return CircleDistance(x, y, cx + s(6), cy - s(8), s(3.5f)); }, white);
+        canvas.Fill(
+            [&](float x, float y) { return EllipseDistance(x, y, cx, cy, s(17), s(20)) - s(3); },
+            ink);
+        canvas.Fill([&](float x, float y) { return EllipseDistance(x, y, cx, cy, s(17), s(20)); },
+                    eye);
+        canvas.Fill([&](float x, float y) { return EllipseDistance(x, y, cx, cy, s(5), s(17)); },
+                    ink);
+        canvas.Fill(
+            [&](float x, float y) { return CircleDistance(x, y, cx + s(6), cy - s(8), s(3.5f)); },
+            white);
         // Whiskers reach out past the cheeks.
         for (int w = 0; w < 3; ++w) {
             const float y0 = s(132 + 8 * w), y1 = s(124 + 14 * w);
             const float x0 = s(128 + side * 34), x1 = s(128 + side * 118);
-            canvas.Fill([&](float x, float y) { return SegmentDistance(x, y, x0, y0, x1, y1) - s(1.8f); }, ink);
+            canvas.Fill(
+                [&](float x, float y) { return SegmentDistance(x, y, x0, y0, x1, y1) - s(1.8f); },
+                ink);
         }
     }
     const std::vector<float> nose{s(116), s(122), s(140), s(122), s(128), s(134)};
     canvas.Fill([&](float x, float y) { return PolygonDistance(x, y, nose) - s(2.5f); }, pink);
-    canvas.Outline([&](float x, float y) { return PolygonDistance(x, y, nose) - s(2.5f); }, s(2), ink);
+    canvas.Outline([&](float x, float y) { return PolygonDistance(x, y, nose) - s(2.5f); }, s(2),
+                   ink);
     for (float side : {-1.0f, 1.0f}) {
         const float cx = s(128 + side * 9), cy = s(137);
-        canvas.Fill([&](float x, float y) {
-            // The lower half of a small circle on each side: the mouth.
-            const float ring = std::abs(CircleDistance(x, y, cx, cy, s(9)));
-            return y < cy ? 1e9f : ring - s(1.8f);
-        }, ink);
+        canvas.Fill(
+            [&](float x, float y) {
+                // The lower half of a small circle on each side: the mouth.
+                const float ring = std::abs(CircleDistance(x, y, cx, cy, s(9)));
+                return y < cy ? 1e9f : ring - s(1.8f);
+            },
+            ink);
     }
 
     // The name, centred under the head, in pale letters with a dark rim.
@@ -78,6 +89,7 @@ Image MakeLogo(uint32_t size)
         return best;
     };
     canvas.Fill([&](float x, float y) { return letters(x, y) - s(7); }, ink);
-    canvas.Fill([&](float x, float y) { return letters(x, y) - s(3.5f); }, {1.0f, 0.93f, 0.78f, 1.0f});
+    canvas.Fill([&](float x, float y) { return letters(x, y) - s(3.5f); },
+                {1.0f, 0.93f, 0.78f, 1.0f});
     return canvas.ToImage();
 }

@@ -18,7 +18,8 @@ Image MakeNumbers(uint32_t width, uint32_t height)
         return GlyphDistance(GlyphOf(char('0' + i)), left, top, glyphWidth, glyphHeight, x, y);
     };
     Canvas canvas(width, height);
-    canvas.Fill([&](float x, float y) { return digits(x, y) - pen * 1.8f; }, {0.05f, 0.04f, 0.03f, 0.7f});
+    canvas.Fill([&](float x, float y) { return digits(x, y) - pen * 1.8f; },
+                {0.05f, 0.04f, 0.03f, 0.7f});
     canvas.Fill([&](float x, float y) { return digits(x, y) - pen; }, {1.0f, 0.97f, 0.88f, 1.0f});
     return canvas.ToImage();
 }

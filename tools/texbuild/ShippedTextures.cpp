@@ -8,8 +8,14 @@ const std::vector<NamedTexture>& ShippedTextures()
         {"wood", 256, 11, MakeWood},
         {"stone", 512, 23, MakeStone},
         {"fur", 256, 37, MakeFur},
-        {"logo", 256, 0, [](uint32_t size, uint32_t) { return MakeLogo(size); }},
-        {"numbers", 512, 0, [](uint32_t size, uint32_t) { return MakeNumbers(size, size / 8); }},
+        {"logo", 256, 0,
+         [](uint32_t size, uint32_t) {
+             return MakeLogo(size);
+         }},
+        {"numbers", 512, 0,
+         [](uint32_t size, uint32_t) {
+             return MakeNumbers(size, size / 8);
+         }},
     };
     return textures;
 }
@@ -20,8 +26,8 @@ int PrintShippedTextures()
         std::string line = "make " + texture.name + " " + texture.name + ".dds";
         // The logo and the digits take no seed, and are made at their own size.
         if (texture.seed != 0)
-            line += " --seed " + std::to_string(texture.seed) +
-                    " --size " + std::to_string(texture.size);
+            line += " --seed " + std::to_string(texture.seed) + " --size " +
+                    std::to_string(texture.size);
         std::printf("%s\n", line.c_str());
     }
     return 0;

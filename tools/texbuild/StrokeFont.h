@@ -17,5 +17,5 @@ const Glyph& GlyphOf(char character);
 // Distance from (x, y) to the nearest stroke of a glyph whose box is placed
 // with its top-left corner at (left, top) and stretched to width by height;
 // all in the same units (texels, say).
-float GlyphDistance(const Glyph& glyph, float left, float top, float width, float height,
-                    float x, float y);
+float GlyphDistance(const Glyph& glyph, float left, float top, float width, float height, float x,
+                    float y);

@@ -17,7 +17,8 @@ Image MakeWood(uint32_t size, uint32_t seed)
             const float wobble = FractalNoise(u * 4, v * 6, 4, 6, 3, seed + 1);
             const float ring = Fraction(v * kRings + 2.2f * warp + 0.25f * wobble);
             // A ring is light early wood fading into a sharper dark band.
-            const float band = SmoothStep(0.55f, 0.9f, ring) * (1.0f - SmoothStep(0.93f, 1.0f, ring));
+            const float band =
+                SmoothStep(0.55f, 0.9f, ring) * (1.0f - SmoothStep(0.93f, 1.0f, ring));
             const float fibres = ValueNoise(u * 6, v * 160, 6, 160, seed + 2);
             const float pores = ValueNoise(u * 24, v * 320, 24, 320, seed + 3);
             Rgb color = Mix(early, late, band * 0.85f);

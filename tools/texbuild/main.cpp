@@ -49,10 +49,10 @@ int Make(const std::vector<std::string>& args)
 {
     if (args.size() < 2)
         return Fail("make needs a texture name and an output file (see --help)");
-    const CommandOptions options =
-        ParseOptions(args, 2,
-                     {kFormatOption, {"--seed", "option --seed needs a whole number"},
-                      {"--size", "option --size needs a whole number"}});
+    const CommandOptions options = ParseOptions(args, 2,
+                                                {kFormatOption,
+                                                 {"--seed", "option --seed needs a whole number"},
+                                                 {"--size", "option --size needs a whole number"}});
     if (!options.error.empty())
         return Fail(options.error);
     const std::string& name = args[0];
@@ -96,8 +96,8 @@ int All(const std::vector<std::string>& args)
     if (args.size() != 1)
         return Fail("all needs one folder (see --help)");
     for (const NamedTexture& texture : ShippedTextures()) {
-        const std::string error = WriteTexture(args[0] + "/" + texture.name + ".dds", texture.Make(),
-                                               DdsFormat::kA8R8G8B8, texture.name);
+        const std::string error = WriteTexture(args[0] + "/" + texture.name + ".dds",
+                                               texture.Make(), DdsFormat::kA8R8G8B8, texture.name);
         if (!error.empty())
             return Fail(error);
     }
@@ -132,7 +132,8 @@ int ToPng(const std::vector<std::string>& args)
 {
     if (args.size() < 2)
         return Fail("topng needs a DDS file and an output file (see --help)");
-    const CommandOptions options = ParseOptions(args, 2, {{"--level", "--level needs a whole number"}});
+    const CommandOptions options =
+        ParseOptions(args, 2, {{"--level", "--level needs a whole number"}});
     if (!options.error.empty())
         return Fail(options.error);
     uint64_t level = 0;

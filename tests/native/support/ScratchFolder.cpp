@@ -9,8 +9,8 @@ namespace fs = std::filesystem;
 ScratchFolder::ScratchFolder(const std::string& prefix)
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    path = fs::temp_directory_path() / (prefix + "-" + (test ? test->name() : "test") + "-" +
-                                        std::to_string(::getpid()));
+    path = fs::temp_directory_path() /
+           (prefix + "-" + (test ? test->name() : "test") + "-" + std::to_string(::getpid()));
     fs::remove_all(path);
     fs::create_directories(path);
 }

@@ -72,8 +72,14 @@ void* __wrap_realloc(void* block, size_t size)
 
 }  // extern "C"
 
-void* operator new(size_t size) { return CountedNew(size); }
-void* operator new[](size_t size) { return CountedNew(size); }
+void* operator new(size_t size)
+{
+    return CountedNew(size);
+}
+void* operator new[](size_t size)
+{
+    return CountedNew(size);
+}
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
     try {
@@ -107,16 +113,46 @@ void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow
     return operator new(size, alignment, tag);
 }
 
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
-void operator delete[](void* block, size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { _aligned_free(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { _aligned_free(block); }
-void operator delete(void* block, size_t, std::align_val_t) noexcept { _aligned_free(block); }
-void operator delete[](void* block, size_t, std::align_val_t) noexcept { _aligned_free(block); }
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, size_t) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block, size_t) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    _aligned_free(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    _aligned_free(block);
+}
+void operator delete(void* block, size_t, std::align_val_t) noexcept
+{
+    _aligned_free(block);
+}
+void operator delete[](void* block, size_t, std::align_val_t) noexcept
+{
+    _aligned_free(block);
+}
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
 {
     _aligned_free(block);

@@ -44,7 +44,10 @@ void** FindEntry(const char* dll, const char* function)
     return found;
 }
 
-void UseDelayLoadDescriptor(const ImgDelayDescr* descriptor) { g_delayLoadDescriptor = descriptor; }
+void UseDelayLoadDescriptor(const ImgDelayDescr* descriptor)
+{
+    g_delayLoadDescriptor = descriptor;
+}
 
 const ImgDelayDescr* BoundDelayImports(const char* dll)
 {
@@ -66,8 +69,7 @@ const ImgDelayDescr* BoundDelayImports(const char* dll)
             IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)
                 ? reinterpret_cast<const char*>(IMAGE_ORDINAL(names->u1.Ordinal))
                 : reinterpret_cast<const char*>(
-                      reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base +
-                                                                    names->u1.AddressOfData)
+                      reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)
                           ->Name);
         void** entry = reinterpret_cast<void**>(&addresses->u1.Function);
         if (!LeadsToDelayLoadHelper(entry))

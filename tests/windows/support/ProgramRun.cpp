@@ -40,8 +40,7 @@ std::string ProgramPath()
     return std::string(MYGAME_BINARY_DIR) + "/shell/MyGame.exe";
 }
 
-ProgramRun::ProgramRun(const std::string& workingFolder)
-    : ProgramRun(workingFolder, ProgramPath())
+ProgramRun::ProgramRun(const std::string& workingFolder) : ProgramRun(workingFolder, ProgramPath())
 {
 }
 
@@ -51,8 +50,8 @@ ProgramRun::ProgramRun(const std::string& workingFolder, const std::string& prog
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     std::string commandLine = "\"" + program + "\"";
-    if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                       nullptr, workingFolder.c_str(), &startup, &info)) {
+    if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       workingFolder.c_str(), &startup, &info)) {
         CloseHandle(info.hThread);
         process_ = info.hProcess;
         processId_ = info.dwProcessId;

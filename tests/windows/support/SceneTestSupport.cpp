@@ -51,8 +51,8 @@ PresentCapture::PresentCapture()
 {
     g_captured = Captured{};
     swap_ = std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
-                                              VtableSlot(&IDirect3DDevice9::Present),
-                                              reinterpret_cast<void*>(&CapturingPresent));
+                                         VtableSlot(&IDirect3DDevice9::Present),
+                                         reinterpret_cast<void*>(&CapturingPresent));
     g_captured.present = swap_->Original();
 }
 

@@ -55,8 +55,8 @@ HRESULT CreateBareDevice(IDirect3D9* direct3D, HWND window, uint32_t width, uint
         parameters.AutoDepthStencilFormat = D3DFMT_D16;
     }
     *device = nullptr;
-    return direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behavior,
-                                  &parameters, device);
+    return direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, behavior, &parameters,
+                                  device);
 }
 
 IDirect3DSurface9* CopyBackBuffer(IDirect3DDevice9* device)

@@ -49,9 +49,18 @@ struct BackBuffer {
 
     D3DCOLOR At(uint32_t x, uint32_t y) const { return pixels[size_t(y) * width + x]; }
 };
-inline int Red(D3DCOLOR c) { return int(c >> 16 & 0xFF); }
-inline int Green(D3DCOLOR c) { return int(c >> 8 & 0xFF); }
-inline int Blue(D3DCOLOR c) { return int(c & 0xFF); }
+inline int Red(D3DCOLOR c)
+{
+    return int(c >> 16 & 0xFF);
+}
+inline int Green(D3DCOLOR c)
+{
+    return int(c >> 8 & 0xFF);
+}
+inline int Blue(D3DCOLOR c)
+{
+    return int(c & 0xFF);
+}
 
 // The back buffer, read back through a system-memory surface.
 BackBuffer ReadBack(IDirect3DDevice9* device);

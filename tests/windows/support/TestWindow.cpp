@@ -15,12 +15,11 @@ HWND OpenTestWindow(uint32_t width, uint32_t height, WindowFrame frame)
         registered = true;
     }
     const bool program = frame == WindowFrame::Program;
-    HWND window = CreateWindowExA(program ? WS_EX_OVERLAPPEDWINDOW : 0, kClass,
-                                  program ? "My Game Window" : "Test Window",
-                                  program ? WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
-                                          : WS_OVERLAPPEDWINDOW,
-                                  0, 0, static_cast<int>(width), static_cast<int>(height), nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(
+        program ? WS_EX_OVERLAPPEDWINDOW : 0, kClass, program ? "My Game Window" : "Test Window",
+        program ? WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX : WS_OVERLAPPEDWINDOW, 0, 0,
+        static_cast<int>(width), static_cast<int>(height), nullptr, nullptr,
+        GetModuleHandleA(nullptr), nullptr);
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     PumpMessages();
