@@ -1,5 +1,7 @@
 #include "graphics/ScreenRect.h"
 
+#include "tests/native/support/FloatBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,20 +9,6 @@
 #include <cstring>
 
 namespace {
-
-uint32_t Bits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float FromBits(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 // A quad corner (x, y, 0, 1) through the transform, in back-buffer pixels
 // from the top-left corner.

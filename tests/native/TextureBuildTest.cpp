@@ -1,3 +1,4 @@
+#include "tests/native/support/TextureSamples.h"
 #include "tests/native/support/ScratchFolder.h"
 #include "tools/common/FileBytes.h"
 #include "tools/texbuild/DdsFile.h"
@@ -15,28 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint32_t Word(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    uint32_t value;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
 Image Filled(uint32_t width, uint32_t height, std::vector<uint8_t> texels)
 {
     Image image(width, height);
     image.rgba = std::move(texels);
     return image;
-}
-
-const Image& Shipped(const std::string& name)
-{
-    static std::map<std::string, Image> made;
-    if (!made.count(name))
-        for (const NamedTexture& texture : ShippedTextures())
-            if (texture.name == name)
-                made[name] = texture.Make();
-    return made.at(name);
 }
 
 float Alpha(const Image& image, uint32_t x, uint32_t y)

@@ -1,5 +1,6 @@
 // DXT1 and DXT5 textures: the file layout, the blocks decoded by hand, and
 // what compression does to the shipped textures at every mip level.
+#include "tests/native/support/TextureSamples.h"
 #include "tools/texbuild/BlockCompression.h"
 #include "tools/texbuild/DdsFile.h"
 #include "tools/texbuild/MipChain.h"
@@ -13,23 +14,6 @@
 #include <map>
 
 namespace {
-
-uint32_t Word(const std::vector<uint8_t>& bytes, size_t offset)
-{
-    uint32_t value;
-    std::memcpy(&value, bytes.data() + offset, 4);
-    return value;
-}
-
-const Image& Shipped(const std::string& name)
-{
-    static std::map<std::string, Image> made;
-    if (!made.count(name))
-        for (const NamedTexture& texture : ShippedTextures())
-            if (texture.name == name)
-                made[name] = texture.Make();
-    return made.at(name);
-}
 
 // An 8-bit channel value that RGB 5:6:5 holds exactly (bits repeated).
 uint8_t Exact5(int value5)

@@ -4,6 +4,7 @@
 
 #include "scene/CameraStep.h"
 #include "settings/SettingsStore.h"
+#include "tests/native/support/FloatBits.h"
 #include "tests/windows/support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,6 @@
 #include <cstring>
 
 namespace {
-
-uint32_t Bits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float FromBits(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 D3DXVECTOR4 Transform(const D3DXVECTOR3& point, const D3DXMATRIX& matrix)
 {
