@@ -1,3 +1,4 @@
+#include "tests/native/support/MeshBounds.h"
 #include "tests/native/support/ScratchFolder.h"
 #include "tools/meshbuild/CatModel.h"
 #include "tools/meshbuild/MeshOptimize.h"
@@ -19,22 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Bounds {
-    Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
-};
-
-Bounds BoundsOf(const BuiltMesh& mesh)
-{
-    Bounds b;
-    for (const MeshFileVertex& v : mesh.vertices) {
-        b.low = {std::fmin(b.low.x, v.position[0]), std::fmin(b.low.y, v.position[1]),
-                 std::fmin(b.low.z, v.position[2])};
-        b.high = {std::fmax(b.high.x, v.position[0]), std::fmax(b.high.y, v.position[1]),
-                  std::fmax(b.high.z, v.position[2])};
-    }
-    return b;
-}
 
 std::vector<uint8_t> ImageOf(const BuiltMesh& mesh)
 {

@@ -1,3 +1,4 @@
+#include "tests/native/support/MeshBounds.h"
 #include "tools/meshbuild/MeshOptimize.h"
 #include "tools/meshbuild/ObjImport.h"
 #include "tools/meshbuild/ShippedMeshes.h"
@@ -27,23 +28,6 @@ float TotalArea(const BuiltMesh& mesh)
     for (size_t t = 0; t < mesh.TriangleCount(); ++t)
         area += Length(WindingNormal(mesh, t)) / 2;
     return area;
-}
-
-struct Bounds {
-    Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
-    Vec3 Centre() const { return (low + high) * 0.5f; }
-};
-
-Bounds BoundsOf(const BuiltMesh& mesh)
-{
-    Bounds b;
-    for (const MeshFileVertex& v : mesh.vertices) {
-        b.low = {std::fmin(b.low.x, v.position[0]), std::fmin(b.low.y, v.position[1]),
-                 std::fmin(b.low.z, v.position[2])};
-        b.high = {std::fmax(b.high.x, v.position[0]), std::fmax(b.high.y, v.position[1]),
-                  std::fmax(b.high.z, v.position[2])};
-    }
-    return b;
 }
 
 // The triangles of a convex model whose winding faces into it.
