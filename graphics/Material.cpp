@@ -135,6 +135,10 @@ int Material::Load(const char* path)
     MaterialFields fields;
     if (!RunMaterialFile(g_materialLuaState, path, fields))
         return 0;
+    vertexShaderPath = fields.vertexShaderPath.text;
+    pixelShaderPath = fields.pixelShaderPath.text;
+    texturePath = fields.texturePath.text;
+    namesTexture = fields.texturePath.present;
 
     // A texture that cannot be loaded is silent; the mesh then draws without.
     if (fields.texturePath.present)

@@ -7,6 +7,7 @@
 #include <d3dx9shader.h>
 
 #include <cstdint>
+#include <string>
 
 struct lua_State;
 
@@ -18,6 +19,13 @@ struct Material {
     IDirect3DPixelShader9* pixelShader = nullptr;
     IDirect3DTexture9* texture = nullptr;  // in the managed pool: survives a reset
     uint32_t samplerIndex = 0;             // the texture's stage; 0 when no sampler is found
+    // The files that the material file named, as it named them, for the live
+    // reload to watch; empty when the file could not be run. `namesTexture`
+    // tells a "texture" field that is there from one that is not.
+    std::string vertexShaderPath;
+    std::string pixelShaderPath;
+    std::string texturePath;
+    bool namesTexture = false;
 
     // Runs the material file at `path` and loads what it names. Returns 0 in
     // every case. A file that cannot be loaded or run (a precompiled chunk,

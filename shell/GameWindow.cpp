@@ -1,5 +1,6 @@
 #include "shell/GameWindow.h"
 
+#include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
@@ -49,6 +50,9 @@ int GameWindow::Run()
 
     if (!StartUpGraphics(windowHandle))
         return 0;
+    // Only with reload = true in the settings; otherwise no file is looked at
+    // from here on.
+    StartWatchingContent();
 
     MSG message = {};
     FrameClock clock;
@@ -65,6 +69,7 @@ int GameWindow::Run()
         } else {
             const int64_t now = ReadCounter();
             UpdateScene(clock.ElapsedSeconds(now));
+            ReloadChangedContent();
             RenderFrame();
             clock.previousCount = now;
         }
