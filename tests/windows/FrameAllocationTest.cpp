@@ -2,9 +2,11 @@
 // this test program through the wrapped malloc, calloc and realloc and the
 // replaced operator new: that covers the program's code, Lua and the static
 // C++ runtime; allocations inside Wine's DLLs (Direct3D, D3DX) are not seen.
+#include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
+#include "settings/SettingsStore.h"
 #include "tests/windows/support/AllocationCounter.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestWindow.h"
@@ -66,6 +68,34 @@ TEST(FrameAllocation, AThousandFramesOfTheShippedSceneAllocateNothing)
     }
     const AllocationCounts counts = AllocationCounter::Stop();
     ShutDownGraphics();
+
+    EXPECT_EQ(counts.Total(), 0u) << Describe(counts);
+    for (const RecordedMessageBox& box : boxes.Boxes())
+        ADD_FAILURE() << "message box \"" << box.caption << "\": " << box.text;
+}
+
+// Watching costs no allocation either: only a reload allocates.
+TEST(FrameAllocation, AThousandFramesWatchingUnchangedContentAllocateNothing)
+{
+    g_settingsStore = SettingsStore{};
+    WorkingFolder folder;
+    folder.CopyShippedData();
+    folder.Write("settings.ini", "width = 640\nheight = 480\nreload = true\n");
+    MessageBoxRecorder boxes;
+    TestWindow window(640, 480);
+    ASSERT_TRUE(StartUpGraphics(window.Handle()));
+    StartWatchingContent();
+    ASSERT_TRUE(IsWatchingContent());
+
+    AllocationCounter::Start();
+    for (int frame = 0; frame < 1000; ++frame) {
+        UpdateScene(1.0f / 60.0f);
+        ReloadChangedContent();
+        RenderFrame();
+    }
+    const AllocationCounts counts = AllocationCounter::Stop();
+    ShutDownGraphics();
+    g_settingsStore = SettingsStore{};
 
     EXPECT_EQ(counts.Total(), 0u) << Describe(counts);
     for (const RecordedMessageBox& box : boxes.Boxes())
