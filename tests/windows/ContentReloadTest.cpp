@@ -16,7 +16,6 @@
 #include "tests/windows/support/SceneTestSupport.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"
-#include "tools/shaderasm/ShaderAssembler.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +37,11 @@ constexpr ULONGLONG kChangeShownMs = 5000;
 // had it not been refused for good.
 constexpr ULONGLONG kSettleMs = 400;
 
-std::string Assembled(const char* source)
+// Every pixel of a mesh drawn with it is opaque green.
+std::string FlatGreenProgram()
 {
-    const AssemblyResult program = AssembleShader(source);
-    EXPECT_TRUE(program.errors.empty()) << FormatAssemblyError("flat", program.errors[0]);
-    return std::string(program.bytes.begin(), program.bytes.end());
+    return ReadRepositoryFile("tests/fixtures/reload/FlatGreenFragmentShader.shd");
 }
-
-// Every pixel of a mesh drawn with it is this green.
-const char* const kFlatGreenProgram =
-    "ps_3_0\n"
-    "def c0, 0, 1, 0, 1\n"
-    "mov oC0, c0\n";
 
 std::string StoneMaterial(const std::string& extra, const std::string& texture = "data/stone.dds")
 {
@@ -201,7 +193,7 @@ TEST_F(ContentReloadTest, AReplacedMeshIsShownAndItsFileImageKept)
 
 TEST_F(ContentReloadTest, AReplacedPixelShaderIsShownByEveryMaterialThatNamesIt)
 {
-    folder_.Write("data/MeshFragmentShader.shd", Assembled(kFlatGreenProgram));
+    folder_.Write("data/MeshFragmentShader.shd", FlatGreenProgram());
     const BackBuffer after = FirstChangedFrame();
     // The three materials name it: the ground and both cats turn green.
     const D3DCOLOR green = D3DCOLOR_XRGB(0, 255, 0);
@@ -257,7 +249,7 @@ TEST_F(ContentReloadTest, KeepsTheOldPictureShowsOneMessageAndTakesTheMendedSave
          },
          "No Fragment Shader",
          [](ContentReloadTest& t) {
-             t.Write("data/MeshFragmentShader.shd", Assembled(kFlatGreenProgram));
+             t.Write("data/MeshFragmentShader.shd", FlatGreenProgram());
          }},
         {"a texture cut in half",
          [](ContentReloadTest& t) { t.Write("data/stone.dds", Half(t.Read("data/stone.dds"))); },
