@@ -6,7 +6,6 @@
 #include "graphics/Mesh.h"
 #include "graphics/Overlay.h"
 #include "graphics/ReadFileFacts.h"
-#include "graphics/SafeRelease.h"
 #include "graphics/SceneContent.h"
 #include "graphics/ShaderRegisters.h"
 #include "graphics/SpritePipeline.h"
@@ -126,6 +125,17 @@ void UnbindSceneObjects(IDirect3DDevice9* device)
         device->SetTexture(stage, nullptr);
 }
 
+// The new object takes the old one's place, and the old one is released.
+template <typename Object>
+void PutInPlace(Object*& member, Object* fresh)
+{
+    UnbindSceneObjects(g_graphics.device);
+    Object* old = member;
+    member = fresh;
+    if (old)
+        old->Release();
+}
+
 bool RebuildOverlayTexture(int slot)
 {
     IDirect3DDevice9* device = g_graphics.device;
@@ -135,13 +145,9 @@ bool RebuildOverlayTexture(int slot)
         ReportTexture(path);
         return false;
     }
-    UnbindSceneObjects(device);
-    IDirect3DTexture9*& member = g_sceneContent.*OverlayTextureMember(slot);
-    IDirect3DTexture9* old = member;
-    member = fresh;
     if (Sprite* sprite = slot == 0 ? g_overlay.logo : g_overlay.digit)
         sprite->texture = fresh;
-    SafeRelease(old);
+    PutInPlace(g_sceneContent.*OverlayTextureMember(slot), fresh);
     return true;
 }
 
@@ -173,12 +179,7 @@ bool RebuildMesh(int slot)
         fresh->Release();
         return false;
     }
-    UnbindSceneObjects(g_graphics.device);
-    Mesh*& member = g_sceneContent.*kSceneMeshes[slot].member;
-    Mesh* old = member;
-    member = fresh;
-    if (old)
-        old->Release();
+    PutInPlace(g_sceneContent.*kSceneMeshes[slot].member, fresh);
     return true;
 }
 
@@ -198,12 +199,7 @@ bool RebuildMaterial(int slot)
         RestoreShaderRegisters(device, g_registersBefore);
         return false;
     }
-    UnbindSceneObjects(device);
-    Material*& member = g_sceneContent.*kSceneMaterials[slot].member;
-    Material* old = member;
-    member = fresh;
-    if (old)
-        old->Release();
+    PutInPlace(g_sceneContent.*kSceneMaterials[slot].member, fresh);
     return true;
 }
 

@@ -51,41 +51,21 @@ TEST(FrameAllocation, TheCounterSeesEachKindOfAllocation)
     EXPECT_EQ(counts.operatorNew, 2u);
 }
 
-TEST(FrameAllocation, AThousandFramesOfTheShippedSceneAllocateNothing)
-{
-    WorkingFolder folder;
-    folder.CopyShippedData();
-    folder.Write("settings.ini", "width = 640\nheight = 480\n");
-    MessageBoxRecorder boxes;
-    TestWindow window(640, 480);
-    ASSERT_TRUE(StartUpGraphics(window.Handle()));
+namespace {
 
-    // From the very first frame: nothing is put off until a frame needs it.
-    AllocationCounter::Start();
-    for (int frame = 0; frame < 1000; ++frame) {
-        UpdateScene(1.0f / 60.0f);
-        RenderFrame();
-    }
-    const AllocationCounts counts = AllocationCounter::Stop();
-    ShutDownGraphics();
-
-    EXPECT_EQ(counts.Total(), 0u) << Describe(counts);
-    for (const RecordedMessageBox& box : boxes.Boxes())
-        ADD_FAILURE() << "message box \"" << box.caption << "\": " << box.text;
-}
-
-// Watching costs no allocation either: only a reload allocates.
-TEST(FrameAllocation, AThousandFramesWatchingUnchangedContentAllocateNothing)
+// A thousand frames of the shipped scene with these settings, counted from
+// the very first frame: nothing is put off until a frame needs it.
+void ExpectAThousandFramesAllocateNothing(const char* settings, bool watching)
 {
     g_settingsStore = SettingsStore{};
     WorkingFolder folder;
     folder.CopyShippedData();
-    folder.Write("settings.ini", "width = 640\nheight = 480\nreload = true\n");
+    folder.Write("settings.ini", settings);
     MessageBoxRecorder boxes;
     TestWindow window(640, 480);
     ASSERT_TRUE(StartUpGraphics(window.Handle()));
     StartWatchingContent();
-    ASSERT_TRUE(IsWatchingContent());
+    EXPECT_EQ(IsWatchingContent(), watching);
 
     AllocationCounter::Start();
     for (int frame = 0; frame < 1000; ++frame) {
@@ -100,4 +80,17 @@ TEST(FrameAllocation, AThousandFramesWatchingUnchangedContentAllocateNothing)
     EXPECT_EQ(counts.Total(), 0u) << Describe(counts);
     for (const RecordedMessageBox& box : boxes.Boxes())
         ADD_FAILURE() << "message box \"" << box.caption << "\": " << box.text;
+}
+
+}  // namespace
+
+TEST(FrameAllocation, AThousandFramesOfTheShippedSceneAllocateNothing)
+{
+    ExpectAThousandFramesAllocateNothing("width = 640\nheight = 480\n", false);
+}
+
+// Watching costs no allocation either: only a reload allocates.
+TEST(FrameAllocation, AThousandFramesWatchingUnchangedContentAllocateNothing)
+{
+    ExpectAThousandFramesAllocateNothing("width = 640\nheight = 480\nreload = true\n", true);
 }
