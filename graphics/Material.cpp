@@ -4,6 +4,7 @@
 #include "graphics/SafeRelease.h"
 #include "graphics/ShaderLoaders.h"
 #include "graphics/TextureFile.h"
+#include "report/ReportProblem.h"
 #include "settings/IntegerRule.h"
 #include "settings/LuaSandbox.h"
 
@@ -60,7 +61,7 @@ int ReadFields(lua_State* state)
 void ReportMaterialError(const char* path, const std::string& what)
 {
     const std::string text = std::string("Error in material file ") + path + ": " + what;
-    MessageBoxA(g_graphics.mainWindow, text.c_str(), "No Material", MB_ICONERROR);
+    ReportProblem("No Material", text.c_str(), g_graphics.mainWindow);
 }
 
 // Runs the file and reads its table into `fields`. False, with the message

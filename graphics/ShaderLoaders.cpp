@@ -3,6 +3,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/ReadWholeFile.h"
 #include "graphics/ShaderBytecode.h"
+#include "report/ReportProblem.h"
 
 #include <cstdlib>
 #include <memory>
@@ -25,7 +26,7 @@ constexpr ShaderNames kVertexNames = {"vertex shader", "No Vertex Shader", Shade
 
 void Report(const ShaderNames& names, const std::string& text)
 {
-    MessageBoxA(g_graphics.mainWindow, text.c_str(), names.caption, MB_ICONERROR);
+    ReportProblem(names.caption, text.c_str(), g_graphics.mainWindow);
 }
 
 // The file's bytes once they are known to hold a whole program of the
