@@ -26,7 +26,7 @@ namespace {
 constexpr int64_t kMaxMeshFileBytes = 0x7FFFFFFF;
 
 // The whole file in one block from malloc, or null with the reason.
-// Not ReadWholeFile: the loader's design fixes this fopen_s, seek, tell, fread sequence.
+// Not ReadFileIntoMallocBlock: the loader's design fixes this fopen_s, seek, tell, fread sequence.
 uint8_t* ReadImage(const char* path, size_t& size, std::string& problem)
 {
     FILE* file = nullptr;

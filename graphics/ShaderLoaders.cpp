@@ -1,7 +1,7 @@
 #include "graphics/ShaderLoaders.h"
 
 #include "graphics/GraphicsContext.h"
-#include "graphics/ReadWholeFile.h"
+#include "graphics/ReadFileIntoMallocBlock.h"
 #include "graphics/ShaderBytecode.h"
 #include "report/ReportProblem.h"
 
@@ -37,7 +37,7 @@ ByteBlock ReadProgram(const ShaderNames& names, const char* path)
 {
     uint8_t* read = nullptr;
     size_t size = 0;
-    const bool readWhole = ReadWholeFile(path, &read, &size);
+    const bool readWhole = ReadFileIntoMallocBlock(path, &read, &size);
     ByteBlock bytes(read);  // also what a failed close left behind
     if (!readWhole) {
         Report(names, std::string("DirectX failed to compiled the ") + names.inMessages +
