@@ -3,12 +3,12 @@
 // state's stack and globals from one file to the next.
 #include "graphics/MaterialFile.h"
 #include "settings/LuaSandbox.h"
+#include "tests/native/support/MaterialSource.h"
 #include "tests/native/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -50,17 +50,6 @@ protected:
     fs::path previous_;
     lua_State* state_ = nullptr;
 };
-
-// The four text fields of a whole material; `extra` goes inside the table.
-std::string MaterialSource(const std::string& extra = "")
-{
-    return "return {\n"
-           "  vs_path = 'data/MeshVertexShader.shd',\n"
-           "  ps_path = 'data/Test.ps.shd',\n"
-           "  texture = 'data/test.dds',\n"
-           "  sampler = 'g_diffuse_sampler',\n" +
-           extra + "}\n";
-}
 
 using Rgb = std::array<int32_t, 3>;
 const char* const kAbsent = nullptr;
