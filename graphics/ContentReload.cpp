@@ -10,6 +10,7 @@
 #include "graphics/ShaderRegisters.h"
 #include "graphics/SpritePipeline.h"
 #include "graphics/TextureFile.h"
+#include "report/ReportProblem.h"
 #include "settings/SettingsStore.h"
 
 #include <windows.h>
@@ -95,10 +96,11 @@ void WatchTarget(int target, int64_t nowMs)
         // The names as the material in use gave them: a new version may name
         // other files, which are watched once it has taken its place.
         if (const Material* material = g_sceneContent.*kSceneMaterials[slot].member) {
-            WatchFile(files, material->vertexShaderPath, nowMs);
-            WatchFile(files, material->pixelShaderPath, nowMs);
-            if (material->namesTexture)
-                WatchFile(files, material->texturePath, nowMs);
+            const MaterialFileFields& file = material->file;
+            WatchFile(files, file.vertexShaderPath.text, nowMs);
+            WatchFile(files, file.pixelShaderPath.text, nowMs);
+            if (file.texturePath.present)
+                WatchFile(files, file.texturePath.text, nowMs);
         }
         break;
     }
@@ -110,7 +112,7 @@ void ReportTexture(const std::string& path)
     // Start-up goes on silently without a texture; a reload keeps the old one
     // instead, and says why the picture has not changed.
     const std::string text = "DirectX failed to load the texture from the file " + path;
-    MessageBoxA(g_graphics.mainWindow, text.c_str(), "No Texture", MB_ICONERROR);
+    ReportProblem("No Texture", text.c_str(), g_graphics.mainWindow);
 }
 
 // The old objects may still be bound from the last frame; unbound, they go
@@ -191,10 +193,11 @@ bool RebuildMaterial(int slot)
     LoadMaterial(fresh, kSceneMaterials[slot].path);
     // A file that failed to run has shown its message and left the record
     // empty; the shader loaders have shown theirs.
-    const bool textureFailed = fresh->namesTexture && !fresh->texture;
-    if (!fresh->pixelShader || !fresh->vertexShader || textureFailed) {
+    const MaterialFileFields& file = fresh->file;
+    const bool textureFailed = file.problem.empty() && file.texturePath.present && !fresh->texture;
+    if (!file.problem.empty() || !fresh->pixelShader || !fresh->vertexShader || textureFailed) {
         if (textureFailed)
-            ReportTexture(fresh->texturePath);
+            ReportTexture(file.texturePath.text);
         fresh->Release();
         RestoreShaderRegisters(device, g_registersBefore);
         return false;

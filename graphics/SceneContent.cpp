@@ -98,7 +98,7 @@ bool LoadSceneContent()
     for (const SceneMaterialFile& material : kSceneMaterials)
         LoadMaterial(content.*material.member, material.path);
 
-    InitializeProjectionAndLights();
+    InitializeProjectionAndLights(ScreenAspectRatio());
     return true;
 }
 

@@ -209,8 +209,12 @@ TEST_F(ContentReloadTest, AMaterialThatNamesANewTextureIsShownAndTheNewFileWatch
 {
     WriteFile(InFolder("data/other.dds"), ReadFileBytes(InFolder("data/stone.dds")));
     folder_.Write("data/stone.mat.lua", StoneMaterial("", "data/other.dds"));
-    const BackBuffer same = FramesFor(kSettleMs);
-    EXPECT_EQ(g_sceneContent.stoneMaterial->texturePath, "data/other.dds");
+    const BackBuffer same = FramesUntil(
+        [](const BackBuffer&) {
+            return g_sceneContent.stoneMaterial->file.texturePath.text == "data/other.dds";
+        },
+        kChangeShownMs);
+    EXPECT_EQ(g_sceneContent.stoneMaterial->file.texturePath.text, "data/other.dds");
     before_ = same;
     // Now a change of the new name shows.
     WriteFile(InFolder("data/other.dds"), ReadFileBytes(InFolder("data/wood.dds")));
@@ -371,11 +375,13 @@ TEST(ContentReloadOff, WithoutTheSettingNoFileIsLookedAtAndAChangeShowsNothing)
             g_realAttributes = attributes.Original();
             g_realCreateFile = createFile.Original();
             folder.Write("data/stone.mat.lua", kRedStone);
-            const ULONGLONG end = GetTickCount64() + 1000;
-            while (GetTickCount64() < end) {
+            // Off: a second in which a watch would long have shown the edit.
+            // On: until it shows.
+            const ULONGLONG end = GetTickCount64() + (reload ? kChangeShownMs : 1000);
+            do {
                 after = frame();
                 Sleep(1);
-            }
+            } while (GetTickCount64() < end && !(reload && DifferingPixels(after, before) > 0));
         }
         ShutDownGraphics();
         if (reload) {
