@@ -172,6 +172,14 @@ TEST_F(ToolCommandTest, BadInputEndsWithOneClearErrorAndNoFile)
         {shaderasm_ + " " + Path("missing.asm") + " -o " + Path("x.shd"),
          "shaderasm: error: cannot open " + Path("missing.asm") + ": No such file or directory\n",
          "x.shd"},
+        // A file that is not what its name says.
+        {meshbuild_ + " obj " + Fixture("cgbi.png") + " " + Path("x.mesh"),
+         "meshbuild: error: " + Fixture("cgbi.png") +
+             " holds binary data, not text; an OBJ file is UTF-8 or ASCII text\n",
+         "x.mesh"},
+        {shaderasm_ + " " + Fixture("cgbi.png") + " -o " + Path("x.shd"),
+         Fixture("cgbi.png") + "(0): error: the file holds binary data, not shader assembly text\n",
+         "x.shd"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.command);
