@@ -365,6 +365,15 @@ TEST_F(ToolCommandTest, AFailedWriteNamesTheFileAndLeavesNoPartOfIt)
     ASSERT_EQ(ReadWholeFile(Path("old.dds"), kept), "");
     EXPECT_EQ(kept, oldDds);
 
+    // A name that leads to a device is written as it is, not replaced: here
+    // /dev/full, on which every write fails as on a full disk.
+    fs::create_symlink("/dev/full", Path("full.mesh"));
+    const ToolRun full = RunTool(meshbuild_ + " cube " + Path("full.mesh"));
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.output, "meshbuild: error: cannot write " + Path("full.mesh") +
+                               ": No space left on device\n");
+    EXPECT_TRUE(fs::is_symlink(Path("full.mesh")));
+
     // Without the limit the same command replaces the older output.
     ASSERT_EQ(RunTool(texbuild_ + " make wood " + Path("old.dds")).exitCode, 0);
     std::vector<uint8_t> bytes;

@@ -116,11 +116,13 @@ refused "meshbuild: error: $user\\Картинки\\мех 1.png holds binary da
 refused "$user\\Картинки\\мех 1.png(0): error: the file holds binary data, not shader assembly text" \
   data/fur.shd 'tools\shaderasm.exe' "$user\\Картинки\\мех 1.png" -o 'data\fur.shd'
 
+# A device is written as it is, not replaced by a rename.
+works 'tools\texbuild.exe' make wood NUL
 # A full disk: a file-size limit makes the kernel refuse the write part-way
 # as a full disk does, for any user (its signal ignored, as Windows sends
-# none). Wine reports this refusal as "Invalid argument"; a disk that is
-# really full comes through as "No space left on device". The older file
-# stays whole.
+# none). Wine reports this refusal as "Invalid argument" (a name that leads
+# to /dev/full cannot stand in for a full disk here: Wine takes it for a
+# disk file). The older file stays whole.
 (
   ulimit -f 64 && trap '' XFSZ && tool 'tools\texbuild.exe' make stone 'data\stone.dds' --seed 5 &&
     echo "$code" >"$work/full.code" && echo "$errors" >"$work/full.err"

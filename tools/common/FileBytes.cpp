@@ -58,9 +58,11 @@ std::string WriteWholeFile(const std::string& path, const void* bytes, size_t si
 {
     // Written under a name of its own beside the file, then renamed over it:
     // a write that fails half-way (a full disk) leaves the old file or none,
-    // never the part, and a program reading the file never sees a part.
-    const std::string temporary = TemporaryNameBeside(path);
-    std::FILE* file = OpenUtf8(temporary, "wb");
+    // never the part, and a program reading the file never sees a part. A
+    // device or a pipe (/dev/null, NUL) is written as it is.
+    const bool inPlace = IsDeviceOrPipe(path);
+    const std::string target = inPlace ? path : TemporaryNameBeside(path);
+    std::FILE* file = OpenUtf8(target, "wb");
     if (!file)
         return "cannot create " + path + ": " + std::strerror(errno);
     errno = 0;
@@ -70,14 +72,17 @@ std::string WriteWholeFile(const std::string& path, const void* bytes, size_t si
     if (written && !closed)
         reason = errno;
     if (!written || !closed) {
-        RemoveUtf8(temporary);
+        if (!inPlace)
+            RemoveUtf8(target);
         return "cannot write " + path + ": " +
                (reason ? std::strerror(reason) : "the write was cut short");
     }
-    const std::string renameError = RenameUtf8(temporary, path);
+    if (inPlace)
+        return std::string();
+    const std::string renameError = RenameUtf8(target, path);
     if (renameError.empty())
         return std::string();
-    RemoveUtf8(temporary);
+    RemoveUtf8(target);
     return "cannot replace " + path + ": " + renameError;
 }
 

@@ -10,6 +10,7 @@
 #include <process.h>
 #include <shellapi.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -78,6 +79,18 @@ std::string RenameUtf8(const std::string& from, const std::string& to)
     return text;
 }
 
+bool IsDeviceOrPipe(const std::string& path)
+{
+    HANDLE file =
+        CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD type = GetFileType(file);
+    CloseHandle(file);
+    return type != FILE_TYPE_DISK;
+}
+
 std::vector<std::string> Utf8Arguments(int, char**)
 {
     // Without a console (output to a file or a pipe) this changes nothing.
@@ -117,6 +130,12 @@ bool RemoveUtf8(const std::string& path)
 std::string RenameUtf8(const std::string& from, const std::string& to)
 {
     return std::rename(from.c_str(), to.c_str()) == 0 ? std::string() : std::strerror(errno);
+}
+
+bool IsDeviceOrPipe(const std::string& path)
+{
+    struct stat facts;
+    return stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode) && !S_ISDIR(facts.st_mode);
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv)

@@ -18,6 +18,11 @@ bool RemoveUtf8(const std::string& path);
 // Returns an empty string, or why it failed.
 std::string RenameUtf8(const std::string& from, const std::string& to);
 
+// Whether `path` names something that is there and is not a plain disk file:
+// a device (/dev/null, NUL, a console) or a pipe. Such a thing is written to
+// as it is, for a rename would put a file in its place.
+bool IsDeviceOrPipe(const std::string& path);
+
 // A name beside `path`, in its folder, that no other running tool uses.
 std::string TemporaryNameBeside(const std::string& path);
 
