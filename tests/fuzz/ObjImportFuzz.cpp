@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ObjOptions options;
-    options.up = size % 2 ? ObjUp::kZ : ObjUp::kY;
+    ImportOptions options;
+    options.up = size % 2 ? UpAxis::kZ : UpAxis::kY;
     options.rotateYDegrees = float(size % 5) * 45.0f;
     options.fitHeight = size % 3 == 0 ? 2.0f : 0.0f;
     BuiltMesh mesh;

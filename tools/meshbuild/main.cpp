@@ -106,7 +106,7 @@ int Obj(const std::vector<std::string>& args)
         args, 2, {{"--color"}, {"--scale"}, {"--offset"}, {"--up"}, {"--rotate-y"}}, {"--fit"});
     if (!options.error.empty())
         return Fail(options.error);
-    ObjOptions obj;
+    ImportOptions obj;
     bool scaled = false;
     for (const auto& [name, value] : options.named) {
         std::string problem;
@@ -115,7 +115,7 @@ int Obj(const std::vector<std::string>& args)
         } else if (name == "--up") {
             if (value != "y" && value != "z")
                 return Fail("--up needs y or z");
-            obj.up = value == "z" ? ObjUp::kZ : ObjUp::kY;
+            obj.up = value == "z" ? UpAxis::kZ : UpAxis::kY;
         } else if (name == "--rotate-y") {
             if (!ParseNumber(value, obj.rotateYDegrees))
                 return Fail("--rotate-y needs a number of degrees");
