@@ -11,6 +11,12 @@
 std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 std::string ReadWholeFile(const std::string& path, std::string& text);
 
+// The same for a file that may be too large to hold: one longer than
+// `mostBytes` is refused, "PATH is longer than the N bytes allowed", by its
+// size before it is read, or, when it has none to ask for, once a read has
+// gone past the limit.
+std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t mostBytes);
+
 // Replaces the file. A write that fails removes what it wrote, so that no
 // partial file passes for a tool's output.
 std::string WriteWholeFile(const std::string& path, const void* bytes, size_t size);
