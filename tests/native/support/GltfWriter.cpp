@@ -120,10 +120,11 @@ bool GltfWriter::Save(const std::string& path, GltfForm form, const std::string&
     }
     if (!bin.empty() && !model.contains("buffers"))
         model["buffers"] = {{{"byteLength", bin.size()}}};
-    if (!bin.empty() && form == GltfForm::kGltfWithDataUri)
+    const bool hasUri = model.contains("buffers") && model["buffers"][0].contains("uri");
+    if (!bin.empty() && !hasUri && form == GltfForm::kGltfWithDataUri)
         model["buffers"][0]["uri"] =
             "data:application/octet-stream;base64," + Base64(bin.data(), bin.size());
-    if (!bin.empty() && form == GltfForm::kGltfWithBin)
+    if (!bin.empty() && !hasUri && form == GltfForm::kGltfWithBin)
         model["buffers"][0]["uri"] = binName;
     std::vector<uint8_t> bytes;
     if (form == GltfForm::kGlb) {

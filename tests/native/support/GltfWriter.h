@@ -38,8 +38,10 @@ public:
     nlohmann::json json;
     std::vector<uint8_t> bin;
 
-    // Writes the model to `path` (plus PATH.bin for kGltfWithBin, named
-    // BIN_NAME in the uri). Returns false when a file cannot be written.
+    // Writes the model to `path` (plus `binName`, next to it, for
+    // kGltfWithBin). Buffer 0 is `bin`, unless the JSON has buffers of its
+    // own, and its uri is set unless it has one. Returns false when a file
+    // cannot be written.
     bool Save(const std::string& path, GltfForm form, const std::string& binName = "") const;
 };
 
