@@ -6,6 +6,7 @@
 #include "tools/meshbuild/GltfFiles.h"
 #include "tools/meshbuild/GltfImport.h"
 #include "tools/meshbuild/MeshOptimize.h"
+#include "tools/meshbuild/ObjImport.h"
 
 #include <gtest/gtest.h>
 #include <meshoptimizer.h>
@@ -345,6 +346,37 @@ TEST_F(GltfImportTest, PointsAndLinesAreSkippedWithAWarningAndTheFitStandsTheMod
         report.warnings,
         std::vector<std::string>{"1 primitive of points or lines, or without positions, skipped"});
     ExpectShape(mesh, {2, {-1, -1, 0}, {1, 1, 0}, 4, {0, 0, -1}}, "fitted");
+}
+
+// The same model exported both ways, with a vertex that no face uses and
+// without normals, lands in the same place with the same bytes, options or
+// not.
+TEST_F(GltfImportTest, AModelAsObjAndAsGltfGivesTheSameMesh)
+{
+    const std::string obj =
+        "v 0 0 0\nv 2 0 0\nv 2 1 0.5\nv 0 1 0\nv 9 9 9\n"
+        "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt 0 0\n"
+        "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
+    GltfWriter gltf;
+    const int p = gltf.AddFloats({0, 0, 0, 2, 0, 0, 2, 1, 0.5f, 0, 1, 0, 9, 9, 9}, "VEC3");
+    // glTF's v is OBJ's 1 - v.
+    const int uv = gltf.AddFloats({0, 1, 1, 1, 1, 0, 0, 0, 0, 1}, "VEC2");
+    gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes", {{"POSITION", p}, {"TEXCOORD_0", uv}}},
+                                         {"indices", gltf.AddIndices(kSquareTriangles)}})}});
+    ImportOptions fitted;
+    fitted.fitHeight = 2;
+    fitted.rotateYDegrees = 33;
+    fitted.up = UpAxis::kZ;
+    for (const ImportOptions& options : {ImportOptions(), fitted}) {
+        BuiltMesh fromObj;
+        ASSERT_EQ(ImportObjText(obj, "model.obj", options, fromObj), "");
+        BuiltMesh fromGltf = Import(gltf, GltfForm::kGlb, options);
+        WeldAndOptimize(fromObj);
+        WeldAndOptimize(fromGltf);
+        EXPECT_EQ(EncodeMeshImage(fromObj.vertices, fromObj.indices),
+                  EncodeMeshImage(fromGltf.vertices, fromGltf.indices))
+            << "fitted: " << options.fitHeight;
+    }
 }
 
 TEST(GltfFiles, AUriMayOnlyNameAFileInTheModelsFolderOrBelow)

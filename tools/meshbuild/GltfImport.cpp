@@ -302,8 +302,17 @@ private:
             if (!known)
                 report_.notes.push_back(note);
         }
-        const uint32_t base = uint32_t(mesh_.vertices.size());
+        // Only the vertices that a triangle uses: the fit measures the
+        // model by them, as the OBJ import's vertices are its corners.
+        constexpr uint32_t kUnused = 0xFFFFFFFF;
+        std::vector<uint32_t> newIndex(vertexCount, kUnused);
+        for (uint32_t index : triangles)
+            newIndex[index] = 0;
+        uint32_t next = uint32_t(mesh_.vertices.size());
         for (size_t v = 0; v < vertexCount; ++v) {
+            if (newIndex[v] == kUnused)
+                continue;
+            newIndex[v] = next++;
             Vec3 normal;
             if (!normals.empty()) {
                 const float* n = &normals[3 * v];
@@ -331,7 +340,7 @@ private:
                                       0});
         }
         for (uint32_t index : triangles)
-            mesh_.indices.push_back(base + index);
+            mesh_.indices.push_back(newIndex[index]);
         return std::string();
     }
 
