@@ -391,20 +391,20 @@ TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
          Path("accessor-past-view.gltf") +
              ": mesh 0 primitive 0: accessor 0 (3 elements, 12 bytes apart, from byte 4) runs past "
              "the end of bufferView 0 (36 bytes)"},
-        // 2^26 elements 252 bytes apart: 16 GiB, far past the view.
+        // 2^24 elements 252 bytes apart: 4 GiB, far past the view.
         {variant("overflowing-count.gltf",
                  [](GltfWriter& g) {
-                     g.json["accessors"][0]["count"] = uint64_t(1) << 26;
+                     g.json["accessors"][0]["count"] = uint64_t(1) << 24;
                      g.json["bufferViews"][0]["byteStride"] = 252;
                  }),
          Path("overflowing-count.gltf") +
-             ": mesh 0 primitive 0: accessor 0 (67108864 elements, 252 bytes apart, from byte 0) "
+             ": mesh 0 primitive 0: accessor 0 (16777216 elements, 252 bytes apart, from byte 0) "
              "runs past the end of bufferView 0 (36 bytes)"},
         {variant("count-beyond-64-bits.gltf",
                  [](GltfWriter& g) { g.json["accessors"][0]["count"] = uint64_t(1) << 62; }),
          Path("count-beyond-64-bits.gltf") +
              ": mesh 0 primitive 0: accessor 0 has 4611686018427387904 elements, more than the "
-             "67108864 that meshbuild converts"},
+             "16777216 that meshbuild converts"},
         {variant("index-past-count.gltf",
                  [](GltfWriter& g) {
                      const std::vector<uint16_t> indices = {0, 1, 3};

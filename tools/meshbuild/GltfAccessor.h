@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-// More elements than this in one accessor are refused: it is beyond what a
-// .mesh is made of (2^26 vertices are a 3 GiB file), and it bounds what an
-// accessor without a bufferView (all zeros) may ask to be made.
-constexpr uint64_t kMostAccessorElements = uint64_t(1) << 26;
+// More elements than this in one accessor are refused, and more vertices or
+// triangles than this in the whole model: 2^24 vertices make an 800 MB
+// .mesh, far beyond what the program draws, and the limit bounds what a
+// small file may ask to be made (an accessor without a bufferView is that
+// many zeros).
+constexpr uint64_t kMostAccessorElements = uint64_t(1) << 24;
 
 // Accessor `index` as floats, `components` of them an element (its type must
 // have that many: 1 for SCALAR, 2 for VEC2, 3 for VEC3, 4 for VEC4; a
