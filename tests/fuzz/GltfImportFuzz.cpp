@@ -2,16 +2,14 @@
 // read and the options varied by the input's length: an import that
 // succeeds must give a mesh that the writer accepts, one that fails must
 // leave no mesh and no notes, and nothing may be read outside the buffers.
+#include "tests/fuzz/ImportOptionsForFuzz.h"
 #include "tools/meshbuild/GltfImport.h"
 
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ImportOptions options;
-    options.up = size % 2 ? UpAxis::kZ : UpAxis::kY;
-    options.rotateYDegrees = float(size % 5) * 45.0f;
-    options.fitHeight = size % 3 == 0 ? 2.0f : 0.0f;
+    const ImportOptions options = ImportOptionsForLength(size);
     BuiltMesh mesh;
     GltfReport report;
     const std::string error =

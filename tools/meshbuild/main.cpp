@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,42 +141,48 @@ std::string ParseImportOptions(const std::vector<std::string>& args, ImportOptio
     return std::string();
 }
 
-int Obj(const std::vector<std::string>& args)
+// An import command: the input and output files, the options, then
+// `import`, which reads the input into the mesh, says what it has to say and
+// returns an error or an empty string; the mesh is then written.
+int ImportCommand(
+    const std::vector<std::string>& args, const char* command,
+    const std::function<std::string(const std::string&, const ImportOptions&, BuiltMesh&)>& import)
 {
     if (args.size() < 2)
-        return Fail("obj needs an input file and an output file");
-    ImportOptions obj;
-    std::string error = ParseImportOptions(args, obj);
+        return Fail(std::string(command) + " needs an input file and an output file");
+    ImportOptions options;
+    std::string error = ParseImportOptions(args, options);
     if (!error.empty())
         return Fail(error);
     BuiltMesh mesh;
-    std::string warning;
-    error = ImportObjFile(args[0], obj, mesh, &warning);
-    if (!error.empty())
-        return Fail(error);
-    if (!warning.empty())
-        ToolWarning(kTool, warning);
-    return Write(args[1], mesh);
+    error = import(args[0], options, mesh);
+    return error.empty() ? Write(args[1], mesh) : Fail(error);
+}
+
+int Obj(const std::vector<std::string>& args)
+{
+    return ImportCommand(args, "obj",
+                         [](const std::string& in, const ImportOptions& options, BuiltMesh& mesh) {
+                             std::string warning;
+                             const std::string error = ImportObjFile(in, options, mesh, &warning);
+                             if (!warning.empty())
+                                 ToolWarning(kTool, warning);
+                             return error;
+                         });
 }
 
 int Gltf(const std::vector<std::string>& args)
 {
-    if (args.size() < 2)
-        return Fail("gltf needs an input file and an output file");
-    ImportOptions gltf;
-    std::string error = ParseImportOptions(args, gltf);
-    if (!error.empty())
-        return Fail(error);
-    BuiltMesh mesh;
-    GltfReport report;
-    error = ImportGltfFile(args[0], gltf, mesh, &report);
-    if (!error.empty())
-        return Fail(error);
-    for (const std::string& warning : report.warnings)
-        ToolWarning(kTool, args[0] + ": " + warning);
-    for (const std::string& note : report.notes)
-        std::printf("%s: %s: %s\n", kTool, args[0].c_str(), note.c_str());
-    return Write(args[1], mesh);
+    return ImportCommand(args, "gltf",
+                         [](const std::string& in, const ImportOptions& options, BuiltMesh& mesh) {
+                             GltfReport report;
+                             const std::string error = ImportGltfFile(in, options, mesh, &report);
+                             for (const std::string& warning : report.warnings)
+                                 ToolWarning(kTool, in + ": " + warning);
+                             for (const std::string& note : report.notes)
+                                 std::printf("%s: %s: %s\n", kTool, in.c_str(), note.c_str());
+                             return error;
+                         });
 }
 
 // WIDTHxHEIGHT, each from 1 to 8192.
