@@ -353,6 +353,11 @@ TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
         ASSERT_EQ(fseeko(file, off_t(5) << 30, SEEK_SET), 0);
         std::fputc(0, file);
         std::fclose(file);
+        file = std::fopen(Path("huge.bin").c_str(), "wb");
+        ASSERT_TRUE(file);
+        ASSERT_EQ(fseeko(file, (off_t(1) << 30) + 3, SEEK_SET), 0);
+        std::fputc(0, file);
+        std::fclose(file);
     }
     const struct {
         std::string input;
@@ -419,6 +424,13 @@ TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
              " requires the extension KHR_draco_mesh_compression, which meshbuild does not handle "
              "(it reads EXT_meshopt_compression and KHR_mesh_quantization)"},
         {Path("huge.glb"), Path("huge.glb") + " is longer than the 1073741824 bytes allowed"},
+        {variant("huge-bin.gltf",
+                 [](GltfWriter& g) {
+                     g.json["buffers"] = {
+                         {{"byteLength", (uint64_t(1) << 30) + 4}, {"uri", "huge.bin"}}};
+                 }),
+         Path("huge-bin.gltf") + ": " + Path("huge.bin") +
+             " takes the model past the 1073741824 bytes that meshbuild reads for one model"},
     };
     std::remove(Path("missing.bin").c_str());
     for (const auto& c : cases) {

@@ -50,9 +50,17 @@ bool ReadFile(std::vector<unsigned char>* out, std::string* err, const std::stri
               void* user)
 {
     ModelFileAccess& access = *static_cast<ModelFileAccess*>(user);
+    const std::string tooLong =
+        path + " is longer than the " + std::to_string(access.bytesLeft) + " bytes allowed";
     std::string error = ReadWholeFile(path, *out, access.bytesLeft);
-    if (error.empty() && !access.Take(out->size(), path))
-        error = access.error;
+    if (error.empty()) {
+        access.Take(out->size(), path);  // within what is left: the read saw to it
+    } else if (error == tooLong) {
+        // Said as the model's limit, which it is, rather than the file's.
+        access.Take(access.bytesLeft + 1, path);
+        error = path + " takes the model past the " + std::to_string(kMostModelBytes) +
+                " bytes that meshbuild reads for one model";
+    }
     if (!error.empty() && access.error.empty())
         access.error = error;
     if (err)
