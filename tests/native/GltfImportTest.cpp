@@ -258,6 +258,59 @@ TEST_F(GltfImportTest, GeometryComesOverWithZAndTheWindingFlippedWhateverItsLayo
                  {{"mesh", g.AddMesh({{"attributes", {{"POSITION", pa}}}, {"indices", ia}})}});
          },
          {2, {0, 0, 0}, {1, 1, 0}, 1, {0, 0, -1}}},
+        // The filters too: a square facing -z, its normals (0, 0, -1) in
+        // octahedral bytes, 4 apart, which read unfiltered would be
+        // (1, 1, 1) and disagree with the winding.
+        {"meshopt with octahedral normals",
+         [](GltfWriter& g) {
+             const float down[16] = {0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0};
+             uint8_t octahedral[16];
+             meshopt_encodeFilterOct(octahedral, 4, 4, 8, down);
+             std::vector<uint8_t> encoded(meshopt_encodeVertexBufferBound(4, 4));
+             encoded.resize(
+                 meshopt_encodeVertexBuffer(encoded.data(), encoded.size(), octahedral, 4, 4));
+             g.json["extensionsRequired"] = {"EXT_meshopt_compression", "KHR_mesh_quantization"};
+             g.json["buffers"] = {
+                 {{"byteLength", 16},
+                  {"extensions", {{"EXT_meshopt_compression", {{"fallback", true}}}}}},
+                 {{"byteLength", encoded.size()},
+                  {"uri", "data:application/octet-stream;base64," +
+                              Base64(encoded.data(), encoded.size())}}};
+             g.json["bufferViews"] = {{{"buffer", 0},
+                                       {"byteLength", 16},
+                                       {"byteStride", 4},
+                                       {"extensions",
+                                        {{"EXT_meshopt_compression",
+                                          {{"buffer", 1},
+                                           {"byteLength", encoded.size()},
+                                           {"byteStride", 4},
+                                           {"count", 4},
+                                           {"mode", "ATTRIBUTES"},
+                                           {"filter", "OCTAHEDRAL"}}}}}}};
+             const int na = g.AddAccessor(0, kByte, "VEC3", 4, 0, true);
+             // The views above are in buffer 0, the fallback; the rest
+             // stand in the JSON's own data.
+             const std::vector<float> p = kSquare;
+             const std::vector<uint16_t> back = {0, 2, 1, 0, 3, 2};
+             const std::vector<uint8_t> bytes = [&] {
+                 std::vector<uint8_t> all(reinterpret_cast<const uint8_t*>(p.data()),
+                                          reinterpret_cast<const uint8_t*>(p.data() + 12));
+                 all.insert(all.end(), reinterpret_cast<const uint8_t*>(back.data()),
+                            reinterpret_cast<const uint8_t*>(back.data() + 6));
+                 return all;
+             }();
+             g.json["buffers"].push_back({{"byteLength", bytes.size()},
+                                          {"uri", "data:application/octet-stream;base64," +
+                                                      Base64(bytes.data(), bytes.size())}});
+             g.json["bufferViews"].push_back({{"buffer", 2}, {"byteLength", 48}});
+             g.json["bufferViews"].push_back(
+                 {{"buffer", 2}, {"byteOffset", 48}, {"byteLength", 12}});
+             const int pa = g.AddAccessor(1, kFloat, "VEC3", 4);
+             const int ia = g.AddAccessor(2, kUnsignedShort, "SCALAR", 6);
+             g.AddNode({{"mesh", g.AddMesh({{"attributes", {{"POSITION", pa}, {"NORMAL", na}}},
+                                            {"indices", ia}})}});
+         },
+         {2, {0, 0, 0}, {1, 1, 0}, 1, {0, 0, 1}}},
     };
     for (const auto& c : cases) {
         GltfWriter gltf;
