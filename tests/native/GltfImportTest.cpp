@@ -348,7 +348,8 @@ TEST_F(GltfImportTest, ColoursUvsNormalsAndTheTextureNoteFollowTheFileAndTheOpti
         {{"pbrMetallicRoughness",
           {{"baseColorFactor", {0, 0.5, 1, 1}}, {"baseColorTexture", {{"index", 0}}}}}}};
     gltf.json["textures"] = {{{"source", 0}}};
-    gltf.json["images"] = {{{"uri", "fur.png"}}};
+    gltf.json["images"] = {{{"uri", "textures/ginger%20fur.png"}}};
+    gltf.json["materials"][0]["name"] = "Fur";
     // Two squares: one with vertex colours, one with the material's factor.
     const int indices = gltf.AddIndices(kSquareTriangles);
     gltf.AddNode(
@@ -376,9 +377,11 @@ TEST_F(GltfImportTest, ColoursUvsNormalsAndTheTextureNoteFollowTheFileAndTheOpti
             EXPECT_EQ(vertex.texcoord[1], 1 - vertex.position[1]);
         }
     }
-    EXPECT_EQ(report.notes, std::vector<std::string>{
-                                "the base colour texture of material 0 is fur.png (make it a .dds "
-                                "with texbuild convert)"});
+    // The picture as a path from where meshbuild runs, to hand to texbuild.
+    EXPECT_EQ(report.notes,
+              std::vector<std::string>{"the base colour texture of material 'Fur' is " +
+                                       folder_.Path("textures/ginger fur.png") +
+                                       " (make it a .dds with texbuild convert)"});
     ImportOptions white;
     white.uniformColor = true;
     for (const MeshFileVertex& v : Import(gltf, GltfForm::kGlb, white).vertices)

@@ -145,6 +145,23 @@ std::string ReadMeshopt(Json& root, GltfExtras& extras, bool& patched)
     return std::string();
 }
 
+// "%20" as a space, as a uri writes it; a stray '%' stays as it is.
+std::string DecodePercents(const std::string& uri)
+{
+    std::string text;
+    for (size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size() &&
+            std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+            text += char(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            text += uri[i];
+        }
+    }
+    return text;
+}
+
 void ReadImages(Json& root, GltfExtras& extras, bool& patched)
 {
     const Json* images = Member(root, "images");
@@ -155,12 +172,11 @@ void ReadImages(Json& root, GltfExtras& extras, bool& patched)
             const Json* uri = Member((*images)[i], "uri");
             const Json* name = Member((*images)[i], "name");
             if (uri && uri->is_string() && uri->get<std::string>().compare(0, 5, "data:") != 0)
-                extras.imageNames.push_back(uri->get<std::string>());
+                extras.images.push_back({DecodePercents(uri->get<std::string>()), true});
             else if (name && name->is_string())
-                extras.imageNames.push_back("the embedded image '" + name->get<std::string>() +
-                                            "'");
+                extras.images.push_back({"the embedded image '" + name->get<std::string>() + "'"});
             else
-                extras.imageNames.push_back("the embedded image " + std::to_string(i));
+                extras.images.push_back({"the embedded image " + std::to_string(i)});
         }
     }
     root.erase("images");

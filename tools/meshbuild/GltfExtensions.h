@@ -29,11 +29,19 @@ struct FallbackBuffer {
     uint64_t byteLength = 0;
 };
 
+// How an image is named for the user: a file (its uri, percent-escapes
+// decoded, relative to the model's folder), or an embedded image by its
+// name or number.
+struct ImageName {
+    std::string text;
+    bool file = false;
+};
+
 struct GltfExtras {
     std::vector<MeshoptView> meshoptViews;
     std::vector<FallbackBuffer> fallbackBuffers;
-    std::vector<std::string> imageNames;  // its uri, else its name, else "image N"
-    std::string json;                     // the text for tinygltf
+    std::vector<ImageName> images;
+    std::string json;  // the text for tinygltf
 };
 
 // Reads the extras of the JSON text. Returns an empty string or what is

@@ -104,8 +104,10 @@ std::vector<uint32_t> Triangles(int mode, const std::vector<uint32_t>& indices)
     return triangles;
 }
 
-// The base colour texture's image, as the file names it, or an empty string.
-std::string BaseColorImage(const tinygltf::Model& model, const GltfExtras& extras, int material)
+// The base colour texture's image, for the user: a file as a path from
+// where meshbuild runs, or an embedded image; empty for none.
+std::string BaseColorImage(const tinygltf::Model& model, const GltfExtras& extras,
+                           const std::string& folder, int material)
 {
     if (material < 0 || size_t(material) >= model.materials.size())
         return std::string();
@@ -114,17 +116,21 @@ std::string BaseColorImage(const tinygltf::Model& model, const GltfExtras& extra
     if (texture < 0 || size_t(texture) >= model.textures.size())
         return std::string();
     const int source = model.textures[size_t(texture)].source;
-    if (source < 0 || size_t(source) >= extras.imageNames.size())
+    if (source < 0 || size_t(source) >= extras.images.size())
         return std::string();
-    return extras.imageNames[size_t(source)];
+    const ImageName& image = extras.images[size_t(source)];
+    if (!image.file || folder.empty())
+        return image.text;
+    return folder + (folder.back() == '/' ? "" : "/") + image.text;
 }
 
 class Converter {
 public:
-    Converter(const tinygltf::Model& model, const GltfExtras& extras, const ImportOptions& options,
-              BuiltMesh& mesh, GltfReport& report)
+    Converter(const tinygltf::Model& model, const GltfExtras& extras, const std::string& folder,
+              const ImportOptions& options, BuiltMesh& mesh, GltfReport& report)
         : model_(model),
           extras_(extras),
+          folder_(folder),
           options_(options),
           mesh_(mesh),
           report_(report),
@@ -291,11 +297,13 @@ private:
             SmoothNormalsOf(positions, placed, triangles, smooth, positionOf);
 
         const Vec3 materialColor = MaterialColor(primitive.material);
-        const std::string image = BaseColorImage(model_, extras_, primitive.material);
+        const std::string image = BaseColorImage(model_, extras_, folder_, primitive.material);
         if (!image.empty()) {
+            const std::string& materialName = model_.materials[size_t(primitive.material)].name;
             const std::string note = "the base colour texture of material " +
-                                     std::to_string(primitive.material) + " is " + image +
-                                     " (make it a .dds with texbuild convert)";
+                                     (materialName.empty() ? std::to_string(primitive.material)
+                                                           : "'" + materialName + "'") +
+                                     " is " + image + " (make it a .dds with texbuild convert)";
             bool known = false;
             for (const std::string& n : report_.notes)
                 known = known || n == note;
@@ -393,6 +401,7 @@ private:
 
     const tinygltf::Model& model_;
     const GltfExtras& extras_;
+    const std::string& folder_;
     const ImportOptions& options_;
     BuiltMesh& mesh_;
     GltfReport& report_;
@@ -508,7 +517,7 @@ std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string
         return name + ": " + (access.error.empty() ? OneLine(error) : access.error);
     problem = DecodeMeshoptViews(extras, model);
     if (problem.empty())
-        problem = Converter(model, extras, options, mesh, said).Run();
+        problem = Converter(model, extras, folder, options, mesh, said).Run();
     if (problem.empty() && mesh.indices.empty())
         problem = "the scene has no triangles";
     if (problem.empty() && !PlaceModel(mesh, options))
