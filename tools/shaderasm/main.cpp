@@ -1,6 +1,7 @@
 // shaderasm: assembles one shader source into a compiled program (.shd).
 #include "tools/common/FileBytes.h"
 #include "tools/common/ToolShell.h"
+#include "tools/common/Utf8Files.h"
 #include "tools/shaderasm/Disassembler.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
@@ -102,14 +103,14 @@ int Assemble(const std::string& input, const std::string& output)
     std::string error = ReadWholeFile(input, source);
     if (!error.empty()) {
         // A stale program must not pass for the output of this source.
-        std::remove(output.c_str());
+        RemoveUtf8(output);
         return ToolError(kTool, error);
     }
     const AssemblyResult result = AssembleShader(source);
     if (!result.errors.empty()) {
         for (const AssemblyError& sourceError : result.errors)
             std::fprintf(stderr, "%s\n", FormatAssemblyError(input, sourceError).c_str());
-        std::remove(output.c_str());
+        RemoveUtf8(output);
         return kToolFailed;
     }
     error = WriteWholeFile(output, result.bytes);
@@ -120,7 +121,7 @@ int Assemble(const std::string& input, const std::string& output)
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = Utf8Arguments(argc, argv);
     if (args.empty() || AsksForHelp(args)) {
         std::fputs(kUsage, args.empty() ? stderr : stdout);
         return args.empty() ? kToolFailed : 0;
