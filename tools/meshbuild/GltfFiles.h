@@ -15,7 +15,7 @@
 #include <string>
 
 // What the model's files may hold together: 1 GiB. Far more than any model
-// the program draws (a million triangles make a 60 MB .mesh), and little
+// the program draws (a million triangles make a .mesh under 40 MB), and little
 // enough that the copies the import makes (tinygltf keeps its own copy of
 // every buffer) fit in memory; tinygltf also takes lengths in 32 bits.
 constexpr uint64_t kMostModelBytes = uint64_t(1) << 30;
