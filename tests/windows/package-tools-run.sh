@@ -5,6 +5,8 @@
 #   1. The commands of README.txt that make the shipped files again make
 #      every one of them, byte for byte.
 #   2. A model from C:\users\José\Modèles\chat 2.obj becomes data\cat.mesh;
+#      a glTF model there whose buffer's uri names données/carré.bin (percent-
+#      escaped) becomes the same mesh as its copy with the buffer inside;
 #      a picture goes from a Cyrillic folder to a Japanese one (through a
 #      path with forward slashes) and a shader source from one to another,
 #      each to the same bytes as the shipped file it was made from.
@@ -88,6 +90,14 @@ done
 echo "README.txt's commands made data\\ again: $(grep -c . <<<"$shipped") commands"
 
 # 2. Names with spaces and letters of several scripts, in and out.
+mkdir -p "$home/Modèles/données"
+cp "$fixtures/square-with-bin.gltf" "$home/Modèles/lampe 3d.gltf"
+cp "$fixtures/square-with-bin.bin" "$home/Modèles/données/carré.bin"
+cp "$fixtures/square-data-uri.gltf" "$home/Modèles/lampe d'un bloc.gltf"
+works 'tools\meshbuild.exe' gltf "$user\\Modèles\\lampe 3d.gltf" "$user\\Modèles\\lampe.mesh"
+works 'tools\meshbuild.exe' gltf "$user\\Modèles\\lampe d'un bloc.gltf" 'data\lampe.mesh'
+same "$home/Modèles/lampe.mesh" data/lampe.mesh
+rm data/lampe.mesh
 works 'tools\texbuild.exe' topng 'data\fur.dds' "$user\\Картинки\\мех 1.png"
 works 'tools\texbuild.exe' convert "C:/users/José/Картинки/мех 1.png" "$user\\テクスチャ\\毛皮.dds"
 same "$home/テクスチャ/毛皮.dds" data/fur.dds
