@@ -1,5 +1,6 @@
 // The shipped shader programs on a real device: created, given their
 // defaults, and drawn, with the pixels read back.
+#include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"
 #include "tests/windows/support/TestDevice.h"
 #include "tests/windows/support/TestWindow.h"
@@ -209,21 +210,6 @@ const SpriteVertex kQuad[] = {
     {{2, -2, 0}, {1, 1}},
 };
 
-struct MeshVertex {
-    float position[3];
-    float normal[3];
-    float texcoord[2];
-    D3DCOLOR color;
-};
-
-const D3DVERTEXELEMENT9 kMeshElements[] = {
-    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-    {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-    {0, 32, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-    D3DDECL_END(),
-};
-
 D3DCOLOR Texel(int red, int green, int blue, int alpha = 255)
 {
     return D3DCOLOR_ARGB(alpha, red, green, blue);
@@ -375,7 +361,7 @@ protected:
         pixelShader_ = PixelShader(pixelProgram_);
         vertexTable_ = Table(vertexProgram_);
         pixelTable_ = Table(pixelProgram_);
-        device_->CreateVertexDeclaration(kMeshElements, &declaration_);
+        device_->CreateVertexDeclaration(kMeshVertexElements, &declaration_);
         // The triangle samples only the top-left texel. Its alpha is 0: the
         // shader must still draw opaque.
         texture_ = Texture(
