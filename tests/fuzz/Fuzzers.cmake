@@ -55,3 +55,7 @@ add_fuzzer(LuaMessage LIBS fuzzed_units SEEDS tests/fuzz/seeds/lua-message)
 add_fuzzer(ObjImport LIBS fuzzed_obj_import SEEDS tests/fixtures:.obj -max_len=4096)
 add_fuzzer(ShaderDisassembly LIBS fuzzed_shaderasm
   SEEDS data:.shd tests/fuzz/seeds/shader-disassembly)
+# Each input is written to a file and run in a fresh state; a script that
+# runs on is stopped by the sandbox's clock within the fuzzer's timeout.
+add_fuzzer(MaterialFile LIBS fuzzed_material_file
+  SEEDS data:.mat.lua tests/fuzz/seeds/material-file -max_len=4096)

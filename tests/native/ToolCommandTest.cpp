@@ -179,6 +179,14 @@ TEST_F(ToolCommandTest, BadInputEndsWithOneClearErrorAndNoFile)
         {shaderasm_ + " " + Path("missing.asm") + " -o " + Path("x.shd"),
          "shaderasm: error: cannot open " + Path("missing.asm") + ": No such file or directory\n",
          "x.shd"},
+        // A file that is not what its name says.
+        {meshbuild_ + " obj " + Fixture("cgbi.png") + " " + Path("x.mesh"),
+         "meshbuild: error: " + Fixture("cgbi.png") +
+             " holds binary data, not text; an OBJ file is UTF-8 or ASCII text\n",
+         "x.mesh"},
+        {shaderasm_ + " " + Fixture("cgbi.png") + " -o " + Path("x.shd"),
+         Fixture("cgbi.png") + "(0): error: the file holds binary data, not shader assembly text\n",
+         "x.shd"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.command);
@@ -322,4 +330,80 @@ TEST_F(ToolCommandTest, ObjOrientationOptionsAreDocumentedCheckedAndAFaceThatCro
         "meshbuild: warning: " + Path("bow-tie.obj") +
             ":5: the face crosses itself or is far from flat, so its triangles may overlap\n");
     EXPECT_TRUE(fs::exists(Path("bow-tie.mesh")));
+}
+
+// Every tool writes its output through a temporary name beside it and a
+// rename, so that neither a missing folder nor a full disk leaves a part of
+// a file behind, and an older output stays whole.
+TEST_F(ToolCommandTest, AFailedWriteNamesTheFileAndLeavesNoPartOfIt)
+{
+    std::string oldDds = "an older output";
+    ASSERT_EQ(WriteWholeFile(Path("old.dds"), oldDds.data(), oldDds.size()), "");
+    const std::string source = std::string(MYGAME_DATA_DIR) + "/../content/shaders";
+    // A file-size limit makes the kernel refuse the write part-way, as a full
+    // disk does, for any user; the signal it sends is ignored, as the tools
+    // expect a failed write, not the end of the process.
+    const std::string fullDisk = "ulimit -f 64 && trap '' XFSZ && ";
+    const struct {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        {meshbuild_ + " cube " + Path("missing/cube.mesh"), "meshbuild: error: cannot create " +
+                                                                Path("missing/cube.mesh") +
+                                                                ": No such file or directory\n"},
+        {shaderasm_ + " " + source + "/MeshVertexShader.asm -o " + Path("missing/x.shd"),
+         "shaderasm: error: cannot create " + Path("missing/x.shd") +
+             ": No such file or directory\n"},
+        {fullDisk + texbuild_ + " make wood " + Path("old.dds"),
+         "texbuild: error: cannot write " + Path("old.dds") + ": File too large\n"},
+        {fullDisk + meshbuild_ + " cat " + Path("cat.mesh"),
+         "meshbuild: error: cannot write " + Path("cat.mesh") + ": File too large\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.command);
+        EXPECT_EQ(run.exitCode, 1) << c.command;
+        EXPECT_EQ(run.output, c.message) << c.command;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder_.path))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"old.dds"}) << c.command;
+    }
+    std::string kept;
+    ASSERT_EQ(ReadWholeFile(Path("old.dds"), kept), "");
+    EXPECT_EQ(kept, oldDds);
+
+    // A name that leads to a device is written as it is, not replaced: here
+    // /dev/full, on which every write fails as on a full disk.
+    fs::create_symlink("/dev/full", Path("full.mesh"));
+    const ToolRun full = RunTool(meshbuild_ + " cube " + Path("full.mesh"));
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.output, "meshbuild: error: cannot write " + Path("full.mesh") +
+                               ": No space left on device\n");
+    EXPECT_TRUE(fs::is_symlink(Path("full.mesh")));
+
+    // Without the limit the same command replaces the older output.
+    ASSERT_EQ(RunTool(texbuild_ + " make wood " + Path("old.dds")).exitCode, 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(ReadWholeFile(Path("old.dds"), bytes), "");
+    EXPECT_EQ(bytes.size(), 349652u);
+}
+
+TEST_F(ToolCommandTest, NamesWithSpacesAndLettersOfAnyScriptWorkAndShowAsGiven)
+{
+    const std::string folder = Path("Modèles déjà vus");
+    fs::create_directories(fs::u8path(folder + "/чашка"));
+    fs::copy_file(Fixture("cube.obj"), fs::u8path(folder + "/chat 2.obj"));
+    const std::string input = "'" + folder + "/chat 2.obj'";
+    const std::string output = folder + "/чашка/猫.mesh";
+    const ToolRun run = RunTool(meshbuild_ + " obj " + input + " '" + output + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    BuiltMesh mesh;
+    ASSERT_EQ(ReadMeshFile(output, mesh), "");
+    EXPECT_EQ(mesh.TriangleCount(), 12u);
+
+    const ToolRun missing =
+        RunTool(meshbuild_ + " obj '" + folder + "/chat 3.obj' '" + output + "'");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.output, "meshbuild: error: cannot open " + folder +
+                                  "/chat 3.obj: No such file or directory\n");
 }

@@ -1,5 +1,7 @@
 #include "tools/common/FileBytes.h"
 
+#include "tools/common/Utf8Files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +13,7 @@ template <typename Bytes>
 std::string ReadInto(const std::string& path, Bytes& bytes)
 {
     bytes.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenUtf8(path, "rb");
     if (!file)
         return "cannot open " + path + ": " + std::strerror(errno);
     // One read of the whole file where it can be sized, then reads of what
@@ -54,15 +56,34 @@ std::string ReadWholeFile(const std::string& path, std::string& text)
 
 std::string WriteWholeFile(const std::string& path, const void* bytes, size_t size)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // Written under a name of its own beside the file, then renamed over it:
+    // a write that fails half-way (a full disk) leaves the old file or none,
+    // never the part, and a program reading the file never sees a part. A
+    // device or a pipe (/dev/null, NUL) is written as it is.
+    const bool inPlace = IsDeviceOrPipe(path);
+    const std::string target = inPlace ? path : TemporaryNameBeside(path);
+    std::FILE* file = OpenUtf8(target, "wb");
     if (!file)
         return "cannot create " + path + ": " + std::strerror(errno);
+    errno = 0;
     const bool written = std::fwrite(bytes, 1, size, file) == size;
+    int reason = errno;
     const bool closed = std::fclose(file) == 0;
-    if (written && closed)
+    if (written && !closed)
+        reason = errno;
+    if (!written || !closed) {
+        if (!inPlace)
+            RemoveUtf8(target);
+        return "cannot write " + path + ": " +
+               (reason ? std::strerror(reason) : "the write was cut short");
+    }
+    if (inPlace)
         return std::string();
-    std::remove(path.c_str());
-    return "cannot write " + path;
+    const std::string renameError = RenameUtf8(target, path);
+    if (renameError.empty())
+        return std::string();
+    RemoveUtf8(target);
+    return "cannot replace " + path + ": " + renameError;
 }
 
 std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -434,6 +434,8 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
     const std::string encoding = Utf16Encoding(fileText);
     if (!encoding.empty())
         return name + " is UTF-16 text (" + encoding + "); an OBJ file must be UTF-8 or ASCII";
+    if (fileText.find('\0') != std::string::npos)
+        return name + " holds binary data, not text; an OBJ file is UTF-8 or ASCII text";
     // tinyobjloader would take a byte-order mark for a word of the first line.
     const bool marked = fileText.compare(0, 3, "\xEF\xBB\xBF") == 0;
     const std::string unmarked = marked ? fileText.substr(3) : std::string();

@@ -1,6 +1,7 @@
 // shaderasm: assembles one shader source into a compiled program (.shd).
 #include "tools/common/FileBytes.h"
 #include "tools/common/ToolShell.h"
+#include "tools/common/Utf8Files.h"
 #include "tools/shaderasm/Disassembler.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
@@ -66,14 +67,14 @@ int Assemble(const std::string& input, const std::string& output)
     std::string error = ReadWholeFile(input, source);
     if (!error.empty()) {
         // A stale program must not pass for the output of this source.
-        std::remove(output.c_str());
+        RemoveUtf8(output);
         return ToolError(kTool, error);
     }
     const AssemblyResult result = AssembleShader(source);
     if (!result.errors.empty()) {
         for (const AssemblyError& sourceError : result.errors)
             std::fprintf(stderr, "%s\n", FormatAssemblyError(input, sourceError).c_str());
-        std::remove(output.c_str());
+        RemoveUtf8(output);
         return kToolFailed;
     }
     error = WriteWholeFile(output, result.bytes);
@@ -177,7 +178,9 @@ int RunOwnForm(std::vector<std::string> args)
 
 int main(int argc, char** argv)
 {
+    // The shell reads the arguments itself (on Windows from the wide command
+    // line); argv[1] only tells its forms, all in ASCII, from the tool's own.
     if (argc < 2 || IsShellForm(argv[1]))
         return RunToolShell(kShell, argc, argv);
-    return RunOwnForm(std::vector<std::string>(argv + 1, argv + argc));
+    return RunOwnForm(Utf8Arguments(argc, argv));
 }
