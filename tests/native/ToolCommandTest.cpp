@@ -46,6 +46,7 @@ TEST_F(ToolCommandTest, HelpDescribesEveryCommandAndNoArgumentsIsAnError)
     } tools[] = {
         {meshbuild_, "meshbuild", {"all", "cube", "plane", "cat", "obj", "gltf", "preview"}},
         {texbuild_, "texbuild", {"all", "make", "convert", "topng"}},
+        {shaderasm_, "shaderasm", {"assemble", "disassemble"}},
     };
     for (const auto& tool : tools) {
         const ToolRun help = RunTool(tool.path + " --help");
@@ -75,16 +76,22 @@ TEST_F(ToolCommandTest, HelpDescribesEveryCommandAndNoArgumentsIsAnError)
     for (const char* option : {"--format F", "dxt1", "dxt5", "CgBI"})
         EXPECT_NE(texHelp.output.find(option), std::string::npos) << option;
 
-    // shaderasm has no commands; --help on either of its forms is its help.
-    const ToolRun asmHelp = RunTool(shaderasm_ + " --help");
-    EXPECT_EQ(asmHelp.exitCode, 0);
-    EXPECT_NE(asmHelp.output.find("exit code is 1, for wrong arguments\ntoo"), std::string::npos);
-    for (const std::string& arguments : {"--disassemble " + Path("x.shd") + " --help",
-                                         Path("x.asm") + " -o " + Path("x.shd") + " -h"}) {
-        const ToolRun run = RunTool(shaderasm_ + " " + arguments);
-        EXPECT_EQ(run.exitCode, 0) << arguments;
-        EXPECT_EQ(run.output, asmHelp.output) << arguments;
+    // shaderasm's own forms name no command; --help in either is that of
+    // the command it stands for.
+    const struct {
+        std::string arguments;
+        std::string command;
+    } asmForms[] = {
+        {"--disassemble " + Path("x.shd") + " --help", "disassemble"},
+        {Path("x.asm") + " -o " + Path("x.shd") + " -h", "assemble"},
+    };
+    for (const auto& form : asmForms) {
+        const ToolRun run = RunTool(shaderasm_ + " " + form.arguments);
+        EXPECT_EQ(run.exitCode, 0) << form.arguments;
+        EXPECT_EQ(run.output, RunTool(shaderasm_ + " " + form.command + " --help").output)
+            << form.arguments;
     }
+    EXPECT_FALSE(fs::exists(Path("x.shd")));
 }
 
 TEST_F(ToolCommandTest, ObjBecomesAWeldedCheckedMeshWithTheOptions)
