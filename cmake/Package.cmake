@@ -69,13 +69,17 @@ mygame_runtime_notice(libstdc++.a GCC-runtime.txt
 mygame_runtime_notice(libmingwex.a mingw-w64-runtime.txt
   "The mingw-w64 C runtime and its POSIX threads library (winpthreads), linked into MyGame.exe and the tools")
 
-# The tools' libraries: stb and tinyobjloader from the headers of their
-# Debian packages, meshoptimizer from its source tarball, whose licence
+# The tools' libraries: stb, tinyobjloader, tinygltf and nlohmann-json from
+# the headers of their Debian packages, meshoptimizer from its source tarball, whose licence
 # comes with it.
 mygame_package_notice(libstb-dev stb.txt
   "stb (stb_image, stb_image_write, stb_dxt), linked into tools/texbuild.exe and tools/meshbuild.exe")
 mygame_package_notice(libtinyobjloader-dev tinyobjloader.txt
   "tinyobjloader, linked into tools/meshbuild.exe")
+mygame_package_notice(libtinygltf-dev tinygltf.txt
+  "tinygltf, linked into tools/meshbuild.exe")
+mygame_package_notice(nlohmann-json3-dev nlohmann-json.txt
+  "nlohmann-json (JSON for Modern C++), linked into tools/meshbuild.exe")
 file(READ ${MESHOPTIMIZER_SOURCE_DIR}/../LICENSE.md meshoptimizer_notice)
 file(WRITE ${package_dir}/licenses/meshoptimizer.txt
      "meshoptimizer 0.18, linked into tools/meshbuild.exe, from the pristine sources of Debian's "

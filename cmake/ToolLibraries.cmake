@@ -1,6 +1,8 @@
-# The libraries of the content tools, as three targets that the tools link on
+# The libraries of the content tools, as four targets that the tools link on
 # both platforms: tools_stb (stb_image, stb_image_write and stb_dxt),
-# tools_tinyobjloader and tools_meshoptimizer.
+# tools_tinyobjloader, tools_meshoptimizer and tools_tinygltf (its headers
+# and nlohmann-json's; its implementation is compiled by meshbuild on both,
+# tools/meshbuild/TinyGltf.cpp, configured as meshbuild needs it).
 #
 # Natively they are Debian's packages. For Windows they are built from
 # sources: the headers are copied out of the same Debian packages into one
@@ -19,6 +21,11 @@ if(NOT WIN32)
   target_link_libraries(tools_tinyobjloader INTERFACE tinyobjloader::tinyobjloader)
   add_library(tools_meshoptimizer INTERFACE)
   target_link_libraries(tools_meshoptimizer INTERFACE meshoptimizer::meshoptimizer)
+  find_path(MYGAME_TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
+  find_path(MYGAME_NLOHMANN_INCLUDE_DIR nlohmann/json.hpp REQUIRED)
+  add_library(tools_tinygltf INTERFACE)
+  target_include_directories(tools_tinygltf SYSTEM INTERFACE
+    ${MYGAME_TINYGLTF_INCLUDE_DIR} ${MYGAME_NLOHMANN_INCLUDE_DIR})
   return()
 endif()
 
@@ -86,3 +93,6 @@ target_include_directories(tools_tinyobjloader SYSTEM PUBLIC ${TOOL_HEADERS_DIR}
 file(GLOB meshoptimizer_sources ${MESHOPTIMIZER_SOURCE_DIR}/*.cpp)
 add_library(tools_meshoptimizer STATIC ${meshoptimizer_sources})
 target_include_directories(tools_meshoptimizer SYSTEM PUBLIC ${TOOL_HEADERS_DIR})
+
+add_library(tools_tinygltf INTERFACE)
+target_include_directories(tools_tinygltf SYSTEM INTERFACE ${TOOL_HEADERS_DIR})

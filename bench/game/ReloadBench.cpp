@@ -27,16 +27,15 @@
 
 namespace {
 
-constexpr float kFrameSeconds = 1.0f / 60.0f;
-
 // Seconds spent in ReloadChangedContent since the last reset.
 double g_watchSeconds = 0.0;
 
-// One idle pass as the frame loop runs it.
+// One idle pass as the frame loop runs it (StepFrames), with the reload's
+// step timed.
 void Pass()
 {
     PumpMessages();
-    UpdateScene(kFrameSeconds);
+    UpdateScene(kFrameStepSeconds);
     const double start = Now();
     ReloadChangedContent();
     g_watchSeconds += Now() - start;
@@ -47,14 +46,6 @@ void Watch(bool on)
 {
     g_settingsStore.reload = on;
     StartWatchingContent();
-}
-
-double SecondsPerPass(int count)
-{
-    const double start = Now();
-    for (int i = 0; i < count; ++i)
-        Pass();
-    return (Now() - start) / count;
 }
 
 std::string ReadAll(const char* path)
@@ -132,9 +123,9 @@ void MeasureWatchCost(int blocks, int framesPerBlock)
     for (int block = 0; block < blocks; ++block) {
         for (const bool watching : {block % 2 == 0, block % 2 != 0}) {
             Watch(watching);
-            SecondsPerPass(5);
+            SecondsPerFrame(Pass, 5);
             g_watchSeconds = 0.0;
-            const double perPass = SecondsPerPass(framesPerBlock);
+            const double perPass = SecondsPerFrame(Pass, framesPerBlock);
             (watching ? on : off).push_back(perPass);
             if (watching)
                 watchShare.push_back(100.0 * g_watchSeconds / (perPass * framesPerBlock));
@@ -213,7 +204,7 @@ int RunReloadBench(int argc, char** argv)
         return 1;
     }
     // Shaders are translated and buffers uploaded on first use.
-    SecondsPerPass(60);
+    SecondsPerFrame(Pass, 60);
     CountCalls(countedFrames);
     MeasureWatchCost(blocks, framesPerBlock);
     MeasureDelay(delays);
@@ -232,7 +223,7 @@ int RunReloadLeakBench(int argc, char** argv)
         return 1;
     }
     Watch(true);
-    SecondsPerPass(20);
+    SecondsPerFrame(Pass, 20);
     const ULONG referencesAfterStartUp = DeviceReferences();
 
     struct Kind {

@@ -9,8 +9,8 @@
 #include "graphics/Mesh.h"
 #include "graphics/ReadFileFacts.h"
 #include "graphics/SceneContent.h"
-#include "scene/SceneState.h"
 #include "settings/SettingsStore.h"
+#include "tests/windows/support/FrameStep.h"
 #include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/SceneTestSupport.h"
@@ -104,10 +104,7 @@ protected:
     // One idle pass as the frame loop runs it, read back.
     BackBuffer Frame()
     {
-        PumpMessages();
-        UpdateScene(0.0f);
-        ReloadChangedContent();
-        RenderFrame();
+        StepFrames();
         return capture_->LastFrame();
     }
     // Frames until `done` holds for the last one or the time is up.
@@ -356,10 +353,7 @@ TEST(ContentReloadOff, WithoutTheSettingNoFileIsLookedAtAndAChangeShowsNothing)
         {
             PresentCapture capture;
             const auto frame = [&capture] {
-                PumpMessages();
-                UpdateScene(0.0f);
-                ReloadChangedContent();
-                RenderFrame();
+                StepFrames();
                 return capture.LastFrame();
             };
             before = frame();

@@ -4,10 +4,9 @@
 // C++ runtime; allocations inside Wine's DLLs (Direct3D, D3DX) are not seen.
 #include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
-#include "graphics/SceneContent.h"
-#include "scene/SceneState.h"
 #include "settings/SettingsStore.h"
 #include "tests/windows/support/AllocationCounter.h"
+#include "tests/windows/support/FrameStep.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"
@@ -68,11 +67,7 @@ void ExpectAThousandFramesAllocateNothing(const char* settings, bool watching)
     EXPECT_EQ(IsWatchingContent(), watching);
 
     AllocationCounter::Start();
-    for (int frame = 0; frame < 1000; ++frame) {
-        UpdateScene(1.0f / 60.0f);
-        ReloadChangedContent();
-        RenderFrame();
-    }
+    StepFrames(1000, Messages::Leave);
     const AllocationCounts counts = AllocationCounter::Stop();
     ShutDownGraphics();
     g_settingsStore = SettingsStore{};

@@ -1,7 +1,7 @@
 # Runs the same commands with the Linux tools and with their Windows build
 # (through Wine) and compares what they write byte for byte: the shipped
 # textures in DXT1 and DXT5, a PNG and Apple's CgBI PNG converted, the OBJ
-# fixtures imported, a preview drawn.
+# and glTF fixtures imported, a preview drawn.
 #   cmake -DEMULATOR=<Wine> -DWINDOWS_TOOLS=<dir> -DLINUX_TOOLS=<dir> -DFIXTURES_DIR=<dir>
 #         -DOUTPUT_DIR=<dir> -P ToolsMatchLinux.cmake
 # Each tools folder holds meshbuild/ and texbuild/ as the build makes them.
@@ -49,6 +49,10 @@ set(commands
   "meshbuild obj @/keyhole-ring.obj keyhole-ring.mesh"
   "meshbuild obj @/pentagon.obj pentagon.mesh"
   "meshbuild obj @/zup-pyramid.obj zup-pyramid.mesh --up z --fit --rotate-y 30"
+  "meshbuild gltf @/square-data-uri.gltf square-data-uri.mesh --fit"
+  "meshbuild gltf @/strip-under-a-matrix.glb strip-under-a-matrix.mesh"
+  "meshbuild gltf @/quantized-sparse-fan.glb quantized-sparse-fan.mesh --rotate-y 30"
+  "meshbuild gltf @/meshopt.glb meshopt.mesh --color 1,0,0"
   "meshbuild cat cat-seed-3.mesh --seed 3"
   "meshbuild plane plane-8.mesh --size 12 --repeats 3 --cells 8"
   "meshbuild preview cat-preview.png --size 96x72 --eye 0,1,-6 --draw cat-seed-3.mesh %/logo.dds 0,0,0")

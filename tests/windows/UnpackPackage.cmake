@@ -34,7 +34,7 @@ endif()
 foreach(part MyGame.exe README.txt tools/meshbuild.exe tools/texbuild.exe tools/shaderasm.exe
              ${shader_sources} licenses/Lua.txt licenses/GCC-runtime.txt
              licenses/mingw-w64-runtime.txt licenses/stb.txt licenses/tinyobjloader.txt
-             licenses/meshoptimizer.txt)
+             licenses/meshoptimizer.txt licenses/tinygltf.txt licenses/nlohmann-json.txt)
   if(NOT EXISTS ${DIR}/${NAME}/${part})
     message(FATAL_ERROR "the package lacks ${part}")
   endif()

@@ -5,6 +5,8 @@
 #   1. The commands of README.txt that make the shipped files again make
 #      every one of them, byte for byte.
 #   2. A model from C:\users\José\Modèles\chat 2.obj becomes data\cat.mesh;
+#      a glTF model there whose buffer's uri names données/carré.bin (percent-
+#      escaped) becomes the same mesh as its copy with the buffer inside;
 #      a picture goes from a Cyrillic folder to a Japanese one (through a
 #      path with forward slashes) and a shader source from one to another,
 #      each to the same bytes as the shipped file it was made from.
@@ -19,8 +21,10 @@
 #   CLOSER   close-game-window.exe;  FIXTURES  tests/fixtures
 #   WORK     a folder for this run;  PREFIX  the Wine prefix, made anew
 set -uo pipefail
-wine64=$1 package=$2 closer=$3 fixtures=$4 work=$5 prefix=$6
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../../scripts/lib.sh"
+wine64=$1 package=$2 program_closer=$3 fixtures=$4 work=$5 prefix=$6
+wine_bin=$(dirname "$wine64") wine_runner=$wine64
 
 fail() { echo "FAIL: $*"; exit 1; }
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run under scripts/test"
@@ -32,19 +36,13 @@ cd "$work/game" || exit 1
 # Wine turns the Unix arguments into the wide command line with the Unix
 # locale: without a UTF-8 one the names below would arrive mangled.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-export WINEPREFIX=$prefix
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver=$(dirname "$wine64")/wineserver
-program=""
 cleanup() {
-  [[ -n $program ]] && kill "$program" 2>/dev/null
-  "$wineserver" -k 2>/dev/null
+  [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
+  stop_all
 }
 trap cleanup EXIT
-"$wine64" wineboot --init >/dev/null 2>&1
-"$wineserver" -w
-"$wineserver" -p || fail "no wineserver for $prefix"
+start_wine "$prefix"
+[[ -n $started_wineserver ]] || fail "no wineserver for $prefix"
 
 user='C:\users\José'
 home="$prefix/drive_c/users/José"
@@ -88,6 +86,14 @@ done
 echo "README.txt's commands made data\\ again: $(grep -c . <<<"$shipped") commands"
 
 # 2. Names with spaces and letters of several scripts, in and out.
+mkdir -p "$home/Modèles/données"
+cp "$fixtures/square-with-bin.gltf" "$home/Modèles/lampe 3d.gltf"
+cp "$fixtures/square-with-bin.bin" "$home/Modèles/données/carré.bin"
+cp "$fixtures/square-data-uri.gltf" "$home/Modèles/lampe d'un bloc.gltf"
+works 'tools\meshbuild.exe' gltf "$user\\Modèles\\lampe 3d.gltf" "$user\\Modèles\\lampe.mesh"
+works 'tools\meshbuild.exe' gltf "$user\\Modèles\\lampe d'un bloc.gltf" 'data\lampe.mesh'
+same "$home/Modèles/lampe.mesh" data/lampe.mesh
+rm data/lampe.mesh
 works 'tools\texbuild.exe' topng 'data\fur.dds' "$user\\Картинки\\мех 1.png"
 works 'tools\texbuild.exe' convert "C:/users/José/Картинки/мех 1.png" "$user\\テクスチャ\\毛皮.dds"
 same "$home/テクスチャ/毛皮.dds" data/fur.dds
@@ -138,23 +144,12 @@ leftovers
 # 4. The program with the model in place of the cat, against the shipped cat.
 . "$here/screenshot-measures.sh"
 show() {  # screenshot-name: starts the program, takes one screenshot, closes it
-  "$wine64" MyGame.exe >"$work/$1.log" 2>&1 &
-  program=$!
-  local window="" _
-  for _ in $(seq 1 150); do
-    window=$(xdotool search --all --onlyvisible --pid "$program" --name '^My Game Window$' 2>/dev/null | head -n1)
-    [[ -n $window ]] && break
-    kill -0 "$program" 2>/dev/null || fail "the program ended before its window showed"
-    sleep 0.2
-  done
-  [[ -n $window ]] || fail "no window \"My Game Window\""
+  launch_program "$work/game" MyGame.exe "$work/$1.log"
+  wait_for_window || fail "$program_problem"
   sleep 2
-  import -window "$window" "$work/$1.png" || fail "no screenshot $1"
-  "$wine64" "$closer" >/dev/null 2>&1 || fail "close-game-window found no window"
-  wait "$program"
-  local exit_code=$?
-  program=""
-  [[ $exit_code == 0 ]] || fail "the program ended with $exit_code"
+  import -window "$program_window" "$work/$1.png" || fail "no screenshot $1"
+  close_program || fail "$program_problem"
+  [[ $program_exit == 0 ]] || fail "the program ended with $program_exit"
 }
 show shipped-cat
 works 'tools\meshbuild.exe' obj "$user\\Modèles\\chat 2.obj" 'data\cat.mesh' --fit

@@ -13,7 +13,9 @@
 #   DATA      the data/ folder to copy;  FIXTURES  tests/fixtures/reload
 #   WORK      a folder for this run
 set -uo pipefail
-runner=$1 exe=$2 closer=$3 data=$4 fixtures=$5 work=$6
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../../scripts/lib.sh"
+wine_runner=$1 exe=$2 program_closer=$3 data=$4 fixtures=$5 work=$6
 
 fail() { echo "FAIL: $*"; exit 1; }
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run under scripts/test"
@@ -24,34 +26,24 @@ fail() { echo "FAIL: $*"; exit 1; }
 # about the program.
 shown_within=5
 
-. "$(dirname "${BASH_SOURCE[0]}")/screenshot-measures.sh"
+. "$here/screenshot-measures.sh"
 
-program=""
-window=""
-cleanup() { [[ -n $program ]] && kill "$program" 2>/dev/null; }
+cleanup() { [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null; }
 trap cleanup EXIT
 
 start() {  # SETTINGS
   rm -rf "$work" && mkdir -p "$work" && cp -r "$data" "$work/data" || fail "cannot prepare $work"
   printf '%s' "$1" >"$work/settings.ini"
-  cd "$work" || exit 1
-  "$runner" "$exe" >"$work/program.log" 2>&1 &
-  program=$!
-  window=""
-  for _ in $(seq 1 150); do
-    window=$(xdotool search --all --onlyvisible --pid "$program" --name '^My Game Window$' 2>/dev/null | head -n1)
-    [[ -n $window ]] && break
-    kill -0 "$program" 2>/dev/null || fail "the program ended before its window showed"
-    sleep 0.2
-  done
-  [[ -n $window ]] || fail "no window \"My Game Window\""
+  launch_program "$work" "$exe" "$work/program.log"
+  wait_for_window || fail "$program_problem"
+  window=$program_window
   sleep 2
 }
 
 # Any other visible, named window of the program is a message box.
 no_message_boxes() {
   local id name
-  for id in $(xdotool search --all --onlyvisible --pid "$program" --name '.+' 2>/dev/null); do
+  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '.+' 2>/dev/null); do
     [[ $id == "$window" ]] && continue
     name=$(xdotool getwindowname "$id" 2>/dev/null)
     [[ -n $name ]] && fail "a window \"$name\" appeared next to the main window"
@@ -84,17 +76,9 @@ ground() {  # IMAGE r|g|b
   convert "$work/$1.png" -gravity south -crop 20%x10%+0+0 +repage -format "%[fx:mean.$2]" info:
 }
 
-close_program() {
-  "$runner" "$closer" >/dev/null 2>&1 || fail "close-game-window found no window"
-  for _ in $(seq 1 150); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -0 "$program" 2>/dev/null && fail "the program did not end within 30 s of WM_CLOSE"
-  wait "$program"
-  local code=$?
-  program=""
-  [[ $code == 0 ]] || fail "exit code $code after WM_CLOSE, expected 0"
+close_and_check() {
+  close_program || fail "$program_problem"
+  [[ $program_exit == 0 ]] || fail "exit code $program_exit after WM_CLOSE, expected 0"
 }
 
 check() {  # awk-condition message
@@ -125,7 +109,7 @@ cp "$fixtures/FlatGreenFragmentShader.shd" "$work/data/MeshFragmentShader.shd"
 changed_shot shader mesh
 check "$(ground shader g) > 0.9 && $(ground shader r) < 0.1" "the ground is not the shader's flat green"
 no_message_boxes
-close_program
+close_and_check
 
 # Without it, the same edit shows nothing.
 start $'width = 640\nheight = 480\n'
@@ -136,6 +120,6 @@ shot off-after
 d=$(difference off-after off-start)
 check "$d < 0.002" "without reload = true the edit changed the picture (difference $d)"
 no_message_boxes
-close_program
+close_and_check
 trap - EXIT
 echo "PASS: screenshots in $work"

@@ -5,13 +5,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 // Reads into any contiguous byte container; `bytes` is emptied first.
 template <typename Bytes>
-std::string ReadInto(const std::string& path, Bytes& bytes)
+std::string ReadInto(const std::string& path, Bytes& bytes,
+                     uint64_t mostBytes = std::numeric_limits<uint64_t>::max())
 {
+    const std::string tooLong =
+        path + " is longer than the " + std::to_string(mostBytes) + " bytes allowed";
     bytes.clear();
     std::FILE* file = OpenUtf8(path, "rb");
     if (!file)
@@ -21,6 +25,10 @@ std::string ReadInto(const std::string& path, Bytes& bytes)
     size_t count = 0;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         const long size = std::ftell(file);
+        if (size > 0 && uint64_t(size) > mostBytes) {
+            std::fclose(file);
+            return tooLong;
+        }
         if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
             bytes.resize(size_t(size));
             count = std::fread(&bytes[0], 1, bytes.size(), file);
@@ -28,7 +36,14 @@ std::string ReadInto(const std::string& path, Bytes& bytes)
             std::fseek(file, 0, SEEK_SET);
         }
     }
+    // The limit holds here too, for a file that has no size to ask for, or
+    // one too large for ftell's long.
     for (;;) {
+        if (count > mostBytes) {
+            std::fclose(file);
+            bytes.clear();
+            return tooLong;
+        }
         if (bytes.size() < count + 65536)
             bytes.resize(count + 65536);
         const size_t read = std::fread(&bytes[count], 1, bytes.size() - count, file);
@@ -47,6 +62,11 @@ std::string ReadInto(const std::string& path, Bytes& bytes)
 std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
     return ReadInto(path, bytes);
+}
+
+std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t mostBytes)
+{
+    return ReadInto(path, bytes, mostBytes);
 }
 
 std::string ReadWholeFile(const std::string& path, std::string& text)

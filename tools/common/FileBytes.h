@@ -12,6 +12,12 @@
 std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 std::string ReadWholeFile(const std::string& path, std::string& text);
 
+// The same for a file that may be too large to hold: one longer than
+// `mostBytes` is refused, "PATH is longer than the N bytes allowed", by its
+// size before it is read, or, when it has none to ask for, once a read has
+// gone past the limit.
+std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t mostBytes);
+
 // Replaces the file, or creates it, in one step: until the whole file is
 // written the old one (or none) is in its place, and a write that fails
 // leaves nothing of itself, so that no partial file passes for a tool's
