@@ -40,19 +40,6 @@ start() {  # SETTINGS
   sleep 2
 }
 
-# Any other visible, named window of the program is a message box.
-no_message_boxes() {
-  local id name
-  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '.+' 2>/dev/null); do
-    [[ $id == "$window" ]] && continue
-    name=$(xdotool getwindowname "$id" 2>/dev/null)
-    [[ -n $name ]] && fail "a window \"$name\" appeared next to the main window"
-  done
-  return 0
-}
-
-shot() { import -window "$window" "$work/$1.png" || fail "no screenshot $1"; }
-
 # Screenshots until one differs from BEFORE; prints the seconds it took.
 changed_shot() {  # NAME BEFORE
   local start now d
