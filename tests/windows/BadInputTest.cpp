@@ -280,10 +280,27 @@ std::vector<Row> MaterialRows()
              {{"No Vertex Shader", "DirectX failed to compiled the vertex shader from the file ",
                true, 1}},
              Outcome::Runs},
+            // Device names, which a reader would open and wait on for ever:
+            // each is refused as a file that cannot be opened.
+            {"WithItsTextureTheDeviceAUX",
+             Replaced(path, "return { " + fields + ", texture = 'AUX' }\n"),
+             {},
+             Outcome::Runs},
+            {"WithItsVertexShaderTheDeviceCOM1",
+             Replaced(path, "return { " + fields + ", vs_path = 'data/com1.shd' }\n"),
+             {{"No Vertex Shader",
+               "DirectX failed to compiled the vertex shader from the file data/com1.shd", true,
+               1}},
+             Outcome::Runs},
+            {"WithItsPixelShaderTheConsole",
+             Replaced(path, "return { " + fields + ", ps_path = 'CONIN$' }\n"),
+             {{"No Fragment Shader",
+               "DirectX failed to compiled the fragment shader from the file CONIN$", true, 1}},
+             Outcome::Runs},
         };
         // Every fault for the first material, a few for the later ones.
-        const std::set<std::string> others = {"Missing", "WithASyntaxError",
-                                              "WithTheColorAFunction"};
+        const std::set<std::string> others = {
+            "Missing", "WithASyntaxError", "WithTheColorAFunction", "WithItsTextureTheDeviceAUX"};
         for (Row row : faults) {
             if (name != "wood" && !others.count(row.name))
                 continue;
