@@ -4,6 +4,7 @@
 // that answers its window's messages, or a start-up that ends by itself; the
 // exit code is 0 either way. A crash, an abort (a Lua panic among them) or a
 // hang fails the row.
+#include "graphics/DdsLayout.h"
 #include "graphics/MeshFormat.h"
 #include "tests/windows/support/ProgramRun.h"
 #include "tests/windows/support/WorkingFolder.h"
@@ -421,6 +422,22 @@ std::vector<Row> TextureRows()
     // before it looks at the file's size, and start-up stalls for minutes.
     rows.push_back(
         {"LogoTextureWithAHugeMipmapCount", Poked("data/logo.dds", 28, -1), {}, Outcome::Runs});
+    // 65536 by 65536 texels of four bytes, 16 GiB that 32 bits wrap to 0, in
+    // a file of 4 KB: D3DX read past it and the program crashed.
+    for (const std::string name : {"logo", "wood"}) {
+        const std::string path = "data/" + name + ".dds";
+        const Damage widened = [path](const WorkingFolder& folder) {
+            std::string bytes = ReadFileBytes(InFolder(folder, path)).substr(0, 128);
+            const uint32_t fields[] = {65536, 65536};  // height, width
+            std::memcpy(&bytes[12], fields, sizeof fields);
+            std::memcpy(&bytes[76], &kDdsA8R8G8B8, sizeof kDdsA8R8G8B8);
+            std::memset(&bytes[28], 0, 4);  // one level
+            Write(InFolder(folder, path), bytes + std::string(4096, '\0'));
+        };
+        std::string title = name;
+        title[0] = static_cast<char>(std::toupper(title[0]));
+        rows.push_back({title + "TextureOf16GiBIn4KB", widened, {}, Outcome::Runs});
+    }
     return rows;
 }
 
