@@ -395,6 +395,34 @@ std::vector<Row> ShaderRows()
                       "for its constant table past its end",
                       true, 3}},
                     Outcome::Runs});
+    // Constant tables that name registers past the model's: the numbers drew
+    // from the wrong part of their texture, the meshes vanished.
+    const struct {
+        const char* name;
+        const char* fixture;
+        const char* program;
+        const char* caption;
+        const char* kind;
+        size_t loads;
+    } pastTheRegisters[] = {
+        {"SpriteFragmentShaderWithARectPastItsRegisters", "sprite-pixel-rect-at-register-0xfff0",
+         "SpriteFragmentShader", "No Fragment Shader", "fragment shader", 1},
+        {"MeshVertexShaderWithAMatrixPastItsRegisters", "mesh-vertex-matrix-at-register-250",
+         "MeshVertexShader", "No Vertex Shader", "vertex shader", 3},
+    };
+    for (const auto& c : pastTheRegisters) {
+        const std::string path = std::string("data/") + c.program + ".shd";
+        const std::string fixture = std::string("tests/fixtures/bad-input/") + c.fixture + ".shd";
+        rows.push_back({c.name,
+                        [path, fixture](const WorkingFolder& folder) {
+                            folder.CopyFromRepository(fixture, path);
+                        },
+                        {{c.caption,
+                          std::string("The ") + c.kind + " file " + path +
+                              " has a constant table whose constant ",
+                          true, c.loads}},
+                        Outcome::Runs});
+    }
     return rows;
 }
 
