@@ -105,7 +105,11 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         runs_.push_back({state, deadline});
-        changed_.notify_one();
+        // A thread that wakes before this deadline looks again then: waking it
+        // now, a thread switch for every honest file, is needed only when it
+        // sleeps for longer.
+        if (deadline < wakeAt_)
+            changed_.notify_one();
     }
 
     // Once this returns, the thread no longer touches the state.
@@ -129,10 +133,6 @@ private:
     {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            if (runs_.empty()) {
-                changed_.wait(lock);
-                continue;
-            }
             Clock::time_point next = Clock::time_point::max();
             const Clock::time_point now = Clock::now();
             for (Run& run : runs_) {
@@ -144,6 +144,7 @@ private:
                 }
                 next = std::min(next, run.deadline);
             }
+            wakeAt_ = next;
             if (next == Clock::time_point::max())
                 changed_.wait(lock);
             else
@@ -154,6 +155,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Run> runs_;
+    Clock::time_point wakeAt_ = Clock::time_point::min();  // until the thread first sleeps
     std::thread thread_;
 };
 
