@@ -120,9 +120,12 @@ void MeasureMargins()
         {"loop", "while true do end", "an endless empty loop"},
         {"comparisons", fourMegabytes + "local t = s .. '' while true do local b = s < t end",
          "comparisons of two 4 MB strings"},
+        // Near the longest string that the memory budget lets a script hold
+        // beside its parts: the slowest single instruction found.
         {"zero_comparisons",
-         "local s = '\\0' for i = 1, 23 do s = s .. s end while true do local b = s <= s end",
-         "comparisons of 8 MB of zero bytes, piece by piece"},
+         "local s = '\\0' for i = 1, 22 do s = s .. s end s = s .. s .. s "
+         "while true do local b = s <= s end",
+         "comparisons of 12 MB of zero bytes, piece by piece"},
         {"concatenations", fourMegabytes + "while true do local t = s .. s end",
          "concatenations of two 4 MB strings"},
         {"constructors", constructor, "constructors of 100000 entries"},
