@@ -4,10 +4,12 @@
 #include "settings/LuaMessage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -162,10 +164,12 @@ private:
 int LoadProtected(lua_State* state)
 {
     const char* path = static_cast<const char*>(lua_touserdata(state, 1));
-    // Refused as Lua refuses a file that it cannot open, before Lua opens it.
+    // Refused before Lua opens it, in the words of Lua's refusal of a
+    // directory; a missing file is left to Lua's own message.
     uint64_t fileBytes = 0;
-    if (!IsDiskFile(path, &fileBytes)) {
-        lua_pushfstring(state, "cannot open %s: not a file on disk", path);
+    const DiskFileKind kind = CheckDiskFile(path, &fileBytes);
+    if (kind == DiskFileKind::Other) {
+        lua_pushfstring(state, "cannot open %s: %s", path, std::strerror(EACCES));
         lua_pushinteger(state, LUA_ERRFILE);
         return 2;
     }

@@ -18,10 +18,11 @@ TEST(DiskFile, TakesOnlyRegularFilesAndNeverOpensADevice)
     folder.Write("empty.shd", "");
     folder.MakeFolder("data");
     folder.Write("data/cat.mesh", "12345678");
-    constexpr int64_t kRefused = -1;
+    constexpr int64_t kRefused = -1;  // DiskFileKind::Other
+    constexpr int64_t kMissing = -2;
     struct Case {
         std::string path;
-        int64_t bytes;  // the file's length, or kRefused
+        int64_t bytes;  // a file's length, or kRefused or kMissing
     } cases[] = {
         {"texture.dds", 4},
         {"empty.shd", 0},
@@ -29,8 +30,9 @@ TEST(DiskFile, TakesOnlyRegularFilesAndNeverOpensADevice)
         {"data\\cat.mesh", 8},
         {folder.Path() + "\\texture.dds", 4},
         {"data", kRefused},
-        {"missing.dds", kRefused},
-        {"", kRefused},
+        {"missing.dds", kMissing},
+        {"", kMissing},
+        {"missing/texture.dds", kMissing},
         // Reserved device names, in any folder and with any extension.
         {"AUX", kRefused},
         {"aux", kRefused},
@@ -55,9 +57,13 @@ TEST(DiskFile, TakesOnlyRegularFilesAndNeverOpensADevice)
     };
     for (const Case& c : cases) {
         uint64_t bytes = 99;
-        const bool diskFile = IsDiskFile(c.path.c_str(), &bytes);
-        EXPECT_EQ(diskFile, c.bytes != kRefused) << c.path;
-        EXPECT_EQ(diskFile ? int64_t(bytes) : kRefused, c.bytes) << c.path;
+        const DiskFileKind kind = CheckDiskFile(c.path.c_str(), &bytes);
+        EXPECT_EQ(IsDiskFile(c.path.c_str()), kind == DiskFileKind::File) << c.path;
+        EXPECT_EQ(kind == DiskFileKind::File      ? int64_t(bytes)
+                  : kind == DiskFileKind::Missing ? kMissing
+                                                  : kRefused,
+                  c.bytes)
+            << c.path;
     }
     EXPECT_FALSE(IsDiskFile(nullptr));
 }
