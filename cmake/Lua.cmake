@@ -5,10 +5,11 @@ if(WIN32)
   set(LUA_SOURCE_DIR ${LUA_FETCH_DIR}/lua5.2-5.2.4/src)
   if(NOT EXISTS ${LUA_SOURCE_DIR}/lua.h)
     message(STATUS "Fetching the Lua 5.2.4 sources into ${LUA_FETCH_DIR}")
-    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-lua ${LUA_FETCH_DIR}
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-source lua5.2
+                            lua5.2_5.2.4.orig.tar.gz ${LUA_FETCH_DIR}
                     RESULT_VARIABLE fetch_result)
     if(NOT fetch_result EQUAL 0)
-      message(FATAL_ERROR "Could not fetch the Lua 5.2.4 sources (scripts/fetch-lua)")
+      message(FATAL_ERROR "Could not fetch the Lua 5.2.4 sources (scripts/fetch-source)")
     endif()
   endif()
   file(GLOB lua_sources ${LUA_SOURCE_DIR}/*.c)

@@ -1,9 +1,13 @@
 # The release package: build/MyGame-<version>-windows-x64.zip (scripts/package),
 # made by CPack from these install rules. It holds the program, the data files
-# that it loads, a README for players and the licences of what is linked into
-# the executable.
+# that it loads, the content tools with the shader sources that data/ is
+# assembled from, a README for players and the licences of what is linked into
+# the executables.
 
 install(TARGETS MyGame RUNTIME DESTINATION .)
+install(TARGETS meshbuild texbuild shaderasm RUNTIME DESTINATION tools)
+file(GLOB shader_sources ${PROJECT_SOURCE_DIR}/content/shaders/*.asm)
+install(FILES ${shader_sources} DESTINATION content/shaders)
 
 # Every file that start-up loads, and nothing else (not data/README.md, which
 # is for the people who make the content).
@@ -32,28 +36,54 @@ string(REGEX REPLACE "\n\\* ?" "\n" lua_notice "${lua_notice}")
 file(WRITE ${package_dir}/licenses/Lua.txt
      "Lua 5.2.4, linked into MyGame.exe.\n\n${lua_notice}")
 
-# The C and C++ runtimes are linked in statically: the notices of the Debian
-# packages that the linked libraries come from, as they ship them.
+# A Debian package's copyright file, as the package ships it, as the notice
+# of what is linked in from it.
+function(mygame_package_notice owner name what)
+  set(copyright /usr/share/doc/${owner}/copyright)
+  if(NOT EXISTS ${copyright})
+    message(FATAL_ERROR "No copyright file of the Debian package ${owner}")
+  endif()
+  file(READ ${copyright} notice)
+  file(WRITE ${package_dir}/licenses/${name}
+       "${what}, from the Debian package ${owner}.\n"
+       "Its copyright file (/usr/share/doc/${owner}/copyright) follows.\n\n${notice}")
+endfunction()
+
+# The C and C++ runtimes are linked in statically, into the program and the
+# tools: the notices of the Debian packages that the linked libraries come
+# from.
 function(mygame_runtime_notice library name what)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
                   OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
   get_filename_component(path "${path}" REALPATH)
   execute_process(COMMAND dpkg-query -S "${path}" OUTPUT_VARIABLE owner RESULT_VARIABLE failed
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
-  string(REGEX REPLACE ":.*" "" owner "${owner}")
-  set(copyright /usr/share/doc/${owner}/copyright)
-  if(failed OR NOT EXISTS ${copyright})
-    message(FATAL_ERROR "No copyright file of the package that holds ${path}")
+  if(failed)
+    message(FATAL_ERROR "No Debian package holds ${path}")
   endif()
-  file(READ ${copyright} notice)
-  file(WRITE ${package_dir}/licenses/${name}
-       "${what}, linked into MyGame.exe, from the Debian package ${owner}.\n"
-       "Its copyright file (/usr/share/doc/${owner}/copyright) follows.\n\n${notice}")
+  string(REGEX REPLACE ":.*" "" owner "${owner}")
+  mygame_package_notice(${owner} ${name} "${what}")
 endfunction()
 mygame_runtime_notice(libstdc++.a GCC-runtime.txt
-  "The GCC runtime libraries (libstdc++, libgcc)")
+  "The GCC runtime libraries (libstdc++, libgcc), linked into MyGame.exe and the tools")
 mygame_runtime_notice(libmingwex.a mingw-w64-runtime.txt
-  "The mingw-w64 C runtime and its POSIX threads library (winpthreads)")
+  "The mingw-w64 C runtime and its POSIX threads library (winpthreads), linked into MyGame.exe and the tools")
+
+# The tools' libraries: stb, tinyobjloader, tinygltf and nlohmann-json from
+# the headers of their Debian packages, meshoptimizer from its source tarball, whose licence
+# comes with it.
+mygame_package_notice(libstb-dev stb.txt
+  "stb (stb_image, stb_image_write, stb_dxt), linked into tools/texbuild.exe and tools/meshbuild.exe")
+mygame_package_notice(libtinyobjloader-dev tinyobjloader.txt
+  "tinyobjloader, linked into tools/meshbuild.exe")
+mygame_package_notice(libtinygltf-dev tinygltf.txt
+  "tinygltf, linked into tools/meshbuild.exe")
+mygame_package_notice(nlohmann-json3-dev nlohmann-json.txt
+  "nlohmann-json (JSON for Modern C++), linked into tools/meshbuild.exe")
+file(READ ${MESHOPTIMIZER_SOURCE_DIR}/../LICENSE.md meshoptimizer_notice)
+file(WRITE ${package_dir}/licenses/meshoptimizer.txt
+     "meshoptimizer 0.18, linked into tools/meshbuild.exe, from the pristine sources of Debian's "
+     "source package meshoptimizer.\n\n${meshoptimizer_notice}")
 install(DIRECTORY ${package_dir}/licenses/ DESTINATION licenses)
 
 set(CPACK_GENERATOR ZIP)

@@ -2,6 +2,7 @@
 
 #include "graphics/SafeRelease.h"
 #include "graphics/SceneContent.h"
+#include "report/ReportProblem.h"
 #include "settings/SettingsStore.h"
 
 GraphicsContext g_graphics;
@@ -107,8 +108,8 @@ bool StartUpGraphics(HWND window)
 {
     g_graphics.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (!g_graphics.direct3D) {
-        MessageBoxA(window, "DirectX failed to create a Direct3D9 interface", "No D3D9 Interface",
-                    MB_ICONERROR);
+        ReportProblem("No D3D9 Interface", "DirectX failed to create a Direct3D9 interface",
+                      window);
         return false;
     }
     if (!CreateGraphicsDevice(window)) {
@@ -159,8 +160,7 @@ bool CreateGraphicsDevice(HWND window)
         &presentParameters, &g_graphics.device);
     if (FAILED(result)) {
         g_graphics.device = nullptr;
-        MessageBoxA(window, "DirectX failed to create a Direct3D9 device", "No D3D9 Device",
-                    MB_ICONERROR);
+        ReportProblem("No D3D9 Device", "DirectX failed to create a Direct3D9 device", window);
         return false;
     }
     g_graphics.presentParameters = presentParameters;
@@ -230,9 +230,10 @@ bool RecoverLostDevice()
     if (state != D3DERR_DEVICELOST && state != D3DERR_DEVICENOTRESET &&
         !g_graphics.deviceErrorShown) {
         g_graphics.deviceErrorShown = true;
-        MessageBoxA(g_graphics.mainWindow,
-                    "DirectX reported an error on the Direct3D9 device; nothing more can be drawn",
-                    "No D3D9 Device", MB_ICONERROR);
+        ReportProblem(
+            "No D3D9 Device",
+            "DirectX reported an error on the Direct3D9 device; nothing more can be drawn",
+            g_graphics.mainWindow);
     }
     WaitWhileLost();
     return false;

@@ -1,6 +1,13 @@
 #pragma once
 // The Direct3D 9 interface and the one device that every graphics part
 // creates and draws through, with the frame bracket around each frame.
+//
+// The one circle among the graphics files goes through here, as the order of
+// the program makes it: start-up loads the scene (LoadSceneContent), a reset
+// gives back and makes again its default-pool objects and shut-down releases
+// it, while the scene's meshes, materials and sprites are made and drawn on
+// this file's device. Everything else points one way: scene/ is handed what
+// it needs from here (the aspect ratio) and includes nothing of graphics/.
 #include <d3d9.h>
 
 struct GraphicsContext {

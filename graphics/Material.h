@@ -1,8 +1,9 @@
 #pragma once
-// A material file (.mat.lua): a Lua chunk that returns a table naming the
-// vertex and pixel programs, the texture, the pixel program's sampler for it
-// and an optional colour. All material files run in one shared Lua state
-// with no library opened.
+// A material: the shaders, constant tables and texture that a material file
+// (graphics/MaterialFile.h) names, made on the device. All material files
+// run in one shared Lua state with no library opened.
+#include "graphics/MaterialFile.h"
+
 #include <d3d9.h>
 #include <d3dx9shader.h>
 
@@ -19,31 +20,28 @@ struct Material {
     IDirect3DTexture9* texture = nullptr;  // in the managed pool: survives a reset
     uint32_t samplerIndex = 0;             // the texture's stage; 0 when no sampler is found
 
-    // Runs the material file at `path` and loads what it names. Returns 0 in
-    // every case. A file that cannot be loaded or run (a precompiled chunk,
-    // or one that runs too long or needs too much memory, among them), that
-    // does not return a table last, or whose "color" is not a sequence shows
-    // one message (caption "No Material") and leaves the record empty. Otherwise a
-    // missing texture is silent and the shader loaders report their own
-    // failures; the record holds what loaded.
+    // Runs the material file at `path` in the material Lua state and builds
+    // what it names (RunMaterialFile, then BuildMaterial). Returns 0 in every
+    // case.
     int Load(const char* path);
     // Releases the shaders, the constant tables and the texture, and deletes
     // the record. While the device exists: the texture holds a reference on it.
     void Release();
-
-    // The text of `key` in the table on top of the stack (a string as it is,
-    // a number in its Lua text form), or null for any other value. The text
-    // of a number is held by nothing once this returns: copy it before the
-    // next Lua operation. Leaves the stack as it was.
-    static const char* ReadStringField(lua_State* state, const char* key);
-    // Fills `color` (which the caller has set to 255 each) from the "color"
-    // sequence of the table on top and returns true; false when "color" is
-    // nil. Entries 1 to 3 by the integer rule, as far as the sequence's length
-    // reaches; later entries are passed over. Raises a Lua error when "color"
-    // is neither nil nor a table, so it runs inside a protected call. Leaves
-    // the stack as it was.
-    static bool ReadColorField(lua_State* state, int32_t color[3]);
 };
 
-// The material Lua state: null until the first Material::Load; never closed.
+// ReadMaterialFile in the material Lua state, which the first call makes.
+// Reports nothing.
+MaterialFileFields RunMaterialFile(const char* path);
+
+// Fills `material`, whose pointers are null, from a file's fields, on the
+// device of g_graphics. A file with a problem shows it in one message
+// (caption "No Material", owned by the main window) and leaves the record
+// empty. Otherwise a missing texture is silent, the shader loaders report
+// their own failures (an absent path reaches them as the empty path), and
+// the record holds what loaded. Also for a material made beside one in use:
+// nothing but the record and the shader registers that the pixel program's
+// constants write at load time is touched.
+void BuildMaterial(const MaterialFileFields& fields, Material& material);
+
+// The material Lua state: null until the first RunMaterialFile; never closed.
 lua_State* MaterialLuaState();

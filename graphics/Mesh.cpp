@@ -3,6 +3,7 @@
 #include "graphics/DiskFile.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
+#include "report/ReportProblem.h"
 
 #include <cassert>
 #include <cstdio>
@@ -20,18 +21,13 @@ const D3DVERTEXELEMENT9 kMeshVertexElements[5] = {
 
 namespace {
 
-void Report(const char* text, const char* caption)
-{
-    MessageBoxA(g_graphics.mainWindow, text, caption, MB_ICONERROR);
-}
-
 // Larger than any mesh a device here draws. Below it, 48 V and 12 T stay
 // below 2^31, so the 36 V and 12 T bytes of the two buffers fit their 32-bit
 // lengths.
 constexpr int64_t kMaxMeshFileBytes = 0x7FFFFFFF;
 
 // The whole file in one block from malloc, or null with the reason.
-// Not ReadWholeFile: the loader's design fixes this fopen_s, seek, tell, fread sequence.
+// Not ReadFileIntoMallocBlock: the loader's design fixes this fopen_s, seek, tell, fread sequence.
 uint8_t* ReadImage(const char* path, size_t& size, std::string& problem)
 {
     FILE* file = nullptr;
@@ -79,7 +75,8 @@ bool BufferUsage(DWORD& usage)
 {
     D3DDEVICE_CREATION_PARAMETERS parameters = {};
     if (FAILED(g_graphics.device->GetCreationParameters(&parameters))) {
-        Report("DirectX failed to get device creation parameters", "No Vertex Buffer");
+        ReportProblem("No Vertex Buffer", "DirectX failed to get device creation parameters",
+                      g_graphics.mainWindow);
         return false;
     }
     usage = D3DUSAGE_WRITEONLY;
@@ -120,7 +117,7 @@ bool Mesh::CreateBuffers()
     if (!fileImage) {
         const std::string text = "The mesh file " + filePath + " " +
                                  (fileProblem.empty() ? "has not been read" : fileProblem);
-        Report(text.c_str(), "No Mesh File");
+        ReportProblem("No Mesh File", text.c_str(), g_graphics.mainWindow);
         return false;
     }
     DWORD usage = 0;
@@ -165,14 +162,17 @@ bool CreateMeshVertexBuffer(DWORD usage, Mesh& mesh)
 
     IDirect3DVertexDeclaration9* declaration = nullptr;
     if (FAILED(device->CreateVertexDeclaration(kMeshVertexElements, &declaration))) {
-        Report("DirectX failed to create a Direct3D9 vertex declaration", "No Vertex Declaration");
+        ReportProblem("No Vertex Declaration",
+                      "DirectX failed to create a Direct3D9 vertex declaration",
+                      g_graphics.mainWindow);
         return false;
     }
     // The context holds one mesh declaration at a time: the newest.
     SafeRelease(g_graphics.meshVertexDeclaration);
     g_graphics.meshVertexDeclaration = declaration;
     if (FAILED(device->SetVertexDeclaration(declaration))) {
-        Report("DirectX failed to set the vertex declaration", "No Vertex Declaration");
+        ReportProblem("No Vertex Declaration", "DirectX failed to set the vertex declaration",
+                      g_graphics.mainWindow);
         return false;
     }
     return FillMeshVertexBuffer(usage, mesh);
@@ -189,12 +189,14 @@ bool FillMeshVertexBuffer(DWORD usage, Mesh& mesh)
     if (FAILED(device->CreateVertexBuffer(length, usage, 0, D3DPOOL_DEFAULT, &mesh.vertexBuffer,
                                           nullptr))) {
         mesh.vertexBuffer = nullptr;
-        Report("DirectX failed to create a vertex buffer", "No Vertex Buffer");
+        ReportProblem("No Vertex Buffer", "DirectX failed to create a vertex buffer",
+                      g_graphics.mainWindow);
         return false;
     }
     void* locked = nullptr;
     if (FAILED(mesh.vertexBuffer->Lock(0, 0, &locked, 0))) {
-        Report("DirectX failed to lock the vertex buffer", "No Vertex Buffer");
+        ReportProblem("No Vertex Buffer", "DirectX failed to lock the vertex buffer",
+                      g_graphics.mainWindow);
         return false;
     }
     // Each vertex is built aside and copied whole: the buffer is only written.
@@ -209,7 +211,8 @@ bool FillMeshVertexBuffer(DWORD usage, Mesh& mesh)
         std::memcpy(out + sizeof(MeshVertex) * i, &vertex, sizeof vertex);
     }
     if (FAILED(mesh.vertexBuffer->Unlock())) {
-        Report("DirectX failed to unlock the vertex buffer", "No Vertex Buffer");
+        ReportProblem("No Vertex Buffer", "DirectX failed to unlock the vertex buffer",
+                      g_graphics.mainWindow);
         return false;
     }
     return true;
@@ -223,18 +226,21 @@ bool CreateMeshIndexBuffer(DWORD usage, Mesh& mesh)
     if (FAILED(g_graphics.device->CreateIndexBuffer(length, usage, D3DFMT_INDEX32, D3DPOOL_DEFAULT,
                                                     &mesh.indexBuffer, nullptr))) {
         mesh.indexBuffer = nullptr;
-        Report("DirectX failed to create an index buffer", "No Index Buffer");
+        ReportProblem("No Index Buffer", "DirectX failed to create an index buffer",
+                      g_graphics.mainWindow);
         return false;
     }
     void* locked = nullptr;
     if (FAILED(mesh.indexBuffer->Lock(0, 0, &locked, 0))) {
-        Report("DirectX failed to lock the index buffer", "No Index Buffer");
+        ReportProblem("No Index Buffer", "DirectX failed to lock the index buffer",
+                      g_graphics.mainWindow);
         return false;
     }
     // The file's triangles are already three 32-bit indices each, in order.
     std::memcpy(locked, mesh.indices, length);
     if (FAILED(mesh.indexBuffer->Unlock())) {
-        Report("DirectX failed to unlock the index buffer", "No Index Buffer");
+        ReportProblem("No Index Buffer", "DirectX failed to unlock the index buffer",
+                      g_graphics.mainWindow);
         return false;
     }
     return true;

@@ -92,7 +92,7 @@ bool LoadSceneContent()
     LoadMaterial(content.stoneMaterial, "data/stone.mat.lua");
     LoadMaterial(content.catMaterial, "data/cat.mat.lua");
 
-    InitializeProjectionAndLights();
+    InitializeProjectionAndLights(ScreenAspectRatio());
     return true;
 }
 

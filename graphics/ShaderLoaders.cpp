@@ -2,8 +2,9 @@
 
 #include "graphics/DiskFile.h"
 #include "graphics/GraphicsContext.h"
-#include "graphics/ReadWholeFile.h"
+#include "graphics/ReadFileIntoMallocBlock.h"
 #include "graphics/ShaderBytecode.h"
+#include "report/ReportProblem.h"
 
 #include <cstdlib>
 #include <memory>
@@ -26,7 +27,7 @@ constexpr ShaderNames kVertexNames = {"vertex shader", "No Vertex Shader", Shade
 
 void Report(const ShaderNames& names, const std::string& text)
 {
-    MessageBoxA(g_graphics.mainWindow, text.c_str(), names.caption, MB_ICONERROR);
+    ReportProblem(names.caption, text.c_str(), g_graphics.mainWindow);
 }
 
 // The file's bytes once they are known to hold a whole program of the
@@ -37,7 +38,7 @@ ByteBlock ReadProgram(const ShaderNames& names, const char* path)
 {
     uint8_t* read = nullptr;
     size_t size = 0;
-    const bool readWhole = IsDiskFile(path) && ReadWholeFile(path, &read, &size);
+    const bool readWhole = IsDiskFile(path) && ReadFileIntoMallocBlock(path, &read, &size);
     ByteBlock bytes(read);  // also what a failed close left behind
     if (!readWhole) {
         Report(names, std::string("DirectX failed to compiled the ") + names.inMessages +

@@ -1,6 +1,5 @@
 #include "scene/SceneState.h"
 
-#include "graphics/GraphicsContext.h"
 #include "scene/CameraStep.h"
 
 #include <windows.h>
@@ -17,10 +16,10 @@ constexpr float kFarPlane = 100.0f;
 
 }  // namespace
 
-void InitializeProjectionAndLights()
+void InitializeProjectionAndLights(float aspectRatio)
 {
-    D3DXMatrixPerspectiveFovLH(&g_sceneState.viewToScreen, kVerticalFieldOfView,
-                               ScreenAspectRatio(), kNearPlane, kFarPlane);
+    D3DXMatrixPerspectiveFovLH(&g_sceneState.viewToScreen, kVerticalFieldOfView, aspectRatio,
+                               kNearPlane, kFarPlane);
     g_sceneState.lightAmbient = D3DXCOLOR(0.2f, 0.2f, 0.2f, 1.0f);
     g_sceneState.lightDirectionColor = D3DXCOLOR(0.8f, 0.8f, 0.8f, 1.0f);
     g_sceneState.lightDirectionDir = D3DXVECTOR3(1.0f, -1.0f, 1.0f);

@@ -17,10 +17,10 @@ struct SceneState {
 
 extern SceneState g_sceneState;
 
-// Sets the projection (60 degrees vertically, the back buffer's aspect ratio
-// from ScreenAspectRatio, near 0.1, far 100) and the lights, once, at the end
-// of the scene load.
-void InitializeProjectionAndLights();
+// Sets the projection (60 degrees vertically, `aspectRatio` as width over
+// height, near 0.1, far 100) and the lights, once, at the end of the scene
+// load, which hands in the back buffer's ratio (ScreenAspectRatio).
+void InitializeProjectionAndLights(float aspectRatio);
 // Moves the eye by the W, A, S and D keys at 3 units per second for
 // `elapsedSeconds` and rebuilds worldToView, every idle pass of the frame loop.
 void UpdateScene(float elapsedSeconds);

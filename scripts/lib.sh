@@ -1,5 +1,6 @@
-# Shared by the scripts: paths, configuring, and a virtual display with one
-# wineserver for the Windows programs.
+# Shared by the scripts and the end-to-end tests: paths, configuring, a
+# virtual display with one wineserver for the Windows programs, and the
+# program launcher.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 wine_bin=/usr/lib/wine
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -23,14 +24,15 @@ start_display() {  # starts Xvfb on a free display and exports DISPLAY
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   xvfb_pid=$!
   local number
-  read -r number <"$fifo"
+  read -r number <"$fifo" || { rm -f "$fifo"; return 1; }
   rm -f "$fifo"
   export DISPLAY=":$number"
 }
 
 start_wine() {  # [PREFIX] (default: the windows build folder's); one server for the whole run
   export WINEPREFIX="${1:-$root/build/windows/wineprefix}"
-  export WINEDEBUG=-all
+  # Quiet unless a channel is asked for (WINEDEBUG=+d3d9 traces the device).
+  export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     "$wine_bin/wine64" wineboot --init >/dev/null 2>&1 || true
@@ -50,4 +52,72 @@ start_wine() {  # [PREFIX] (default: the windows build folder's); one server for
 stop_all() {
   if [[ -n $started_wineserver ]]; then "$wine_bin/wineserver" -k 2>/dev/null || true; fi
   if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+
+# The program launcher: a Windows program started under Wine from a working
+# folder, its window found, closed as the Close box would close it, and its
+# exit code. wine_runner runs a Windows program: wine64 in start_wine's
+# environment, or the build's wine-emulator.sh, which brings its own prefix.
+wine_runner="$wine_bin/wine64"
+program_closer="$root/build/windows/tools/windows/close-game-window.exe"
+program_pid="" program_window="" program_exit="" program_problem=""
+
+run_program() {  # FOLDER EXE: runs EXE in FOLDER in the foreground; its exit code
+  (cd "$1" && exec "$wine_runner" "$2")
+}
+
+launch_program() {  # FOLDER EXE [LOG]: starts EXE in FOLDER in the background; sets program_pid
+  if [[ -n ${3:-} ]]; then
+    (cd "$1" && exec "$wine_runner" "$2") >"$3" 2>&1 &
+  else
+    (cd "$1" && exec "$wine_runner" "$2") &
+  fi
+  program_pid=$!
+}
+
+# Sets program_window to the launched program's visible "My Game Window"
+# within 30 s. False, with program_problem, when the program ends first or
+# the window does not show.
+wait_for_window() {
+  program_window=""
+  for _ in $(seq 1 150); do
+    program_window=$(xdotool search --all --onlyvisible --pid "$program_pid" \
+      --name '^My Game Window$' 2>/dev/null | head -n1 || true)
+    [[ -n $program_window ]] && return 0
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      program_problem="the program ended before its window showed"
+      return 1
+    fi
+    sleep 0.2
+  done
+  program_problem='no window "My Game Window"'
+  return 1
+}
+
+# Waits for the launched program to end, however long it takes; sets
+# program_exit to its exit code as wine64 gives it.
+wait_for_program() {
+  program_exit=0
+  wait "$program_pid" || program_exit=$?
+  program_pid=""
+}
+
+# Posts WM_CLOSE to the program's window (program_closer) and waits up to
+# 30 s for the launched program to end, then as wait_for_program. False, with
+# program_problem, when there is no window to close or the program outlives
+# the wait; the program is then still program_pid.
+close_program() {
+  if ! "$wine_runner" "$program_closer" >/dev/null 2>&1; then
+    program_problem="close-game-window found no window"
+    return 1
+  fi
+  for _ in $(seq 1 150); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  if kill -0 "$program_pid" 2>/dev/null; then
+    program_problem="the program did not end within 30 s of WM_CLOSE"
+    return 1
+  fi
+  wait_for_program
 }

@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include "report/ReportProblem.h"
 #include "settings/IntegerRule.h"
 #include "settings/LuaSandbox.h"
 
@@ -21,7 +22,7 @@ constexpr const char* kSettingsFile = "settings.ini";
 void ReportSettingsError(const std::string& text)
 {
     // No owner, even once the main window exists.
-    MessageBoxA(nullptr, text.c_str(), "No User Settings", MB_ICONERROR);
+    ReportProblem("No User Settings", text.c_str(), nullptr);
 }
 
 uint32_t ReadInteger(lua_State* state, const char* key)

@@ -2,6 +2,7 @@
 
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
+#include "report/ReportProblem.h"
 #include "scene/SceneState.h"
 #include "shell/FrameClock.h"
 
@@ -32,7 +33,7 @@ int GameWindow::Run()
     windowClass.lpszClassName = className;
     windowClass.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
     if (RegisterClassExA(&windowClass) == 0) {
-        MessageBoxA(nullptr, "Register window class Failed!", "Error", MB_ICONERROR);
+        ReportProblem("Error", "Register window class Failed!", nullptr);
         return 0;
     }
 
@@ -41,7 +42,7 @@ int GameWindow::Run()
         WS_EX_OVERLAPPEDWINDOW, className, title, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
         static_cast<int>(width), static_cast<int>(height), nullptr, nullptr, instance, nullptr);
     if (!windowHandle) {
-        MessageBoxA(nullptr, "Failed Created Window !", "Error!", MB_ICONWARNING);
+        ReportProblem("Error!", "Failed Created Window !", nullptr, MB_ICONWARNING);
         return 0;
     }
     ShowWindow(windowHandle, showCommand);

@@ -1,3 +1,4 @@
+#include "report/ReportProblem.h"
 #include "settings/SettingsStore.h"
 #include "shell/GameWindow.h"
 
@@ -16,12 +17,12 @@ bool LoadD3dxRuntime()
 {
     if (LoadLibraryA("d3dx9_43.dll"))
         return true;
-    MessageBoxA(nullptr,
-                "d3dx9_43.dll could not be loaded.\n\n"
-                "The game needs the D3DX 9 library that the DirectX End-User Runtime "
-                "provides. Install the DirectX End-User Runtime from Microsoft, then "
-                "start the game again.",
-                "No D3DX Runtime", MB_ICONERROR);
+    ReportProblem("No D3DX Runtime",
+                  "d3dx9_43.dll could not be loaded.\n\n"
+                  "The game needs the D3DX 9 library that the DirectX End-User Runtime "
+                  "provides. Install the DirectX End-User Runtime from Microsoft, then "
+                  "start the game again.",
+                  nullptr);
     return false;
 }
 

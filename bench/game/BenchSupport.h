@@ -1,7 +1,9 @@
 #pragma once
 // What the program-side benchmarks share: the clock, a window made as the
-// program makes its own, waiting for the device, options. The window, message
-// pumping and the message-box reader are windows_support's (tests/windows/support).
+// program makes its own, waiting for the device, timing frames, options. The
+// window, message pumping, the frame step and the message-box reader are
+// windows_support's (tests/windows/support).
+#include "tests/windows/support/FrameStep.h"
 #include "tests/windows/support/TestWindow.h"
 
 #include <windows.h>
@@ -20,6 +22,20 @@ void CloseProgramWindow(HWND window);
 
 // Blocks until the device has finished the work issued so far.
 void WaitForDevice(IDirect3DDevice9* device);
+
+// The mean seconds of `count` calls of frame(). With a device, the time runs
+// until the device has also finished their work; without, it ends when the
+// last call returns, with the work still queued.
+template <typename Frame>
+double SecondsPerFrame(Frame frame, int count, IDirect3DDevice9* finishing = nullptr)
+{
+    const double start = Now();
+    for (int i = 0; i < count; ++i)
+        frame();
+    if (finishing)
+        WaitForDevice(finishing);
+    return (Now() - start) / count;
+}
 
 // "640x480": the configured back-buffer size.
 std::string SizeLabel();

@@ -7,26 +7,11 @@
 #include "bench/probes/DeviceMethods.h"
 #include "bench/probes/ImportCallCounter.h"
 #include "graphics/GraphicsContext.h"
-#include "graphics/SceneContent.h"
-#include "scene/SceneState.h"
 #include "tests/windows/support/AllocationCounter.h"
 
 #include <cstdio>
 
 namespace {
-
-constexpr float kFrameSeconds = 1.0f / 60.0f;
-
-// Without pumping messages, the calls counted are the program's alone.
-void Frames(int count, bool pump = true)
-{
-    for (int i = 0; i < count; ++i) {
-        if (pump)
-            PumpMessages();
-        UpdateScene(kFrameSeconds);
-        RenderFrame();
-    }
-}
 
 std::string PerFrame(uint64_t calls, int frames)
 {
@@ -53,12 +38,13 @@ int RunDeviceCallBench(int argc, char** argv)
         PrintNote("call bench: the device call counter could not attach");
     } else {
         // From the third frame on, every state the frame sets has been seen.
-        Frames(3);
+        StepFrames(3);
         DeviceCallCounter::ResetCounts();
         for (const char* dll : {"d3dx9_43.dll", "d3d9.dll", "user32.dll", "kernel32.dll"})
             ImportCallCounter::Watch(dll);
         ImportCallCounter::ResetCounts();
-        Frames(countedFrames, false);
+        // Without pumping messages, the calls counted are the program's alone.
+        StepFrames(countedFrames, Messages::Leave);
         ImportCallCounter::Unwatch();
         uint64_t program = 0, throughD3dx = 0, internal = 0, redundant = 0;
         for (int slot = 0; slot < DEVICE_METHOD_COUNT; ++slot) {
@@ -107,9 +93,9 @@ int RunDeviceCallBench(int argc, char** argv)
     if (!AllocationCounter::IsWired()) {
         PrintNote("call bench: malloc is not wrapped in this link; no allocation figure");
     } else {
-        Frames(2);
+        StepFrames(2);
         AllocationCounter::Start();
-        Frames(allocationFrames);
+        StepFrames(allocationFrames);
         const AllocationCounts counts = AllocationCounter::Stop();
         PrintFigure("alloc.frames_" + std::to_string(allocationFrames),
                     static_cast<double>(counts.Total()), "count",

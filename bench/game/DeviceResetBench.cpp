@@ -7,15 +7,11 @@
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
 #include "graphics/GraphicsContext.h"
-#include "graphics/SceneContent.h"
-#include "scene/SceneState.h"
 #include "tests/windows/support/VtableSwap.h"
 
 #include <vector>
 
 namespace {
-
-constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 HRESULT STDMETHODCALLTYPE ReportNotReset(IDirect3DDevice9*)
 {
@@ -24,25 +20,13 @@ HRESULT STDMETHODCALLTYPE ReportNotReset(IDirect3DDevice9*)
 
 void FullFrame()
 {
-    PumpMessages();
-    UpdateScene(kFrameSeconds);
-    RenderFrame();
+    StepFrames();
 }
 
 void ResetFrame()
 {
     g_graphics.deviceLost = true;
-    FullFrame();
-}
-
-template <typename Frame>
-double SecondsPerFrame(IDirect3DDevice9* device, Frame frame, int count)
-{
-    const double start = Now();
-    for (int i = 0; i < count; ++i)
-        frame();
-    WaitForDevice(device);
-    return (Now() - start) / count;
+    StepFrames();
 }
 
 }  // namespace
@@ -59,7 +43,7 @@ int RunDeviceResetBench(int argc, char** argv)
         return 1;
     }
     IDirect3DDevice9* device = g_graphics.device;
-    SecondsPerFrame(device, FullFrame, 60);
+    SecondsPerFrame(FullFrame, 60, device);
 
     std::vector<double> reset, full;
     {
@@ -67,14 +51,14 @@ int RunDeviceResetBench(int argc, char** argv)
         const VtableSwap notReset(device, DeviceVtableLength(),
                                   VtableSlot(&IDirect3DDevice9::TestCooperativeLevel),
                                   reinterpret_cast<void*>(&ReportNotReset));
-        SecondsPerFrame(device, ResetFrame, 3);
+        SecondsPerFrame(ResetFrame, 3, device);
         for (int block = 0; block < blocks; ++block) {
             if (block % 2 == 0) {
-                reset.push_back(SecondsPerFrame(device, ResetFrame, framesPerBlock));
-                full.push_back(SecondsPerFrame(device, FullFrame, framesPerBlock));
+                reset.push_back(SecondsPerFrame(ResetFrame, framesPerBlock, device));
+                full.push_back(SecondsPerFrame(FullFrame, framesPerBlock, device));
             } else {
-                full.push_back(SecondsPerFrame(device, FullFrame, framesPerBlock));
-                reset.push_back(SecondsPerFrame(device, ResetFrame, framesPerBlock));
+                full.push_back(SecondsPerFrame(FullFrame, framesPerBlock, device));
+                reset.push_back(SecondsPerFrame(ResetFrame, framesPerBlock, device));
             }
         }
     }

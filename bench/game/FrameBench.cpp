@@ -6,8 +6,6 @@
 #include "bench/probes/DeviceCallCounter.h"
 #include "bench/probes/DeviceMethods.h"
 #include "graphics/GraphicsContext.h"
-#include "graphics/SceneContent.h"
-#include "scene/SceneState.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,13 +13,9 @@
 
 namespace {
 
-constexpr float kFrameSeconds = 1.0f / 60.0f;
-
 void FullFrame()
 {
-    PumpMessages();
-    UpdateScene(kFrameSeconds);
-    RenderFrame();
+    StepFrames();
 }
 
 void EmptyFrame()
@@ -31,13 +25,9 @@ void EmptyFrame()
     EndFrame();
 }
 
-template <typename Frame>
-double SecondsPerFrame(Frame frame, int count)
+void OwnCodeFrame()
 {
-    const double start = Now();
-    for (int i = 0; i < count; ++i)
-        frame();
-    return (Now() - start) / count;
+    StepFrames(1, Messages::Leave);
 }
 
 // The frame bracket's work and the draws: with these stubbed, what is left
@@ -137,19 +127,9 @@ int RunFrameBench(int argc, char** argv)
             UseStubs(Stubs::None);
             present.push_back(SecondsPerPresent(device, framesPerBlock));
             UseStubs(Stubs::WorkAndState);
-            ownCode.push_back(SecondsPerFrame(
-                [] {
-                    UpdateScene(kFrameSeconds);
-                    RenderFrame();
-                },
-                loopsPerRepeat));
+            ownCode.push_back(SecondsPerFrame(OwnCodeFrame, loopsPerRepeat));
             UseStubs(Stubs::Work);
-            ownCodeAndState.push_back(SecondsPerFrame(
-                [] {
-                    UpdateScene(kFrameSeconds);
-                    RenderFrame();
-                },
-                loopsPerRepeat));
+            ownCodeAndState.push_back(SecondsPerFrame(OwnCodeFrame, loopsPerRepeat));
         }
         UseStubs(Stubs::None);
         DeviceCallCounter::Detach();

@@ -10,8 +10,6 @@
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
 #include "graphics/GraphicsContext.h"
-#include "graphics/SceneContent.h"
-#include "scene/SceneState.h"
 
 #include <psapi.h>
 #include <winternl.h>
@@ -129,15 +127,6 @@ MemorySample SampleProcess()
     return sample;
 }
 
-void Frames(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        PumpMessages();
-        UpdateScene(1.0f / 60.0f);
-        RenderFrame();
-    }
-}
-
 // Growth as the median of the last quarter of the samples less that of the
 // first quarter, so that a count that only goes up and down (Wine keeps a
 // cache of file descriptors) does not read as growth; and the whole range.
@@ -181,13 +170,13 @@ int RunMemoryBench(int argc, char** argv)
     }
 
     const MemorySample afterStartUp = SampleProcess();
-    Frames(warmUpFrames);
+    StepFrames(warmUpFrames);
     std::vector<MemorySample> trace;
     trace.reserve(static_cast<size_t>(samples) + 2);
     trace.push_back(SampleProcess());
     const int framesPerSample = std::max(1, (frames - warmUpFrames) / samples);
     for (int frame = warmUpFrames; frame < frames; frame += framesPerSample) {
-        Frames(std::min(framesPerSample, frames - frame));
+        StepFrames(std::min(framesPerSample, frames - frame));
         trace.push_back(SampleProcess());
     }
 

@@ -5,8 +5,6 @@
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
 #include "graphics/GraphicsContext.h"
-#include "graphics/SceneContent.h"
-#include "scene/SceneState.h"
 #include "settings/SettingsStore.h"
 #include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/TestDevice.h"
@@ -215,8 +213,7 @@ int RunStartUpSample(int argc, char** argv)
         CloseProgramWindow(window);
         return 1;
     }
-    UpdateScene(1.0f / 60.0f);
-    RenderFrame();
+    StepFrames(1, Messages::Leave);
     WaitForDevice(g_graphics.device);
     const double end = Now();
 

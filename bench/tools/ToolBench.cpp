@@ -2,8 +2,8 @@
 // write of the same bytes, interleaved, and on a smaller one to see how its
 // cost grows.
 //
-//   tool_bench --work DIR [--repeats N] [--mesh-command CMD] [--texture-command CMD]
-//              [--compressed-texture-command CMD]
+//   tool_bench --work DIR [--repeats N] [--mesh-command CMD] [--gltf-command CMD]
+//              [--texture-command CMD] [--compressed-texture-command CMD]
 //
 // A command is a shell command line in which {in} and {out} stand for the
 // input and output files; a tool without a command is left out.
@@ -121,7 +121,8 @@ int main(int argc, char** argv)
     if (!work) {
         std::fprintf(stderr,
                      "usage: tool_bench --work DIR [--repeats N] [--mesh-command CMD] "
-                     "[--texture-command CMD] [--compressed-texture-command CMD]\n");
+                     "[--gltf-command CMD] [--texture-command CMD] "
+                     "[--compressed-texture-command CMD]\n");
         return 2;
     }
     const char* repeatText = Option(argc, argv, "--repeats");
@@ -148,6 +149,22 @@ int main(int argc, char** argv)
                           meshCommand, obj, folder, i == 0 ? repeats : std::max(3, repeats / 2));
             perTriangle[i] = seconds / sizes[i];
             std::remove(obj.c_str());
+            // The same million triangles as a .glb, against the OBJ.
+            const char* gltfCommand = Option(argc, argv, "--gltf-command");
+            if (gltfCommand && i == 1 && seconds > 0.0) {
+                const std::string glb = folder + "/grid-1M.glb";
+                if (!WriteGridGlb(glb, sizes[i])) {
+                    PrintNote("tool bench: cannot write " + glb);
+                    continue;
+                }
+                const double gltfSeconds = BenchTool(
+                    "meshbuild_gltf_1M", "meshbuild gltf on a 1M-triangle .glb / plain copy",
+                    gltfCommand, glb, folder, std::max(3, repeats / 2));
+                if (gltfSeconds > 0.0)
+                    PrintFigure("tools.meshbuild.gltf_over_obj_1M", gltfSeconds / seconds, "x",
+                                "meshbuild time per triangle, the 1M .glb / the same OBJ");
+                std::remove(glb.c_str());
+            }
         }
         if (perTriangle[0] > 0.0 && perTriangle[1] > 0.0)
             PrintFigure("tools.meshbuild.per_triangle_1M_over_100k",

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 bool WriteGridObj(const std::string& path, int triangles)
@@ -42,6 +43,87 @@ bool WriteGridObj(const std::string& path, int triangles)
         std::fprintf(file, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, c, c, c);
     }
     return std::fclose(file) == 0;
+}
+
+bool WriteGridGlb(const std::string& path, int triangles)
+{
+    const int quads = triangles / 2;
+    const int columns = static_cast<int>(std::sqrt(static_cast<double>(quads)));
+    const int rows = (quads + columns - 1) / columns;
+    const int stride = columns + 1;
+    const size_t vertexCount = static_cast<size_t>(rows + 1) * stride;
+    // The OBJ's numbers, rounded as it prints them.
+    const auto rounded = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.5f", value);
+        return std::strtof(text, nullptr);
+    };
+    std::vector<float> positions, normals, texcoords;
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= columns; ++x) {
+            positions.insert(positions.end(), {rounded(x * 0.01), rounded(0.05 * std::sin(x * 0.1)),
+                                               rounded(y * 0.01)});
+            const double slope = 0.5 * std::cos(x * 0.1);
+            const double length = std::sqrt(1.0 + slope * slope);
+            normals.insert(normals.end(), {rounded(-slope / length), rounded(1.0 / length), 0.0f});
+            // OBJ's v grows upwards, glTF's downwards.
+            texcoords.insert(texcoords.end(), {rounded(static_cast<double>(x) / columns),
+                                               1.0f - rounded(static_cast<double>(y) / rows)});
+        }
+    std::vector<uint32_t> indices;
+    for (int quad = 0; quad < quads; ++quad) {
+        const uint32_t a = static_cast<uint32_t>((quad / columns) * stride + quad % columns);
+        const uint32_t b = a + 1, c = a + static_cast<uint32_t>(stride), d = c + 1;
+        indices.insert(indices.end(), {a, b, d, a, d, c});
+    }
+    std::vector<uint8_t> bin;
+    const auto append = [&bin](const void* bytes, size_t size) {
+        const uint8_t* begin = static_cast<const uint8_t*>(bytes);
+        bin.insert(bin.end(), begin, begin + size);
+    };
+    append(positions.data(), positions.size() * 4);
+    append(normals.data(), normals.size() * 4);
+    append(texcoords.data(), texcoords.size() * 4);
+    append(indices.data(), indices.size() * 4);
+    const size_t p = positions.size() * 4, n = normals.size() * 4, t = texcoords.size() * 4;
+    char json[2048];
+    std::snprintf(
+        json, sizeof json,
+        "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+        "\"nodes\":[{\"mesh\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":"
+        "{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2},\"indices\":3}]}],"
+        "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":%zu,\"type\":\"VEC3\"},"
+        "{\"bufferView\":1,\"componentType\":5126,\"count\":%zu,\"type\":\"VEC3\"},"
+        "{\"bufferView\":2,\"componentType\":5126,\"count\":%zu,\"type\":\"VEC2\"},"
+        "{\"bufferView\":3,\"componentType\":5125,\"count\":%zu,\"type\":\"SCALAR\"}],"
+        "\"bufferViews\":[{\"buffer\":0,\"byteLength\":%zu},"
+        "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu},"
+        "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu},"
+        "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu}],"
+        "\"buffers\":[{\"byteLength\":%zu}]}",
+        vertexCount, vertexCount, vertexCount, indices.size(), p, p, n, p + n, t, p + n + t,
+        indices.size() * 4, bin.size());
+    std::string text = json;
+    text.append((4 - text.size() % 4) % 4, ' ');
+    std::vector<uint8_t> glb;
+    const auto word = [&glb](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            glb.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    word(0x46546C67);  // "glTF"
+    word(2);
+    word(static_cast<uint32_t>(12 + 8 + text.size() + 8 + bin.size()));
+    word(static_cast<uint32_t>(text.size()));
+    word(0x4E4F534A);  // "JSON"
+    glb.insert(glb.end(), text.begin(), text.end());
+    word(static_cast<uint32_t>(bin.size()));
+    word(0x004E4942);  // "BIN"
+    glb.insert(glb.end(), bin.begin(), bin.end());
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(glb.data(), 1, glb.size(), file) == glb.size();
+    return std::fclose(file) == 0 && written;
 }
 
 bool WriteTestPng(const std::string& path, int size)

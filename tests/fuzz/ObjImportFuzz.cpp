@@ -2,16 +2,14 @@
 // input's length: an import that succeeds must give a mesh that the writer
 // accepts (indices in range, whole triangles, finite numbers), one that
 // fails must leave no mesh, and every face, however tangled, must end.
+#include "tests/fuzz/ImportOptionsForFuzz.h"
 #include "tools/meshbuild/ObjImport.h"
 
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ObjOptions options;
-    options.up = size % 2 ? ObjUp::kZ : ObjUp::kY;
-    options.rotateYDegrees = float(size % 5) * 45.0f;
-    options.fitHeight = size % 3 == 0 ? 2.0f : 0.0f;
+    const ImportOptions options = ImportOptionsForLength(size);
     BuiltMesh mesh;
     std::string warning;
     const std::string error = ImportObjText(std::string(reinterpret_cast<const char*>(data), size),

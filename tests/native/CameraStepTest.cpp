@@ -1,10 +1,11 @@
 #include "scene/CameraStep.h"
 
+#include "tests/native/support/FloatBits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -30,13 +31,6 @@ bool FakeKeyHeld(int virtualKey)
     default:
         return false;
     }
-}
-
-uint32_t Bits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 }  // namespace

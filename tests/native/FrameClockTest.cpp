@@ -1,19 +1,8 @@
 #include "shell/FrameClock.h"
 
+#include "tests/native/support/FloatBits.h"
+
 #include <gtest/gtest.h>
-
-#include <cstring>
-
-namespace {
-
-uint32_t Bits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-}  // namespace
 
 TEST(FrameClock, SecondsPerCountIsTheSinglePrecisionReciprocal)
 {

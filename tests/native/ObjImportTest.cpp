@@ -14,7 +14,7 @@ std::string Fixture(const std::string& name)
     return std::string(MYGAME_FIXTURES_DIR) + "/" + name;
 }
 
-BuiltMesh Import(const std::string& fixture, const ObjOptions& options = ObjOptions())
+BuiltMesh Import(const std::string& fixture, const ImportOptions& options = ImportOptions())
 {
     BuiltMesh mesh;
     const std::string error = ImportObjFile(Fixture(fixture), options, mesh);
@@ -55,7 +55,7 @@ Vec3 Top(const BuiltMesh& mesh)
 BuiltMesh ImportText(const std::string& text)
 {
     BuiltMesh mesh;
-    EXPECT_EQ(ImportObjText(text, "t.obj", ObjOptions(), mesh), "") << text;
+    EXPECT_EQ(ImportObjText(text, "t.obj", ImportOptions(), mesh), "") << text;
     return mesh;
 }
 
@@ -155,12 +155,12 @@ TEST(ObjImport, AFaceThatCrossesItselfIsStillSplitWithAWarningThatNamesItsLine)
     const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
     BuiltMesh mesh;
     std::string warning = "left over";
-    ASSERT_EQ(ImportObjText(square + "f 1 2 3 4\n", "t.obj", ObjOptions(), mesh, &warning), "");
+    ASSERT_EQ(ImportObjText(square + "f 1 2 3 4\n", "t.obj", ImportOptions(), mesh, &warning), "");
     EXPECT_EQ(warning, "");
     ASSERT_EQ(
         ImportObjText(square + "v 4 0 0\nv 0 1 0\nv 1 2 0\nf 1 2 3 4\n\nf 1 5 6 7\nf -7 -3 -2 -1\n"
                                "f 5 6 7 1\n",
-                      "t.obj", ObjOptions(), mesh, &warning),
+                      "t.obj", ImportOptions(), mesh, &warning),
         "");
     EXPECT_EQ(warning,
               "t.obj:10: the face crosses itself or is far from flat, so its triangles may "
@@ -180,25 +180,25 @@ TEST(ObjImport, UpTurnAndFitStandTheModelUpFacingOutwards)
     EXPECT_LT(catHeight, 2.2f);
     const struct {
         const char* name;
-        ObjUp up;
+        UpAxis up;
         float degrees;
         bool fit;
         Vec3 offset;
         Vec3 top;  // where the tip ends
         float height;
     } cases[] = {
-        {"Z-up", ObjUp::kZ, 0, false, {}, {0, 150, -25}, 150},
-        {"Z-up, turned 90 degrees", ObjUp::kZ, 90, false, {}, {-25, 150, 0}, 150},
-        {"Z-up, turned -90 degrees", ObjUp::kZ, -90, false, {}, {25, 150, 0}, 150},
+        {"Z-up", UpAxis::kZ, 0, false, {}, {0, 150, -25}, 150},
+        {"Z-up, turned 90 degrees", UpAxis::kZ, 90, false, {}, {-25, 150, 0}, 150},
+        {"Z-up, turned -90 degrees", UpAxis::kZ, -90, false, {}, {25, 150, 0}, 150},
         {"Z-up, fitted",
-         ObjUp::kZ,
+         UpAxis::kZ,
          0,
          true,
          {},
          {0, catHeight - 1, -25 * catHeight / 150},
          catHeight},
         {"Z-up, turned, fitted and moved",
-         ObjUp::kZ,
+         UpAxis::kZ,
          180,
          true,
          {3, 1, -2},
@@ -206,7 +206,7 @@ TEST(ObjImport, UpTurnAndFitStandTheModelUpFacingOutwards)
          catHeight},
     };
     for (const auto& c : cases) {
-        ObjOptions options;
+        ImportOptions options;
         options.up = c.up;
         options.rotateYDegrees = c.degrees;
         options.fitHeight = c.fit ? catHeight : 0;
@@ -229,7 +229,7 @@ TEST(ObjImport, UpTurnAndFitStandTheModelUpFacingOutwards)
         }
     }
 
-    ObjOptions fit;
+    ImportOptions fit;
     fit.fitHeight = catHeight;
     BuiltMesh mesh;
     EXPECT_EQ(ImportObjText("v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 2 3\n", "t.obj", fit, mesh),
@@ -262,14 +262,14 @@ TEST(ObjImport, UnicodeOtherThanUtf8IsNamedAndAUtf8MarkIsSkipped)
     };
     for (const auto& c : cases) {
         BuiltMesh mesh;
-        EXPECT_EQ(ImportObjText(c.bytes, "t.obj", ObjOptions(), mesh), c.error) << c.bytes;
+        EXPECT_EQ(ImportObjText(c.bytes, "t.obj", ImportOptions(), mesh), c.error) << c.bytes;
         EXPECT_EQ(mesh.TriangleCount(), c.error.empty() ? 1u : 0u);
     }
 }
 
 TEST(ObjImport, ScaleOffsetAndColorOptions)
 {
-    ObjOptions options;
+    ImportOptions options;
     options.scale = 2;
     options.offset = {1, 2, 3};
     options.uniformColor = true;
@@ -287,7 +287,7 @@ TEST(ObjImport, ScaleOffsetAndColorOptions)
 
     BuiltMesh colored;
     ASSERT_EQ(ImportObjText("v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nf 1 2 3\n", "rgb.obj",
-                            ObjOptions(), colored),
+                            ImportOptions(), colored),
               "");
     for (const MeshFileVertex& v : colored.vertices)
         EXPECT_EQ(v.color[0] + v.color[1] + v.color[2], 1.0f) << "the file's own colours";
@@ -297,7 +297,7 @@ TEST(ObjImport, MalformedFilesAreRefusedWithTheFileAndTheLine)
 {
     BuiltMesh mesh;
     const std::string path = Fixture("malformed.obj");
-    EXPECT_EQ(ImportObjFile(path, ObjOptions(), mesh), path + ":3: 'zz' is not a number");
+    EXPECT_EQ(ImportObjFile(path, ImportOptions(), mesh), path + ":3: 'zz' is not a number");
     EXPECT_TRUE(mesh.vertices.empty());
 
     const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
@@ -336,10 +336,10 @@ TEST(ObjImport, MalformedFilesAreRefusedWithTheFileAndTheLine)
          "t.obj: the mesh has a value that is not a finite number in vertex 0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ImportObjText(c.text, "t.obj", ObjOptions(), mesh), c.error) << c.text;
+        EXPECT_EQ(ImportObjText(c.text, "t.obj", ImportOptions(), mesh), c.error) << c.text;
         EXPECT_TRUE(mesh.vertices.empty());
     }
-    ObjOptions flat;
+    ImportOptions flat;
     flat.scale = 0;
     EXPECT_EQ(ImportObjText(triangle + "f 1 2 3\n", "t.obj", flat, mesh),
               "the scale must be positive");
@@ -349,6 +349,6 @@ TEST(ObjImport, AMissingFileIsNamed)
 {
     BuiltMesh mesh;
     const std::string path = Fixture("missing.obj");
-    EXPECT_EQ(ImportObjFile(path, ObjOptions(), mesh),
+    EXPECT_EQ(ImportObjFile(path, ImportOptions(), mesh),
               "cannot open " + path + ": No such file or directory");
 }

@@ -3,7 +3,8 @@
 # commands that their "shipped" commands print (from tools/meshbuild/
 # ShippedMeshes.cpp and tools/texbuild/ShippedTextures.cpp).
 #   cmake -DMESHBUILD=<tool> -DTEXBUILD=<tool> -DDATA_DIR=<dir> -DOUTPUT_DIR=<dir>
-#         -P RebuildContent.cmake
+#         [-DEMULATOR=<program that runs the tools>] -P RebuildContent.cmake
+# With EMULATOR (the Windows build's Wine), the tools are run through it.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(variable MESHBUILD TEXBUILD DATA_DIR OUTPUT_DIR)
@@ -25,10 +26,13 @@ function(run)
   endif()
 endfunction()
 
-run(${MESHBUILD} all ${all})
-run(${TEXBUILD} all ${all})
+set(meshbuild ${EMULATOR} ${MESHBUILD})
+set(texbuild ${EMULATOR} ${TEXBUILD})
+run(${meshbuild} all ${all})
+run(${texbuild} all ${all})
 # Each printed line is one command, its output a file name in ${one}.
-foreach(tool ${MESHBUILD} ${TEXBUILD})
+foreach(name meshbuild texbuild)
+  set(tool ${${name}})
   execute_process(COMMAND ${tool} shipped OUTPUT_VARIABLE commands RESULT_VARIABLE result)
   if(NOT result EQUAL 0 OR commands STREQUAL "")
     set(failures "${failures}\n'${tool} shipped' failed")

@@ -462,10 +462,14 @@ TEST_F(ShaderAssemblerTool, WritesWhatTheAssemblerMakes)
 {
     const std::string source = "ps_3_0\n//! float4 g_c c0 = 1, 2, 3, 4\nmov oC0, c0\n";
     Write("good.asm", source);
-    const ToolRun run = Shaderasm(Path("good.asm") + " -o " + Path("good.shd"));
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "");
-    EXPECT_EQ(Read("good.shd"), AssembleShader(source).bytes);
+    // The tool's own form, and the same as the shell's command.
+    for (const char* command : {"", "assemble "}) {
+        fs::remove(Path("good.shd"));
+        const ToolRun run = Shaderasm(command + Path("good.asm") + " -o " + Path("good.shd"));
+        EXPECT_EQ(run.exitCode, 0) << command << run.output;
+        EXPECT_EQ(run.output, "") << command;
+        EXPECT_EQ(Read("good.shd"), AssembleShader(source).bytes) << command;
+    }
 }
 
 TEST_F(ShaderAssemblerTool, SourceErrorsAreReportedAndWriteNothing)
@@ -520,6 +524,7 @@ TEST_F(ShaderAssemblerTool, DisassemblesToStandardOutputOrReportsWhyNot)
     std::string text;
     ASSERT_EQ(DisassembleShader(bytes.data(), bytes.size(), text), "");
     EXPECT_EQ(run.output, text);
+    EXPECT_EQ(Shaderasm("disassemble " + Path("good.shd")).output, text);
 
     Write("short.shd", "abc");
     const ToolRun bad = Shaderasm("--disassemble " + Path("short.shd"));
@@ -536,7 +541,7 @@ TEST_F(ShaderAssemblerTool, HelpAndUsage)
 {
     const ToolRun help = Shaderasm("--help");
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.output.rfind("usage: shaderasm input.asm -o output.shd\n", 0), 0u);
+    EXPECT_NE(help.output.find("\n  shaderasm input.asm -o output.shd\n"), std::string::npos);
     EXPECT_NE(help.output.find("//! float4x4 g_transform c0"), std::string::npos);
     EXPECT_NE(help.output.find("shaderasm --disassemble input.shd"), std::string::npos);
 

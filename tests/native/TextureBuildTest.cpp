@@ -63,11 +63,7 @@ TEST(Dds, HeaderDescribesA8R8G8B8WithTheWholeMipChain)
     top.Texel(0, 0)[3] = 4;
     const std::vector<uint8_t> file = EncodeDds(BuildMipChain(top));
     ASSERT_EQ(file.size(), 128u + 4 * (8 * 4 + 4 * 2 + 2 * 1 + 1 * 1));
-    const struct {
-        size_t offset;
-        uint32_t value;
-        const char* field;
-    } fields[] = {
+    const std::vector<HeaderWord> header = {
         {0, 0x20534444, "magic \"DDS \""},
         {4, 124, "header size"},
         {8, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x20000,
@@ -88,8 +84,7 @@ TEST(Dds, HeaderDescribesA8R8G8B8WithTheWholeMipChain)
         {108, 0x1000 | 0x400000 | 0x8, "TEXTURE|MIPMAP|COMPLEX"},
         {112, 0, "caps 2"},
     };
-    for (const auto& f : fields)
-        EXPECT_EQ(Word(file, f.offset), f.value) << f.field;
+    ExpectHeaderWords(file, header);
     // Texels are the words 0xAARRGGBB: blue, green, red, alpha in memory.
     EXPECT_EQ(file[128], 3);
     EXPECT_EQ(file[129], 2);

@@ -43,11 +43,7 @@ TEST(DxtFile, HeaderNamesTheFourCcAndTheLinearSizeAndSmallMipsTakeWholeBlocks)
         ASSERT_EQ(CheckEncodable(top, f.format), "");
         const std::vector<uint8_t> file = EncodeDds(chain, f.format);
         ASSERT_EQ(file.size(), 128 + f.blockBytes * (2 + 1 + 1 + 1));
-        const struct {
-            size_t offset;
-            uint32_t value;
-            const char* field;
-        } fields[] = {
+        const std::vector<HeaderWord> header = {
             {0, 0x20534444, "magic \"DDS \""},
             {4, 124, "header size"},
             {8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000,
@@ -65,8 +61,7 @@ TEST(DxtFile, HeaderNamesTheFourCcAndTheLinearSizeAndSmallMipsTakeWholeBlocks)
             {108, 0x1000 | 0x400000 | 0x8, "TEXTURE|MIPMAP|COMPLEX"},
             {112, 0, "caps 2"},
         };
-        for (const auto& field : fields)
-            EXPECT_EQ(Word(file, field.offset), field.value) << field.field;
+        ExpectHeaderWords(file, header);
 
         std::vector<Image> levels;
         DdsFormat read = DdsFormat::kA8R8G8B8;

@@ -1,5 +1,6 @@
 // The content tools run as a user runs them: exit codes, messages, and the
 // files that their commands write.
+#include "tests/native/support/GltfWriter.h"
 #include "tests/native/support/ScratchFolder.h"
 #include "tests/native/support/ToolRun.h"
 #include "tools/common/FileBytes.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include <sys/wait.h>
 
@@ -42,8 +44,9 @@ TEST_F(ToolCommandTest, HelpDescribesEveryCommandAndNoArgumentsIsAnError)
         std::string name;
         std::vector<std::string> commands;
     } tools[] = {
-        {meshbuild_, "meshbuild", {"all", "cube", "plane", "cat", "obj", "preview"}},
+        {meshbuild_, "meshbuild", {"all", "cube", "plane", "cat", "obj", "gltf", "preview"}},
         {texbuild_, "texbuild", {"all", "make", "convert", "topng"}},
+        {shaderasm_, "shaderasm", {"assemble", "disassemble"}},
     };
     for (const auto& tool : tools) {
         const ToolRun help = RunTool(tool.path + " --help");
@@ -73,16 +76,22 @@ TEST_F(ToolCommandTest, HelpDescribesEveryCommandAndNoArgumentsIsAnError)
     for (const char* option : {"--format F", "dxt1", "dxt5", "CgBI"})
         EXPECT_NE(texHelp.output.find(option), std::string::npos) << option;
 
-    // shaderasm has no commands; --help on either of its forms is its help.
-    const ToolRun asmHelp = RunTool(shaderasm_ + " --help");
-    EXPECT_EQ(asmHelp.exitCode, 0);
-    EXPECT_NE(asmHelp.output.find("exit code is 1, for wrong arguments\ntoo"), std::string::npos);
-    for (const std::string& arguments : {"--disassemble " + Path("x.shd") + " --help",
-                                         Path("x.asm") + " -o " + Path("x.shd") + " -h"}) {
-        const ToolRun run = RunTool(shaderasm_ + " " + arguments);
-        EXPECT_EQ(run.exitCode, 0) << arguments;
-        EXPECT_EQ(run.output, asmHelp.output) << arguments;
+    // shaderasm's own forms name no command; --help in either is that of
+    // the command it stands for.
+    const struct {
+        std::string arguments;
+        std::string command;
+    } asmForms[] = {
+        {"--disassemble " + Path("x.shd") + " --help", "disassemble"},
+        {Path("x.asm") + " -o " + Path("x.shd") + " -h", "assemble"},
+    };
+    for (const auto& form : asmForms) {
+        const ToolRun run = RunTool(shaderasm_ + " " + form.arguments);
+        EXPECT_EQ(run.exitCode, 0) << form.arguments;
+        EXPECT_EQ(run.output, RunTool(shaderasm_ + " " + form.command + " --help").output)
+            << form.arguments;
     }
+    EXPECT_FALSE(fs::exists(Path("x.shd")));
 }
 
 TEST_F(ToolCommandTest, ObjBecomesAWeldedCheckedMeshWithTheOptions)
@@ -171,6 +180,14 @@ TEST_F(ToolCommandTest, BadInputEndsWithOneClearErrorAndNoFile)
          "shaderasm: error: no output file: -o output.shd (see --help)\n", "x.shd"},
         {shaderasm_ + " " + Path("missing.asm") + " -o " + Path("x.shd"),
          "shaderasm: error: cannot open " + Path("missing.asm") + ": No such file or directory\n",
+         "x.shd"},
+        // A file that is not what its name says.
+        {meshbuild_ + " obj " + Fixture("cgbi.png") + " " + Path("x.mesh"),
+         "meshbuild: error: " + Fixture("cgbi.png") +
+             " holds binary data, not text; an OBJ file is UTF-8 or ASCII text\n",
+         "x.mesh"},
+        {shaderasm_ + " " + Fixture("cgbi.png") + " -o " + Path("x.shd"),
+         Fixture("cgbi.png") + "(0): error: the file holds binary data, not shader assembly text\n",
          "x.shd"},
     };
     for (const auto& c : cases) {
@@ -315,4 +332,210 @@ TEST_F(ToolCommandTest, ObjOrientationOptionsAreDocumentedCheckedAndAFaceThatCro
         "meshbuild: warning: " + Path("bow-tie.obj") +
             ":5: the face crosses itself or is far from flat, so its triangles may overlap\n");
     EXPECT_TRUE(fs::exists(Path("bow-tie.mesh")));
+}
+
+// Each damaged model is one error line that names the file and the
+// problem, exit code 1 and no mesh written.
+TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
+{
+    // A triangle, as a .glb and as a .gltf with a .bin.
+    GltfWriter gltf;
+    const int p = gltf.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+    gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes", {{"POSITION", p}}}})}});
+    ASSERT_TRUE(gltf.Save(Path("good.glb"), GltfForm::kGlb));
+    std::vector<uint8_t> glb;
+    ASSERT_EQ(ReadWholeFile(Path("good.glb"), glb), "");
+    const auto save = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        EXPECT_EQ(WriteWholeFile(Path(name), bytes), "");
+        return Path(name);
+    };
+    const auto variant = [&](const std::string& name,
+                             const std::function<void(GltfWriter&)>& change,
+                             GltfForm form = GltfForm::kGltfWithDataUri) {
+        GltfWriter copy = gltf;
+        change(copy);
+        EXPECT_TRUE(copy.Save(Path(name), form, "missing.bin"));
+        return Path(name);
+    };
+    std::vector<uint8_t> longChunk = glb;
+    longChunk[12] = 0xFF;  // the JSON chunk's length
+    std::vector<uint8_t> huge;
+    {
+        // Several gigabytes, without writing them: a sparse file.
+        std::FILE* file = std::fopen(Path("huge.glb").c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fwrite(glb.data(), 1, glb.size(), file);
+        ASSERT_EQ(fseeko(file, off_t(5) << 30, SEEK_SET), 0);
+        std::fputc(0, file);
+        std::fclose(file);
+        file = std::fopen(Path("huge.bin").c_str(), "wb");
+        ASSERT_TRUE(file);
+        ASSERT_EQ(fseeko(file, (off_t(1) << 30) + 3, SEEK_SET), 0);
+        std::fputc(0, file);
+        std::fclose(file);
+    }
+    const struct {
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {save("cut.glb", std::vector<uint8_t>(glb.begin(), glb.begin() + 30)),
+         Path("cut.glb") + " is cut short: its header gives " + std::to_string(glb.size()) +
+             " bytes, the file has 30"},
+        {save("long-chunk.glb", longChunk), Path("long-chunk.glb") + " has a chunk 0 of " +
+                                                std::to_string(longChunk[12] | longChunk[13] << 8) +
+                                                " bytes, past the end of the file (" +
+                                                std::to_string(glb.size() - 20) + " left)"},
+        {variant(
+             "missing-bin.gltf", [](GltfWriter&) {}, GltfForm::kGltfWithBin),
+         ""},  // filled in below: the .bin was written; it is removed
+        {variant("not-base64.gltf",
+                 [](GltfWriter& g) {
+                     g.json["buffers"] = {
+                         {{"byteLength", 36},
+                          {"uri", "data:application/octet-stream;base64,AAAA*AAA"}}};
+                 }),
+         Path("not-base64.gltf") + " has a buffer 0 whose data URI is not base64: it has '*' at 4"},
+        {variant("escapes.gltf",
+                 [](GltfWriter& g) {
+                     g.json["buffers"] = {{{"byteLength", 36}, {"uri", "../secret.bin"}}};
+                 }),
+         Path("escapes.gltf") +
+             ": the uri '../secret.bin' climbs out of the model's folder with '..'"},
+        {variant("view-past-buffer.gltf",
+                 [](GltfWriter& g) { g.json["bufferViews"][0]["byteLength"] = 40; }),
+         Path("view-past-buffer.gltf") +
+             ": mesh 0 primitive 0: bufferView 0 (40 bytes at 0) runs past the end of buffer 0 (36 "
+             "bytes)"},
+        {variant("accessor-past-view.gltf",
+                 [](GltfWriter& g) { g.json["accessors"][0]["byteOffset"] = 4; }),
+         Path("accessor-past-view.gltf") +
+             ": mesh 0 primitive 0: accessor 0 (3 elements, 12 bytes apart, from byte 4) runs past "
+             "the end of bufferView 0 (36 bytes)"},
+        // 2^24 elements 252 bytes apart: 4 GiB, far past the view.
+        {variant("overflowing-count.gltf",
+                 [](GltfWriter& g) {
+                     g.json["accessors"][0]["count"] = uint64_t(1) << 24;
+                     g.json["bufferViews"][0]["byteStride"] = 252;
+                 }),
+         Path("overflowing-count.gltf") +
+             ": mesh 0 primitive 0: accessor 0 (16777216 elements, 252 bytes apart, from byte 0) "
+             "runs past the end of bufferView 0 (36 bytes)"},
+        {variant("count-beyond-64-bits.gltf",
+                 [](GltfWriter& g) { g.json["accessors"][0]["count"] = uint64_t(1) << 62; }),
+         Path("count-beyond-64-bits.gltf") +
+             ": mesh 0 primitive 0: accessor 0 has 4611686018427387904 elements, more than the "
+             "16777216 that meshbuild converts"},
+        {variant("index-past-count.gltf",
+                 [](GltfWriter& g) {
+                     const std::vector<uint16_t> indices = {0, 1, 3};
+                     g.json["meshes"][0]["primitives"][0]["indices"] = g.AddIndices(indices);
+                 }),
+         Path("index-past-count.gltf") +
+             ": mesh 0 primitive 0: index 3 (at 2) is at or past the vertex count, 3"},
+        {variant(
+             "draco.gltf",
+             [](GltfWriter& g) { g.json["extensionsRequired"] = {"KHR_draco_mesh_compression"}; }),
+         Path("draco.gltf") +
+             " requires the extension KHR_draco_mesh_compression, which meshbuild does not handle "
+             "(it reads EXT_meshopt_compression and KHR_mesh_quantization)"},
+        {Path("huge.glb"), Path("huge.glb") + " is longer than the 1073741824 bytes allowed"},
+        {variant("huge-bin.gltf",
+                 [](GltfWriter& g) {
+                     g.json["buffers"] = {
+                         {{"byteLength", (uint64_t(1) << 30) + 4}, {"uri", "huge.bin"}}};
+                 }),
+         Path("huge-bin.gltf") + ": " + Path("huge.bin") +
+             " takes the model past the 1073741824 bytes that meshbuild reads for one model"},
+    };
+    std::remove(Path("missing.bin").c_str());
+    for (const auto& c : cases) {
+        const std::string message = c.message.empty()
+                                        ? Path("missing-bin.gltf") + ": cannot open " +
+                                              Path("missing.bin") + ": No such file or directory"
+                                        : c.message;
+        const ToolRun run = RunTool(meshbuild_ + " gltf " + c.input + " " + Path("x.mesh"));
+        EXPECT_EQ(run.exitCode, 1) << c.input;
+        EXPECT_EQ(run.output, "meshbuild: error: " + message + "\n") << c.input;
+        EXPECT_FALSE(fs::exists(Path("x.mesh"))) << c.input;
+    }
+    const ToolRun good = RunTool(meshbuild_ + " gltf " + Path("good.glb") + " " + Path("x.mesh") +
+                                 " --fit --rotate-y 90");
+    EXPECT_EQ(good.exitCode, 0) << good.output;
+    EXPECT_TRUE(fs::exists(Path("x.mesh")));
+}
+
+// Every tool writes its output through a temporary name beside it and a
+// rename, so that neither a missing folder nor a full disk leaves a part of
+// a file behind, and an older output stays whole.
+TEST_F(ToolCommandTest, AFailedWriteNamesTheFileAndLeavesNoPartOfIt)
+{
+    std::string oldDds = "an older output";
+    ASSERT_EQ(WriteWholeFile(Path("old.dds"), oldDds.data(), oldDds.size()), "");
+    const std::string source = std::string(MYGAME_DATA_DIR) + "/../content/shaders";
+    // A file-size limit makes the kernel refuse the write part-way, as a full
+    // disk does, for any user; the signal it sends is ignored, as the tools
+    // expect a failed write, not the end of the process.
+    const std::string fullDisk = "ulimit -f 64 && trap '' XFSZ && ";
+    const struct {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        {meshbuild_ + " cube " + Path("missing/cube.mesh"), "meshbuild: error: cannot create " +
+                                                                Path("missing/cube.mesh") +
+                                                                ": No such file or directory\n"},
+        {shaderasm_ + " " + source + "/MeshVertexShader.asm -o " + Path("missing/x.shd"),
+         "shaderasm: error: cannot create " + Path("missing/x.shd") +
+             ": No such file or directory\n"},
+        {fullDisk + texbuild_ + " make wood " + Path("old.dds"),
+         "texbuild: error: cannot write " + Path("old.dds") + ": File too large\n"},
+        {fullDisk + meshbuild_ + " cat " + Path("cat.mesh"),
+         "meshbuild: error: cannot write " + Path("cat.mesh") + ": File too large\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.command);
+        EXPECT_EQ(run.exitCode, 1) << c.command;
+        EXPECT_EQ(run.output, c.message) << c.command;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder_.path))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"old.dds"}) << c.command;
+    }
+    std::string kept;
+    ASSERT_EQ(ReadWholeFile(Path("old.dds"), kept), "");
+    EXPECT_EQ(kept, oldDds);
+
+    // A name that leads to a device is written as it is, not replaced: here
+    // /dev/full, on which every write fails as on a full disk.
+    fs::create_symlink("/dev/full", Path("full.mesh"));
+    const ToolRun full = RunTool(meshbuild_ + " cube " + Path("full.mesh"));
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.output, "meshbuild: error: cannot write " + Path("full.mesh") +
+                               ": No space left on device\n");
+    EXPECT_TRUE(fs::is_symlink(Path("full.mesh")));
+
+    // Without the limit the same command replaces the older output.
+    ASSERT_EQ(RunTool(texbuild_ + " make wood " + Path("old.dds")).exitCode, 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(ReadWholeFile(Path("old.dds"), bytes), "");
+    EXPECT_EQ(bytes.size(), 349652u);
+}
+
+TEST_F(ToolCommandTest, NamesWithSpacesAndLettersOfAnyScriptWorkAndShowAsGiven)
+{
+    const std::string folder = Path("Modèles déjà vus");
+    fs::create_directories(fs::u8path(folder + "/чашка"));
+    fs::copy_file(Fixture("cube.obj"), fs::u8path(folder + "/chat 2.obj"));
+    const std::string input = "'" + folder + "/chat 2.obj'";
+    const std::string output = folder + "/чашка/猫.mesh";
+    const ToolRun run = RunTool(meshbuild_ + " obj " + input + " '" + output + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    BuiltMesh mesh;
+    ASSERT_EQ(ReadMeshFile(output, mesh), "");
+    EXPECT_EQ(mesh.TriangleCount(), 12u);
+
+    const ToolRun missing =
+        RunTool(meshbuild_ + " obj '" + folder + "/chat 3.obj' '" + output + "'");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.output, "meshbuild: error: cannot open " + folder +
+                                  "/chat 3.obj: No such file or directory\n");
 }

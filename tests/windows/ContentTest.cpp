@@ -1,8 +1,10 @@
 // The shipped textures and the cat as a real device sees them: loaded by D3DX
 // and drawn with the mesh shaders. The device is made here, on its own
 // window, as start-up would make it, so that these tests depend on the
-// content and the platform alone. The pictures are saved under the build
-// folder (content-preview/) to be looked at.
+// content, the program's mesh vertex layout (Mesh.h, which MeshTest checks)
+// and the platform alone. The pictures are saved under the build folder
+// (content-preview/) to be looked at.
+#include "graphics/Mesh.h"
 #include "graphics/MeshFormat.h"
 #include "graphics/SafeRelease.h"
 #include "tests/windows/support/TestDevice.h"
@@ -40,23 +42,6 @@ uint32_t FullMipCount(uint32_t width, uint32_t height)
     return count;
 }
 
-// The mesh vertex of the program's vertex buffer and its declaration.
-struct GpuVertex {
-    float position[3];
-    float normal[3];
-    float texcoord[2];
-    D3DCOLOR color;
-};
-static_assert(sizeof(GpuVertex) == 36, "the stream stride is 36");
-
-const D3DVERTEXELEMENT9 kMeshElements[] = {
-    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-    {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-    {0, 32, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-    D3DDECL_END(),
-};
-
 // A .mesh file read whole, as the device buffers will hold it.
 struct MeshOnDevice {
     std::vector<MeshFileVertex> fileVertices;
@@ -92,7 +77,7 @@ struct MeshOnDevice {
         void* memory = nullptr;
         if (FAILED(vertices->Lock(0, 0, &memory, 0)))
             return false;
-        GpuVertex* out = static_cast<GpuVertex*>(memory);
+        MeshVertex* out = static_cast<MeshVertex*>(memory);
         for (UINT i = 0; i < vertexCount; ++i) {
             const MeshFileVertex& v = fileVertices[i];
             std::memcpy(out[i].position, v.position, 32);
@@ -204,7 +189,7 @@ protected:
     // opaque pass set, and begins a frame cleared to black.
     bool BeginFrame()
     {
-        if (FAILED(device_->CreateVertexDeclaration(kMeshElements, &declaration_)))
+        if (FAILED(device_->CreateVertexDeclaration(kMeshVertexElements, &declaration_)))
             return false;
         device_->SetVertexDeclaration(declaration_);
         for (DWORD sampler = 0; sampler < 8; ++sampler) {

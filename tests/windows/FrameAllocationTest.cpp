@@ -3,9 +3,8 @@
 // replaced operator new: that covers the program's code, Lua and the static
 // C++ runtime; allocations inside Wine's DLLs (Direct3D, D3DX) are not seen.
 #include "graphics/GraphicsContext.h"
-#include "graphics/SceneContent.h"
-#include "scene/SceneState.h"
 #include "tests/windows/support/AllocationCounter.h"
+#include "tests/windows/support/FrameStep.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"
@@ -60,10 +59,7 @@ TEST(FrameAllocation, AThousandFramesOfTheShippedSceneAllocateNothing)
 
     // From the very first frame: nothing is put off until a frame needs it.
     AllocationCounter::Start();
-    for (int frame = 0; frame < 1000; ++frame) {
-        UpdateScene(1.0f / 60.0f);
-        RenderFrame();
-    }
+    StepFrames(1000, Messages::Leave);
     const AllocationCounts counts = AllocationCounter::Stop();
     ShutDownGraphics();
 

@@ -1,6 +1,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
 #include "graphics/SafeRelease.h"
+#include "tests/native/support/MaterialSource.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestDevice.h"
 #include "tests/windows/support/WorkingFolder.h"
@@ -63,21 +64,10 @@ std::string TinyTexture()
     return bytes;
 }
 
-// The fields of a material that loads whole; `extra` goes inside the table.
-std::string MaterialFile(const std::string& extra = "")
-{
-    return "return {\n"
-           "  vs_path = 'data/MeshVertexShader.shd',\n"
-           "  ps_path = 'data/Test.ps.shd',\n"
-           "  texture = 'data/test.dds',\n"
-           "  sampler = 'g_diffuse_sampler',\n" +
-           extra + "}\n";
-}
-
 // A material file without one of the four text fields.
 std::string MaterialFileWithout(const std::string& key)
 {
-    std::string file = MaterialFile();
+    std::string file = MaterialSource();
     const size_t start = file.find("  " + key + " =");
     file.erase(start, file.find('\n', start) + 1 - start);
     return file;
@@ -221,24 +211,26 @@ const std::string kPixelReadFailure =
 INSTANTIATE_TEST_SUITE_P(
     Files, MaterialLoadTest,
     testing::Values(
-        LoadCase{"NoColor", MaterialFile(), std::nullopt, {}},
-        LoadCase{"NilColor", MaterialFile("  color = nil,\n"), std::nullopt, {}},
-        LoadCase{"EmptyColor", MaterialFile("  color = {},\n"), Rgb{255, 255, 255}, {}},
-        LoadCase{"OneComponent", MaterialFile("  color = {128},\n"), Rgb{128, 255, 255}, {}},
-        LoadCase{"Unclamped", MaterialFile("  color = {300, -5, 2.5},\n"), Rgb{300, -5, 2}, {}},
-        LoadCase{"HalvesToEven", MaterialFile("  color = {0.5, 1.5, -0.5},\n"), Rgb{0, 2, 0}, {}},
+        LoadCase{"NoColor", MaterialSource(), std::nullopt, {}},
+        LoadCase{"NilColor", MaterialSource("  color = nil,\n"), std::nullopt, {}},
+        LoadCase{"EmptyColor", MaterialSource("  color = {},\n"), Rgb{255, 255, 255}, {}},
+        LoadCase{"OneComponent", MaterialSource("  color = {128},\n"), Rgb{128, 255, 255}, {}},
+        LoadCase{"Unclamped", MaterialSource("  color = {300, -5, 2.5},\n"), Rgb{300, -5, 2}, {}},
+        LoadCase{"HalvesToEven", MaterialSource("  color = {0.5, 1.5, -0.5},\n"), Rgb{0, 2, 0}, {}},
         LoadCase{"MoreThanThree",
-                 MaterialFile("  color = {10, 20, 30, 40, 50},\n"),
+                 MaterialSource("  color = {10, 20, 30, 40, 50},\n"),
                  Rgb{10, 20, 30},
                  {}},
         LoadCase{"NumbersAsText",
-                 MaterialFile("  color = {'64', ' 0x20 ', '1e1'},\n"),
+                 MaterialSource("  color = {'64', ' 0x20 ', '1e1'},\n"),
                  Rgb{64, 32, 10},
                  {}},
-        LoadCase{
-            "NotNumbersGiveZero", MaterialFile("  color = {true, {}, 'red'},\n"), Rgb{0, 0, 0}, {}},
+        LoadCase{"NotNumbersGiveZero",
+                 MaterialSource("  color = {true, {}, 'red'},\n"),
+                 Rgb{0, 0, 0},
+                 {}},
         LoadCase{"OutOfRange",
-                 MaterialFile("  color = {1e10, -1e10, 0/0},\n"),
+                 MaterialSource("  color = {1e10, -1e10, 0/0},\n"),
                  Rgb{-2147483648.0f, -2147483648.0f, -2147483648.0f},
                  {}},
         LoadCase{"VertexPathAsANumber",
@@ -316,7 +308,7 @@ TEST_P(BrokenMaterialTest, ShowsOneMessageLeavesTheRecordEmptyAndLoadingGoesOn)
     const BrokenCase& broken = GetParam();
     folder_.MakeFolder("data/folder.mat.lua");
     // A good file first, so that the state exists and its stack can be compared.
-    Load(MaterialFile(), "data/good.mat.lua");
+    Load(MaterialSource(), "data/good.mat.lua");
     ASSERT_TRUE(boxes_.empty());
     const int stackBefore = lua_gettop(MaterialLuaState());
 
@@ -358,35 +350,35 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"ReturnsANumber", "data/broken.mat.lua", "return 42\n", true,
                    kBrokenPrefix + "it returns a number last, not a table"},
         BrokenCase{"ReturnsATableThenAString", "data/broken.mat.lua",
-                   MaterialFile().substr(0, MaterialFile().size() - 1) + ", 'x'\n", true,
+                   MaterialSource().substr(0, MaterialSource().size() - 1) + ", 'x'\n", true,
                    kBrokenPrefix + "it returns a string last, not a table"},
         BrokenCase{"ReturnsNothing", "data/broken.mat.lua", "local unused = {}\n", true,
                    kBrokenPrefix + "it returns nothing, not a table"},
-        BrokenCase{"ColorAsAString", "data/broken.mat.lua", MaterialFile("  color = 'red',\n"),
+        BrokenCase{"ColorAsAString", "data/broken.mat.lua", MaterialSource("  color = 'red',\n"),
                    true, kBrokenPrefix + "its \"color\" is a string, not a sequence of numbers"},
-        BrokenCase{"ColorAsAnEmptyString", "data/broken.mat.lua", MaterialFile("  color = '',\n"),
+        BrokenCase{"ColorAsAnEmptyString", "data/broken.mat.lua", MaterialSource("  color = '',\n"),
                    true, kBrokenPrefix + "its \"color\" is a string, not a sequence of numbers"},
-        BrokenCase{"ColorAsANumber", "data/broken.mat.lua", MaterialFile("  color = 255,\n"), true,
-                   kBrokenPrefix + "its \"color\" is a number, not a sequence of numbers"},
+        BrokenCase{"ColorAsANumber", "data/broken.mat.lua", MaterialSource("  color = 255,\n"),
+                   true, kBrokenPrefix + "its \"color\" is a number, not a sequence of numbers"},
         BrokenCase{"ColorAsAFunction", "data/broken.mat.lua",
-                   MaterialFile("  color = function() end,\n"), true,
+                   MaterialSource("  color = function() end,\n"), true,
                    kBrokenPrefix + "its \"color\" is a function, not a sequence of numbers"},
-        BrokenCase{"ColorAsABoolean", "data/broken.mat.lua", MaterialFile("  color = false,\n"),
+        BrokenCase{"ColorAsABoolean", "data/broken.mat.lua", MaterialSource("  color = false,\n"),
                    true, kBrokenPrefix + "its \"color\" is a boolean, not a sequence of numbers"}),
     [](const testing::TestParamInfo<BrokenCase>& test) { return test.param.label; });
 
 TEST_F(MaterialTest, TheSamplerNamedByTheFileGivesTheTextureStage)
 {
-    const Material& second = Load(MaterialFile("  sampler = 'g_second_sampler',\n"));
+    const Material& second = Load(MaterialSource("  sampler = 'g_second_sampler',\n"));
     EXPECT_EQ(second.samplerIndex, 3u);
-    const Material& first = Load(MaterialFile(), "data/first.mat.lua");
+    const Material& first = Load(MaterialSource(), "data/first.mat.lua");
     EXPECT_EQ(first.samplerIndex, 0u);
     EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(MaterialTest, GlobalsOfOneFileAreSeenByTheNext)
 {
-    Load("shared_vertex_program = 'data/MeshVertexShader.shd'\n" + MaterialFile(),
+    Load("shared_vertex_program = 'data/MeshVertexShader.shd'\n" + MaterialSource(),
          "data/first.mat.lua");
     const Material& second =
         Load("return { vs_path = shared_vertex_program, ps_path = 'data/Test.ps.shd' }",
@@ -399,11 +391,11 @@ TEST_F(MaterialTest, TheFirstOfTwoReturnValuesStaysOnTheStack)
 {
     // The state lives as long as the process, and earlier tests of this one
     // may have left their own first values on it: only the growth counts.
-    Load(MaterialFile(), "data/before.mat.lua");
+    Load(MaterialSource(), "data/before.mat.lua");
     lua_State* state = MaterialLuaState();
     ASSERT_NE(state, nullptr);
     const int before = lua_gettop(state);
-    Load("return 'first', " + MaterialFile().substr(7));
+    Load("return 'first', " + MaterialSource().substr(7));
     ASSERT_EQ(lua_gettop(state), before + 1);
     EXPECT_STREQ(lua_tolstring(state, -1, nullptr), "first");
 }
@@ -411,7 +403,7 @@ TEST_F(MaterialTest, TheFirstOfTwoReturnValuesStaysOnTheStack)
 TEST_F(MaterialTest, ReleaseGivesBackTheShadersTheTablesAndTheTexture)
 {
     Material* material = new Material();
-    folder_.Write("data/case.mat.lua", MaterialFile());
+    folder_.Write("data/case.mat.lua", MaterialSource());
     material->Load("data/case.mat.lua");
     ASSERT_NE(material->pixelShader, nullptr);
     ASSERT_NE(material->vertexShader, nullptr);

@@ -553,15 +553,7 @@ TEST_F(SceneContentTest, ReleasingTwiceReleasesNothingTheSecondTime)
     ReleaseSceneContent();
     for (size_t i = 0; i < owned.size(); ++i)
         EXPECT_EQ(References(owned[i]), before[i] - 1) << "object " << i;
-    const SceneContent& content = g_sceneContent;
-    EXPECT_EQ(content.logoTexture, nullptr);
-    EXPECT_EQ(content.numbersTexture, nullptr);
-    EXPECT_EQ(content.cubeMesh, nullptr);
-    EXPECT_EQ(content.planeMesh, nullptr);
-    EXPECT_EQ(content.catMesh, nullptr);
-    EXPECT_EQ(content.woodMaterial, nullptr);
-    EXPECT_EQ(content.stoneMaterial, nullptr);
-    EXPECT_EQ(content.catMaterial, nullptr);
+    ExpectSceneContentReleased();
     EXPECT_EQ(g_overlay.logo, nullptr);
     EXPECT_EQ(g_overlay.digit, nullptr);
 

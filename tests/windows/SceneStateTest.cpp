@@ -2,6 +2,7 @@
 // input path and read back from the asynchronous key state.
 #include "scene/SceneState.h"
 
+#include "graphics/GraphicsContext.h"
 #include "scene/CameraStep.h"
 #include "settings/SettingsStore.h"
 #include "tests/native/support/FloatBits.h"
@@ -57,7 +58,7 @@ TEST_F(SceneStateTest, StartsAtMinusTenOnZLookingAtTheOriginWithEverythingElseZe
 
 TEST_F(SceneStateTest, ProjectionAndLightsHaveTheirExactConstants)
 {
-    InitializeProjectionAndLights();
+    InitializeProjectionAndLights(ScreenAspectRatio());
     const SceneState& scene = g_sceneState;
 
     D3DXMATRIX expected;
@@ -85,14 +86,14 @@ TEST_F(SceneStateTest, ProjectionAndLightsHaveTheirExactConstants)
 TEST_F(SceneStateTest, TheProjectionTakesTheSettingsAspectRatio)
 {
     UseSettings(1920, 1080);
-    InitializeProjectionAndLights();
+    InitializeProjectionAndLights(ScreenAspectRatio());
     EXPECT_NEAR(g_sceneState.viewToScreen._11 * (1920.0f / 1080.0f), g_sceneState.viewToScreen._22,
                 1e-6);
 }
 
 TEST_F(SceneStateTest, HeldKeysMoveTheEyeAtThreeUnitsASecondAndTheViewStaysOnTheOrigin)
 {
-    InitializeProjectionAndLights();
+    InitializeProjectionAndLights(ScreenAspectRatio());
     struct Case {
         const char* keys;
         float elapsed;

@@ -1,20 +1,13 @@
 #include "settings/SettingsStore.h"
+#include "tests/native/support/FloatBits.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
-
-uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 constexpr uint32_t kNaN = 0xFFFFFFFFu;  // marks "expect NaN" in the table
 
@@ -41,7 +34,7 @@ const SettingsCase kCases[] = {
      {1280, 720, true, 0x3FE38E39, nullptr}},
     {"HalvesToEven",
      "width = 800.5 height = 801.5",
-     {800, 802, false, FloatBits(800.0f / 802.0f), nullptr}},
+     {800, 802, false, Bits(800.0f / 802.0f), nullptr}},
     {"NegativeHalf", "width = -0.5 height = 1", {0, 1, false, 0, nullptr}},
     {"NumericStrings",
      "width = '1024' height = ' 0x400 '",
@@ -59,7 +52,7 @@ const SettingsCase kCases[] = {
      "local w = 400\nfunction double(x) return x * 2 end\nwidth = double(w)\nheight = #'abc' * "
      "100\n"
      "unrelated = {1, 2}",
-     {800, 300, false, FloatBits(800.0f / 300.0f), nullptr}},
+     {800, 300, false, Bits(800.0f / 300.0f), nullptr}},
     {"SyntaxError",
      "width = 800\nheight = = 600",
      {640, 480, false, 0x3FAAAAAB, "Syntax error in settings.ini: settings.ini(2): error: "}},
@@ -82,7 +75,7 @@ void ExpectValues(const Expected& expected)
     if (expected.aspectBits == kNaN)
         EXPECT_TRUE(std::isnan(g_settingsStore.aspectRatio));
     else
-        EXPECT_EQ(FloatBits(g_settingsStore.aspectRatio), expected.aspectBits);
+        EXPECT_EQ(Bits(g_settingsStore.aspectRatio), expected.aspectBits);
 }
 
 void CheckCase(const SettingsCase& c)

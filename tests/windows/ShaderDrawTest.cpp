@@ -1,6 +1,8 @@
 // The shipped shader programs on a real device: created, given their
 // defaults, and drawn, with the pixels read back.
+#include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"
+#include "graphics/SpritePipeline.h"
 #include "tests/windows/support/TestDevice.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"
@@ -189,39 +191,39 @@ TEST_F(ShaderDevice, SetDefaultsWritesTheDeclaredDefaults)
 
 namespace {
 
-struct SpriteVertex {
-    float position[3];
-    float texcoord[2];
-};
+// A pair of shipped programs with their constant tables, and the
+// declaration of the vertices they read.
+class ShippedProgramDrawing : public ShaderDevice {
+protected:
+    // After ShaderDevice::SetUp, when it made a device.
+    void LoadPrograms(const char* vertexName, const char* pixelName,
+                      const D3DVERTEXELEMENT9* elements)
+    {
+        vertexProgram_ = ShippedProgram(vertexName);
+        pixelProgram_ = ShippedProgram(pixelName);
+        vertexShader_ = VertexShader(vertexProgram_);
+        pixelShader_ = PixelShader(pixelProgram_);
+        vertexTable_ = Table(vertexProgram_);
+        pixelTable_ = Table(pixelProgram_);
+        device_->CreateVertexDeclaration(elements, &declaration_);
+    }
 
-const D3DVERTEXELEMENT9 kSpriteElements[] = {
-    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-    D3DDECL_END(),
-};
+    void TearDown() override
+    {
+        SafeRelease(declaration_);
+        SafeRelease(pixelTable_);
+        SafeRelease(vertexTable_);
+        SafeRelease(pixelShader_);
+        SafeRelease(vertexShader_);
+        ShaderDevice::TearDown();
+    }
 
-// The sprite quad: 2 by 2 from the origin to the right and down, drawn as a
-// strip of two clockwise triangles.
-const SpriteVertex kQuad[] = {
-    {{0, 0, 0}, {0, 0}},
-    {{2, 0, 0}, {1, 0}},
-    {{0, -2, 0}, {0, 1}},
-    {{2, -2, 0}, {1, 1}},
-};
-
-struct MeshVertex {
-    float position[3];
-    float normal[3];
-    float texcoord[2];
-    D3DCOLOR color;
-};
-
-const D3DVERTEXELEMENT9 kMeshElements[] = {
-    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-    {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-    {0, 32, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-    D3DDECL_END(),
+    std::vector<uint8_t> vertexProgram_, pixelProgram_;
+    IDirect3DVertexShader9* vertexShader_ = nullptr;
+    IDirect3DPixelShader9* pixelShader_ = nullptr;
+    ID3DXConstantTable* vertexTable_ = nullptr;
+    ID3DXConstantTable* pixelTable_ = nullptr;
+    IDirect3DVertexDeclaration9* declaration_ = nullptr;
 };
 
 D3DCOLOR Texel(int red, int green, int blue, int alpha = 255)
@@ -240,20 +242,14 @@ D3DXMATRIX ScreenRect(float x, float y, float width, float height)
     return transform;
 }
 
-class SpriteDrawing : public ShaderDevice {
+class SpriteDrawing : public ShippedProgramDrawing {
 protected:
     void SetUp() override
     {
         ShaderDevice::SetUp();
         if (!device_)
             return;
-        vertexProgram_ = ShippedProgram("SpriteVertexShader");
-        pixelProgram_ = ShippedProgram("SpriteFragmentShader");
-        vertexShader_ = VertexShader(vertexProgram_);
-        pixelShader_ = PixelShader(pixelProgram_);
-        vertexTable_ = Table(vertexProgram_);
-        pixelTable_ = Table(pixelProgram_);
-        device_->CreateVertexDeclaration(kSpriteElements, &declaration_);
+        LoadPrograms("SpriteVertexShader", "SpriteFragmentShader", kSpriteVertexElements);
         // 4 by 4 texels: red counts columns, green counts rows.
         std::vector<uint32_t> texels;
         for (int row = 0; row < 4; ++row)
@@ -265,12 +261,7 @@ protected:
     void TearDown() override
     {
         SafeRelease(grid_);
-        SafeRelease(declaration_);
-        SafeRelease(pixelTable_);
-        SafeRelease(vertexTable_);
-        SafeRelease(pixelShader_);
-        SafeRelease(vertexShader_);
-        ShaderDevice::TearDown();
+        ShippedProgramDrawing::TearDown();
     }
 
     std::vector<uint32_t> Draw(const D3DXMATRIX& transform, const float rect[4],
@@ -288,17 +279,11 @@ protected:
         device_->SetVertexDeclaration(declaration_);
         vertexTable_->SetFloatArray(device_, "g_transform", &transform._11, 16);
         pixelTable_->SetFloatArray(device_, "g_textureRect", rect, 4);
-        device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof kQuad[0]);
+        device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kSpriteQuad, sizeof kSpriteQuad[0]);
         device_->EndScene();
         return ReadBack();
     }
 
-    std::vector<uint8_t> vertexProgram_, pixelProgram_;
-    IDirect3DVertexShader9* vertexShader_ = nullptr;
-    IDirect3DPixelShader9* pixelShader_ = nullptr;
-    ID3DXConstantTable* vertexTable_ = nullptr;
-    ID3DXConstantTable* pixelTable_ = nullptr;
-    IDirect3DVertexDeclaration9* declaration_ = nullptr;
     IDirect3DTexture9* grid_ = nullptr;
 };
 
@@ -362,20 +347,14 @@ TEST_F(SpriteDrawing, TheTexturesAlphaReachesTheBlending)
 
 namespace {
 
-class MeshDrawing : public ShaderDevice {
+class MeshDrawing : public ShippedProgramDrawing {
 protected:
     void SetUp() override
     {
         ShaderDevice::SetUp();
         if (!device_)
             return;
-        vertexProgram_ = ShippedProgram("MeshVertexShader");
-        pixelProgram_ = ShippedProgram("MeshFragmentShader");
-        vertexShader_ = VertexShader(vertexProgram_);
-        pixelShader_ = PixelShader(pixelProgram_);
-        vertexTable_ = Table(vertexProgram_);
-        pixelTable_ = Table(pixelProgram_);
-        device_->CreateVertexDeclaration(kMeshElements, &declaration_);
+        LoadPrograms("MeshVertexShader", "MeshFragmentShader", kMeshVertexElements);
         // The triangle samples only the top-left texel. Its alpha is 0: the
         // shader must still draw opaque.
         texture_ = Texture(
@@ -387,12 +366,7 @@ protected:
     void TearDown() override
     {
         SafeRelease(texture_);
-        SafeRelease(declaration_);
-        SafeRelease(pixelTable_);
-        SafeRelease(vertexTable_);
-        SafeRelease(pixelShader_);
-        SafeRelease(vertexShader_);
-        ShaderDevice::TearDown();
+        ShippedProgramDrawing::TearDown();
     }
 
     // Draws the triangle lit by a light that travels along `lightDirection`,
@@ -442,12 +416,6 @@ protected:
         return ReadBack();
     }
 
-    std::vector<uint8_t> vertexProgram_, pixelProgram_;
-    IDirect3DVertexShader9* vertexShader_ = nullptr;
-    IDirect3DPixelShader9* pixelShader_ = nullptr;
-    ID3DXConstantTable* vertexTable_ = nullptr;
-    ID3DXConstantTable* pixelTable_ = nullptr;
-    IDirect3DVertexDeclaration9* declaration_ = nullptr;
     IDirect3DTexture9* texture_ = nullptr;
 };
 

@@ -1,5 +1,5 @@
 #include "graphics/GraphicsContext.h"
-#include "graphics/ReadWholeFile.h"
+#include "graphics/ReadFileIntoMallocBlock.h"
 #include "graphics/SafeRelease.h"
 #include "graphics/ShaderBytecode.h"
 #include "graphics/ShaderLoaders.h"
@@ -17,7 +17,7 @@
 #include <iterator>
 #include <memory>
 
-// The program's imports of the file calls that ReadWholeFile makes.
+// The program's imports of the file calls that ReadFileIntoMallocBlock makes.
 extern "C" void* __imp_ReadFile;
 extern "C" void* __imp_CloseHandle;
 extern "C" void* __imp_GetFileSizeEx;
@@ -441,12 +441,12 @@ TEST_F(ShaderLoaderTest, AShaderThatTheDeviceRefusesLeavesTheTableWithTheCaller)
     }
 }
 
-class ReadWholeFileTest : public testing::Test {
+class ReadFileIntoMallocBlockTest : public testing::Test {
 protected:
     WorkingFolder folder_;
 };
 
-TEST_F(ReadWholeFileTest, GivesTheBytesAndTheirCount)
+TEST_F(ReadFileIntoMallocBlockTest, GivesTheBytesAndTheirCount)
 {
     const std::string contents("bytes\0with a zero\r\n", 19);
     folder_.Write("file.bin", contents);
@@ -456,7 +456,7 @@ TEST_F(ReadWholeFileTest, GivesTheBytesAndTheirCount)
         SCOPED_TRACE(name);
         uint8_t* bytes = nullptr;
         size_t count = 99;
-        ASSERT_TRUE(ReadWholeFile(name, &bytes, &count));
+        ASSERT_TRUE(ReadFileIntoMallocBlock(name, &bytes, &count));
         ASSERT_NE(bytes, nullptr);
         EXPECT_EQ(count, expected.size());
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), count), expected);
@@ -464,7 +464,7 @@ TEST_F(ReadWholeFileTest, GivesTheBytesAndTheirCount)
     }
 }
 
-TEST_F(ReadWholeFileTest, FailsWithNoBlockForFilesItCannotRead)
+TEST_F(ReadFileIntoMallocBlockTest, FailsWithNoBlockForFilesItCannotRead)
 {
     folder_.MakeFolder("folder");
     ASSERT_TRUE(folder_.WriteSparse("big.bin", "", 0x100000000ull));
@@ -473,7 +473,7 @@ TEST_F(ReadWholeFileTest, FailsWithNoBlockForFilesItCannotRead)
         SCOPED_TRACE(name);
         uint8_t* bytes = reinterpret_cast<uint8_t*>(1);
         size_t count = 99;
-        EXPECT_FALSE(ReadWholeFile(name, &bytes, &count));
+        EXPECT_FALSE(ReadFileIntoMallocBlock(name, &bytes, &count));
         EXPECT_EQ(bytes, nullptr);
         EXPECT_EQ(count, 0u);
     }
@@ -509,7 +509,7 @@ BOOL WINAPI FailingGetFileSizeEx(HANDLE, PLARGE_INTEGER)
     return FALSE;
 }
 
-TEST_F(ReadWholeFileTest, FailsWhenAFileCallFails)
+TEST_F(ReadFileIntoMallocBlockTest, FailsWhenAFileCallFails)
 {
     folder_.Write("file.bin", "twelve bytes");
     g_realReadFile = reinterpret_cast<ReadFileCall>(__imp_ReadFile);
@@ -534,7 +534,7 @@ TEST_F(ReadWholeFileTest, FailsWhenAFileCallFails)
         bool read;
         {
             ImportSwap swap(failure.import, failure.replacement);
-            read = ReadWholeFile("file.bin", &bytes, &count);
+            read = ReadFileIntoMallocBlock("file.bin", &bytes, &count);
         }
         EXPECT_FALSE(read);
         if (failure.bytesKept) {

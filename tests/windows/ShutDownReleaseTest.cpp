@@ -11,6 +11,7 @@
 #include "graphics/SceneContent.h"
 #include "graphics/SpritePipeline.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
+#include "tests/windows/support/SceneTestSupport.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"
 
@@ -87,15 +88,7 @@ void ExpectEmptyContext()
     EXPECT_EQ(g_graphics.direct3D, nullptr);
     EXPECT_EQ(g_graphics.meshVertexDeclaration, nullptr);
     EXPECT_EQ(g_graphics.mainWindow, nullptr);
-    const SceneContent& content = g_sceneContent;
-    EXPECT_EQ(content.cubeMesh, nullptr);
-    EXPECT_EQ(content.planeMesh, nullptr);
-    EXPECT_EQ(content.catMesh, nullptr);
-    EXPECT_EQ(content.logoTexture, nullptr);
-    EXPECT_EQ(content.numbersTexture, nullptr);
-    EXPECT_EQ(content.woodMaterial, nullptr);
-    EXPECT_EQ(content.stoneMaterial, nullptr);
-    EXPECT_EQ(content.catMaterial, nullptr);
+    ExpectSceneContentReleased();
 }
 
 TEST(ShutDown, AfterARunReleasesEveryBufferTheDeclarationTexturesAndShaders)

@@ -6,6 +6,7 @@
 #include "graphics/Sprite.h"
 #include "graphics/SpritePipeline.h"
 #include "settings/SettingsStore.h"
+#include "tests/native/support/FloatBits.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/SceneTestSupport.h"
 #include "tests/windows/support/VtableSwap.h"
@@ -22,13 +23,6 @@
 #include <string>
 
 namespace {
-
-uint32_t Bits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // Ten columns of distinct opaque colours, 16 texels wide each, 4 texels high.
 constexpr D3DCOLOR kColumnColors[10] = {

@@ -16,9 +16,11 @@
 #   DATA    the data/ folder to copy;  WORK  a folder for this run
 #   PREFIX  the Wine prefix of these runs, made on first use and kept
 set -uo pipefail
-wine64=$1 exe=$2 closer=$3 data=$4 work=$5 prefix=$6
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../../scripts/lib.sh"
 . "$here/screenshot-measures.sh"
+wine64=$1 exe=$2 program_closer=$3 data=$4 work=$5 prefix=$6
+wine_bin=$(dirname "$wine64") wine_runner=$wine64
 
 fail() { echo "FAIL: $*"; exit 1; }
 command -v openbox >/dev/null || fail "no openbox: run scripts/setup"
@@ -26,34 +28,17 @@ command -v openbox >/dev/null || fail "no openbox: run scripts/setup"
 rm -rf "$work" && mkdir -p "$work" && cp -r "$data" "$work/data" || fail "cannot prepare $work"
 cd "$work" || exit 1
 
-# One wineserver serves one display well: programs of one server on two X
-# displays trade window ids that the other display does not know (seen: an X
-# BadWindow error that ends the program at start). So this run has its own
-# prefix and server, which also keeps its held key from the other tests.
-export WINEPREFIX=$prefix
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver=$(dirname "$wine64")/wineserver
-runner() { "$wine64" "$@"; }  # in the foreground; background runs call wine64 itself for its pid
-
-xvfb="" openbox="" program="" notepad=""
+openbox="" notepad=""
 cleanup() {
   local pid
-  for pid in $program $notepad; do kill "$pid" 2>/dev/null; done
-  "$wineserver" -k 2>/dev/null
-  for pid in $openbox $xvfb; do kill "$pid" 2>/dev/null; done
+  for pid in $program_pid $notepad $openbox; do kill "$pid" 2>/dev/null; done
+  stop_all
 }
 trap cleanup EXIT
 
 # The display of the test run has no window manager, and the other tests
 # rely on its bare window geometry: this one gets its own.
-fifo=$work/display.fifo
-mkfifo "$fifo" || fail "no fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r number <"$fifo" || fail "Xvfb did not start"
-rm -f "$fifo"
-export DISPLAY=":$number"
+start_display || fail "Xvfb did not start"
 openbox >"$work/openbox.log" 2>&1 &
 openbox=$!
 for _ in $(seq 1 50); do
@@ -62,42 +47,25 @@ for _ in $(seq 1 50); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
 
-if [[ ! -f $prefix/system.reg ]]; then
-  runner wineboot --init >/dev/null 2>&1
-  "$wineserver" -w
-fi
-"$wineserver" -p || fail "no wineserver for $prefix"
-# A crash ends the program at once instead of waiting in a dialog.
-runner reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-  >/dev/null 2>&1 </dev/null
+# One wineserver serves one display well: programs of one server on two X
+# displays trade window ids that the other display does not know (seen: an X
+# BadWindow error that ends the program at start). So this run has its own
+# prefix and server, which also keeps its held key from the other tests.
+start_wine "$prefix"
+[[ -n $started_wineserver ]] || fail "no wineserver for $prefix"
 
 window=""
 start_program() {  # name settings
   printf '%b' "$2" >settings.ini
-  "$wine64" "$exe" >"$work/$1.log" 2>&1 &
-  program=$!
-  window=""
-  for _ in $(seq 1 150); do
-    window=$(xdotool search --all --onlyvisible --pid "$program" --name '^My Game Window$' 2>/dev/null | head -n1)
-    [[ -n $window ]] && break
-    kill -0 "$program" 2>/dev/null || fail "$1: the program ended before its window showed"
-    sleep 0.2
-  done
-  [[ -n $window ]] || fail "$1: no window \"My Game Window\""
+  launch_program "$work" "$exe" "$work/$1.log"
+  wait_for_window || fail "$1: $program_problem"
+  window=$program_window
   sleep 2
 }
 
-close_program() {  # name
-  runner "$closer" >/dev/null 2>&1 || fail "$1: close-game-window found no window"
-  for _ in $(seq 1 150); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -0 "$program" 2>/dev/null && fail "$1: the program did not end within 30 s of WM_CLOSE"
-  wait "$program"
-  local code=$?
-  program=""
-  [[ $code == 0 ]] || fail "$1: exit code $code after WM_CLOSE, expected 0"
+stop_program() {  # name
+  close_program || fail "$1: $program_problem"
+  [[ $program_exit == 0 ]] || fail "$1: exit code $program_exit after WM_CLOSE, expected 0"
 }
 
 # At half size: the measures go pixel by pixel, and a quarter of the pixels
@@ -159,7 +127,7 @@ check "$d_col_l > $start_col_l + 0.015" "after the focus came back, holding D di
 kill "$notepad" 2>/dev/null
 wait "$notepad" 2>/dev/null
 notepad=""
-close_program alone
+stop_program alone
 
 start_program sized 'fullscreen = true\nwidth = 100\nheight = 1000\n'
 shot sized-start
@@ -167,5 +135,5 @@ check_scene sized-start
 sized=$(difference alone-start sized-start)
 echo "width 100, height 1000 against the settings-free run: difference $sized"
 check "$sized < 0.02" "the configured size changes the full-screen picture"
-close_program sized
+stop_program sized
 echo "PASS: screenshots in $work"

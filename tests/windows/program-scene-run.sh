@@ -12,7 +12,9 @@
 #           (DATA empty: WORK is the program's own folder, with its data/, and
 #           is run in as it stands)
 set -uo pipefail
-runner=$1 exe=$2 closer=$3 data=$4 work=$5
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../../scripts/lib.sh"
+wine_runner=$1 exe=$2 program_closer=$3 data=$4 work=$5
 
 fail() { echo "FAIL: $*"; exit 1; }
 [[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run under scripts/test"
@@ -22,25 +24,17 @@ if [[ -n $data ]]; then
 fi
 cd "$work" || exit 1
 
-"$runner" "$exe" >"$work/program.log" 2>&1 &
-program=$!
-cleanup() { kill "$program" 2>/dev/null; }
+launch_program "$work" "$exe" "$work/program.log"
+cleanup() { [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null; }
 trap cleanup EXIT
-
-window=""
-for _ in $(seq 1 150); do
-  window=$(xdotool search --all --onlyvisible --pid "$program" --name '^My Game Window$' 2>/dev/null | head -n1)
-  [[ -n $window ]] && break
-  kill -0 "$program" 2>/dev/null || fail "the program ended before its window showed"
-  sleep 0.2
-done
-[[ -n $window ]] || fail "no window \"My Game Window\""
+wait_for_window || fail "$program_problem"
+window=$program_window
 
 # Any other visible, named window of the program is a message box (every
 # message has a caption); the unnamed ones are Wine's own drawables.
 no_message_boxes() {
   local id name
-  for id in $(xdotool search --all --onlyvisible --pid "$program" --name '.+' 2>/dev/null); do
+  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '.+' 2>/dev/null); do
     [[ $id == "$window" ]] && continue
     name=$(xdotool getwindowname "$id" 2>/dev/null)
     [[ -n $name ]] && fail "a window \"$name\" appeared next to the main window"
@@ -67,18 +61,11 @@ sleep 0.5
 shot after-d
 no_message_boxes
 
-"$runner" "$closer" >/dev/null 2>&1 || fail "close-game-window found no window"
-for _ in $(seq 1 150); do
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.2
-done
-kill -0 "$program" 2>/dev/null && fail "the program did not end within 30 s of WM_CLOSE"
-wait "$program"
-code=$?
+close_program || fail "$program_problem"
 trap - EXIT
-[[ $code == 0 ]] || fail "exit code $code after WM_CLOSE, expected 0"
+[[ $program_exit == 0 ]] || fail "exit code $program_exit after WM_CLOSE, expected 0"
 
-. "$(dirname "${BASH_SOURCE[0]}")/screenshot-measures.sh"
+. "$here/screenshot-measures.sh"
 
 read -r start_share_l start_col_l < <(orange_stats start left)
 read -r start_share_r start_col_r < <(orange_stats start right)

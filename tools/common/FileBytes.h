@@ -1,8 +1,9 @@
 #pragma once
-// Whole files read and written in one call, for the content tools. Each
-// returns an empty string, or the error with the file named in it:
-// "cannot open PATH: REASON", "cannot read PATH", "cannot create PATH: REASON"
-// or "cannot write PATH".
+// Whole files read and written in one call, for the content tools, with
+// names in UTF-8 on every system (tools/common/Utf8Files.h). Each returns an
+// empty string, or the error with the file named in it as it was given:
+// "cannot open PATH: REASON", "cannot read PATH", "cannot create PATH: REASON",
+// "cannot write PATH: REASON" or "cannot replace PATH: REASON".
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,15 @@
 std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 std::string ReadWholeFile(const std::string& path, std::string& text);
 
-// Replaces the file. A write that fails removes what it wrote, so that no
-// partial file passes for a tool's output.
+// The same for a file that may be too large to hold: one longer than
+// `mostBytes` is refused, "PATH is longer than the N bytes allowed", by its
+// size before it is read, or, when it has none to ask for, once a read has
+// gone past the limit.
+std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t mostBytes);
+
+// Replaces the file, or creates it, in one step: until the whole file is
+// written the old one (or none) is in its place, and a write that fails
+// leaves nothing of itself, so that no partial file passes for a tool's
+// output.
 std::string WriteWholeFile(const std::string& path, const void* bytes, size_t size);
 std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -1,5 +1,7 @@
 #include "tools/common/ToolShell.h"
 
+#include "tools/common/Utf8Files.h"
+
 #include <cstdio>
 
 int ToolError(const char* tool, const std::string& message)
@@ -38,7 +40,7 @@ std::string ToolHelp(const ToolShell& shell)
 
 int RunToolShell(const ToolShell& shell, int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = Utf8Arguments(argc, argv);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(ToolHelp(shell).c_str(), args.empty() ? stderr : stdout);
         return args.empty() ? kToolFailed : 0;

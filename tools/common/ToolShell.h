@@ -40,6 +40,7 @@ std::string ToolHelp(const ToolShell& shell);
 // Runs the command that argv[1] names with the arguments after it. --help
 // (or -h) as the first argument writes the whole help to standard output;
 // --help among a command's arguments writes that command's lines. No
-// arguments write the help to standard error as an error. Returns the exit
-// code.
+// arguments write the help to standard error as an error. The arguments are
+// in UTF-8 on every system, on Windows from the wide command line
+// (Utf8Arguments). Returns the exit code.
 int RunToolShell(const ToolShell& shell, int argc, char** argv);

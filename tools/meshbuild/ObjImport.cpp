@@ -175,55 +175,6 @@ std::string Utf16Encoding(const std::string& text)
     return std::string();
 }
 
-// Where the program's space comes from the file's: a 3 by 3 matrix applied
-// to column vectors, for positions and normals alike (it only turns and
-// mirrors).
-struct Orientation {
-    float m[3][3];
-
-    Vec3 operator()(const float* p) const
-    {
-        return {m[0][0] * p[0] + m[0][1] * p[1] + m[0][2] * p[2],
-                m[1][0] * p[0] + m[1][1] * p[1] + m[1][2] * p[2],
-                m[2][0] * p[0] + m[2][1] * p[1] + m[2][2] * p[2]};
-    }
-    // A mirroring one turns every winding round.
-    bool Mirrors() const
-    {
-        const float determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                                  m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                                  m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-        return determinant < 0;
-    }
-};
-
-Orientation Multiply(const Orientation& a, const Orientation& b)
-{
-    Orientation product{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                product.m[i][j] += a.m[i][k] * b.m[k][j];
-    return product;
-}
-
-Orientation OrientationFor(const ObjOptions& options)
-{
-    // Z-up to Y-up is a turn about x by -90 degrees, still right-handed:
-    // (x, y, z) becomes (x, z, -y), so the file's front, -y, faces +z as a
-    // Y-up file's does. A turn keeps windings; only the flip below mirrors.
-    const Orientation stoodUp = options.up == ObjUp::kZ
-                                    ? Orientation{{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}
-                                    : Orientation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    // Right-handed to left-handed: z negated.
-    const Orientation flipped{{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
-    // As D3DXMatrixRotationY in the left-handed space: +z turns towards +x.
-    const double radians = double(options.rotateYDegrees) * (3.14159265358979323846 / 180.0);
-    const float c = float(std::cos(radians)), s = float(std::sin(radians));
-    const Orientation turned{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
-    return Multiply(turned, Multiply(flipped, stoodUp));
-}
-
 // The corners of the file's faces, three a triangle, each face split by ear
 // clipping and every winding reversed when `mirrored`. Returns an empty
 // string or the error; `tangled` says where faces crossed themselves.
@@ -304,46 +255,6 @@ std::string SplitFaces(const tinyobj::ObjReader& reader, const std::vector<FaceL
     return std::string();
 }
 
-// Scales and moves the mesh as the options say. False when it is to be
-// fitted but has no height.
-bool Place(BuiltMesh& mesh, const ObjOptions& options)
-{
-    float scale = options.scale;
-    Vec3 offset = options.offset;
-    if (options.fitHeight > 0) {
-        Vec3 low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
-        for (const MeshFileVertex& v : mesh.vertices) {
-            low = {std::fmin(low.x, v.position[0]), std::fmin(low.y, v.position[1]),
-                   std::fmin(low.z, v.position[2])};
-            high = {std::fmax(high.x, v.position[0]), std::fmax(high.y, v.position[1]),
-                    std::fmax(high.z, v.position[2])};
-        }
-        if (!(high.y > low.y))
-            return false;
-        scale = options.fitHeight / (high.y - low.y);
-        // Moved after scaling: the centre of x and z to 0, the bottom to -1.
-        offset = offset + Vec3{-(low.x + high.x) / 2, -low.y, -(low.z + high.z) / 2} * scale +
-                 Vec3{0, -1, 0};
-    }
-    for (MeshFileVertex& v : mesh.vertices) {
-        const Vec3 p = PositionOf(v) * scale + offset;
-        v.position[0] = p.x;
-        v.position[1] = p.y;
-        v.position[2] = p.z;
-    }
-    return true;
-}
-
-// The options that no model can satisfy: an empty string, or the error.
-std::string CheckOptions(const ObjOptions& options)
-{
-    if (!(options.scale > 0))
-        return "the scale must be positive";
-    if (!std::isfinite(options.rotateYDegrees) || !(options.fitHeight >= 0))
-        return "the turn must be a finite number and the fitted height positive";
-    return std::string();
-}
-
 // Parses the checked text into `reader`, faces as the file has them and
 // vertex colours read. An empty string, or tinyobjloader's error.
 std::string Parse(const std::string& text, const std::string& name, tinyobj::ObjReader& reader)
@@ -359,43 +270,19 @@ std::string Parse(const std::string& text, const std::string& name, tinyobj::Obj
     return name + ": " + error;
 }
 
-// The file's position `i` in the program's space.
-Vec3 PositionAt(const tinyobj::attrib_t& attrib, const Orientation& orientation, int i)
-{
-    return orientation(&attrib.vertices[3 * size_t(i)]);
-}
-
-// Smooth normals for corners that have none, per position, from the
-// triangles of `corners` in the program's space. Each triangle counts by its
-// angle at the corner, so that how a polygon was split into triangles does
-// not tilt the normal.
-std::vector<Vec3> SmoothNormals(const std::vector<tinyobj::index_t>& corners,
-                                const tinyobj::attrib_t& attrib, const Orientation& orientation)
-{
-    std::vector<Vec3> smooth(attrib.vertices.size() / 3);
-    for (size_t c = 0; c < corners.size(); c += 3) {
-        Vec3 p[3];
-        for (int k = 0; k < 3; ++k)
-            p[k] = PositionAt(attrib, orientation, corners[c + k].vertex_index);
-        const Vec3 n = Normalize(Cross(p[1] - p[0], p[2] - p[0]));
-        for (int k = 0; k < 3; ++k) {
-            const Vec3 toNext = Normalize(p[(k + 1) % 3] - p[k]);
-            const Vec3 toPrevious = Normalize(p[(k + 2) % 3] - p[k]);
-            const float angle =
-                std::acos(std::fmax(-1.0f, std::fmin(1.0f, Dot(toNext, toPrevious))));
-            smooth[corners[c + k].vertex_index] += n * angle;
-        }
-    }
-    return smooth;
-}
-
 // One vertex and one index a corner, in the program's space: the file's
 // normal or the smooth one, v flipped, the file's color or the options'.
 void AddCorners(const std::vector<tinyobj::index_t>& corners, const tinyobj::attrib_t& attrib,
-                const Orientation& orientation, const ObjOptions& options, BuiltMesh& mesh)
+                const Orientation& orientation, const ImportOptions& options, BuiltMesh& mesh)
 {
     const size_t positionCount = attrib.vertices.size() / 3;
-    const std::vector<Vec3> smooth = SmoothNormals(corners, attrib, orientation);
+    std::vector<Vec3> positions(positionCount);
+    for (size_t i = 0; i < positionCount; ++i)
+        positions[i] = orientation(&attrib.vertices[3 * i]);
+    std::vector<uint32_t> positionCorners(corners.size());
+    for (size_t c = 0; c < corners.size(); ++c)
+        positionCorners[c] = uint32_t(corners[c].vertex_index);
+    const std::vector<Vec3> smooth = SmoothNormals(positions, positionCorners);
     for (const tinyobj::index_t& corner : corners) {
         const int i = corner.vertex_index;
         Vec3 normal = corner.normal_index >= 0
@@ -410,7 +297,7 @@ void AddCorners(const std::vector<tinyobj::index_t>& corners, const tinyobj::att
         Vec3 color = options.color;
         if (!options.uniformColor && attrib.colors.size() >= 3 * positionCount)
             color = {attrib.colors[3 * i], attrib.colors[3 * i + 1], attrib.colors[3 * i + 2]};
-        const Vec3 p = PositionAt(attrib, orientation, i);
+        const Vec3 p = positions[i];
         mesh.vertices.push_back({{p.x, p.y, p.z},
                                  {normal.x, normal.y, normal.z},
                                  {u, v},
@@ -423,17 +310,19 @@ void AddCorners(const std::vector<tinyobj::index_t>& corners, const tinyobj::att
 }  // namespace
 
 std::string ImportObjText(const std::string& fileText, const std::string& name,
-                          const ObjOptions& options, BuiltMesh& mesh, std::string* warning)
+                          const ImportOptions& options, BuiltMesh& mesh, std::string* warning)
 {
     mesh = BuiltMesh();
     if (warning)
         warning->clear();
-    std::string problem = CheckOptions(options);
+    std::string problem = CheckImportOptions(options);
     if (!problem.empty())
         return problem;
     const std::string encoding = Utf16Encoding(fileText);
     if (!encoding.empty())
         return name + " is UTF-16 text (" + encoding + "); an OBJ file must be UTF-8 or ASCII";
+    if (fileText.find('\0') != std::string::npos)
+        return name + " holds binary data, not text; an OBJ file is UTF-8 or ASCII text";
     // tinyobjloader would take a byte-order mark for a word of the first line.
     const bool marked = fileText.compare(0, 3, "\xEF\xBB\xBF") == 0;
     const std::string unmarked = marked ? fileText.substr(3) : std::string();
@@ -457,7 +346,7 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
         return name + " has no faces";
 
     AddCorners(corners, reader.GetAttrib(), orientation, options, mesh);
-    if (!Place(mesh, options)) {
+    if (!PlaceModel(mesh, options)) {
         mesh = BuiltMesh();
         return name + ": the model has no height to fit";
     }
@@ -471,7 +360,7 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
     return std::string();
 }
 
-std::string ImportObjFile(const std::string& path, const ObjOptions& options, BuiltMesh& mesh,
+std::string ImportObjFile(const std::string& path, const ImportOptions& options, BuiltMesh& mesh,
                           std::string* warning)
 {
     mesh = BuiltMesh();

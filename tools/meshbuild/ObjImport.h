@@ -1,23 +1,8 @@
 #pragma once
 // Wavefront OBJ files brought into the program's convention.
-#include "tools/meshbuild/BuiltMesh.h"
+#include "tools/meshbuild/ImportOptions.h"
 
 #include <string>
-
-enum class ObjUp { kY, kZ };
-
-struct ObjOptions {
-    bool uniformColor = false;  // otherwise the file's vertex colours, white when it has none
-    Vec3 color{1, 1, 1};
-    ObjUp up = ObjUp::kY;      // the file's up axis; a Z-up file is stood up
-    float rotateYDegrees = 0;  // about the vertical axis; positive turns +z towards +x
-    float scale = 1;           // applied before the offset; must be positive
-    // When positive, the scale is ignored: the model is scaled and moved to
-    // be this tall, its lowest point on y = -1 and its bounds centred on
-    // x = 0 and z = 0; the offset then moves it from there.
-    float fitHeight = 0;
-    Vec3 offset;
-};
 
 // Reads an OBJ file (tinyobjloader): positions, normals, texture
 // coordinates, polygons of any shape split by ear clipping in their own
@@ -33,11 +18,11 @@ struct ObjOptions {
 // line, its number. A face that cannot be split cleanly (it crosses itself)
 // is still split, and `warning`, when given, says where; otherwise it is
 // cleared.
-std::string ImportObjFile(const std::string& path, const ObjOptions& options, BuiltMesh& mesh,
+std::string ImportObjFile(const std::string& path, const ImportOptions& options, BuiltMesh& mesh,
                           std::string* warning = nullptr);
 
 // The same on the text of a file; `name` stands for the file in messages.
 // UTF-16 text is refused; a UTF-8 byte-order mark is skipped.
 std::string ImportObjText(const std::string& text, const std::string& name,
-                          const ObjOptions& options, BuiltMesh& mesh,
+                          const ImportOptions& options, BuiltMesh& mesh,
                           std::string* warning = nullptr);

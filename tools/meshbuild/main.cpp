@@ -1,7 +1,8 @@
-// meshbuild: makes the program's .mesh files, procedurally or from OBJ.
+// meshbuild: makes the program's .mesh files, procedurally or from OBJ or glTF.
 #include "tools/common/OptionValues.h"
 #include "tools/common/ToolShell.h"
 #include "tools/meshbuild/CatModel.h"
+#include "tools/meshbuild/GltfImport.h"
 #include "tools/meshbuild/MeshOptimize.h"
 #include "tools/meshbuild/ObjImport.h"
 #include "tools/meshbuild/Preview.h"
@@ -9,7 +10,9 @@
 #include "tools/meshbuild/ShippedMeshes.h"
 #include "tools/texbuild/ImageFile.h"
 
+#include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,52 +101,88 @@ int Cat(const std::vector<std::string>& args)
     return Write(args[0], BuildCat(seed));
 }
 
-int Obj(const std::vector<std::string>& args)
+// The options that `obj` and `gltf` share, after the input and the output.
+// Returns an empty string or the error.
+std::string ParseImportOptions(const std::vector<std::string>& args, ImportOptions& import)
 {
-    if (args.size() < 2)
-        return Fail("obj needs an input file and an output file");
     const CommandOptions options = ParseOptions(
         args, 2, {{"--color"}, {"--scale"}, {"--offset"}, {"--up"}, {"--rotate-y"}}, {"--fit"});
     if (!options.error.empty())
-        return Fail(options.error);
-    ObjOptions obj;
+        return options.error;
     bool scaled = false;
     for (const auto& [name, value] : options.named) {
         std::string problem;
         if (name == "--fit") {
-            obj.fitHeight = ShippedCatHeight();
+            import.fitHeight = ShippedCatHeight();
         } else if (name == "--up") {
             if (value != "y" && value != "z")
-                return Fail("--up needs y or z");
-            obj.up = value == "z" ? ObjUp::kZ : ObjUp::kY;
+                return "--up needs y or z";
+            import.up = value == "z" ? UpAxis::kZ : UpAxis::kY;
         } else if (name == "--rotate-y") {
-            if (!ParseNumber(value, obj.rotateYDegrees))
-                return Fail("--rotate-y needs a number of degrees");
+            if (!ParseNumber(value, import.rotateYDegrees))
+                return "--rotate-y needs a number of degrees";
         } else if (name == "--color") {
-            problem = ParseVector(value, obj.color);
+            problem = ParseVector(value, import.color);
             if (!problem.empty())
-                return Fail("--color needs three numbers R,G,B from 0 to 1: " + problem);
-            obj.uniformColor = true;
+                return "--color needs three numbers R,G,B from 0 to 1: " + problem;
+            import.uniformColor = true;
         } else if (name == "--scale") {
-            if (!ParseNumber(value, obj.scale) || !(obj.scale > 0))
-                return Fail("--scale needs a positive number");
+            if (!ParseNumber(value, import.scale) || !(import.scale > 0))
+                return "--scale needs a positive number";
             scaled = true;
         } else {
-            problem = ParseVector(value, obj.offset);
+            problem = ParseVector(value, import.offset);
             if (!problem.empty())
-                return Fail("--offset needs three numbers X,Y,Z: " + problem);
+                return "--offset needs three numbers X,Y,Z: " + problem;
         }
     }
-    if (scaled && obj.fitHeight > 0)
-        return Fail("--fit sets the size itself: leave out --scale");
-    BuiltMesh mesh;
-    std::string warning;
-    const std::string error = ImportObjFile(args[0], obj, mesh, &warning);
+    if (scaled && import.fitHeight > 0)
+        return "--fit sets the size itself: leave out --scale";
+    return std::string();
+}
+
+// An import command: the input and output files, the options, then
+// `import`, which reads the input into the mesh, says what it has to say and
+// returns an error or an empty string; the mesh is then written.
+int ImportCommand(
+    const std::vector<std::string>& args, const char* command,
+    const std::function<std::string(const std::string&, const ImportOptions&, BuiltMesh&)>& import)
+{
+    if (args.size() < 2)
+        return Fail(std::string(command) + " needs an input file and an output file");
+    ImportOptions options;
+    std::string error = ParseImportOptions(args, options);
     if (!error.empty())
         return Fail(error);
-    if (!warning.empty())
-        ToolWarning(kTool, warning);
-    return Write(args[1], mesh);
+    BuiltMesh mesh;
+    error = import(args[0], options, mesh);
+    return error.empty() ? Write(args[1], mesh) : Fail(error);
+}
+
+int Obj(const std::vector<std::string>& args)
+{
+    return ImportCommand(args, "obj",
+                         [](const std::string& in, const ImportOptions& options, BuiltMesh& mesh) {
+                             std::string warning;
+                             const std::string error = ImportObjFile(in, options, mesh, &warning);
+                             if (!warning.empty())
+                                 ToolWarning(kTool, warning);
+                             return error;
+                         });
+}
+
+int Gltf(const std::vector<std::string>& args)
+{
+    return ImportCommand(args, "gltf",
+                         [](const std::string& in, const ImportOptions& options, BuiltMesh& mesh) {
+                             GltfReport report;
+                             const std::string error = ImportGltfFile(in, options, mesh, &report);
+                             for (const std::string& warning : report.warnings)
+                                 ToolWarning(kTool, in + ": " + warning);
+                             for (const std::string& note : report.notes)
+                                 std::printf("%s: %s: %s\n", kTool, in.c_str(), note.c_str());
+                             return error;
+                         });
 }
 
 // WIDTHxHEIGHT, each from 1 to 8192.
@@ -231,6 +270,24 @@ const ToolShell kShell{
          "      --color       one colour, 0 to 1 (default: the file's vertex\n"
          "                    colours, or white)\n"
          "      A face that crosses itself is still split, with a warning.\n"},
+        {"gltf", Gltf,
+         "  meshbuild gltf IN.gltf|IN.glb OUT.mesh [--up y|z] [--rotate-y DEGREES]\n"
+         "                [--fit | --scale S] [--offset X,Y,Z] [--color R,G,B]\n"
+         "      a glTF 2.0 model, the options as for obj: the default scene (scene 0,\n"
+         "      or every root node without scenes), each node's mesh placed by the\n"
+         "      transforms down to it (a mirroring one turns its windings round);\n"
+         "      triangles, strips and fans (points and lines are skipped, with a\n"
+         "      warning); z and the winding flipped as for obj, v kept (glTF's v\n"
+         "      grows downwards already); missing normals made smooth as for obj;\n"
+         "      COLOR_0, else the material's base colour factor, else white.\n"
+         "      Reads every accessor type, sparse accessors, KHR_mesh_quantization\n"
+         "      and EXT_meshopt_compression; a file that requires another extension\n"
+         "      (KHR_draco_mesh_compression, say) is refused. A skinned mesh comes\n"
+         "      in its bind pose, placed by its node; morph targets are ignored.\n"
+         "      The material's base colour texture is named on a line of output,\n"
+         "      to be converted with texbuild. Buffer uris must name files in the\n"
+         "      model's folder or below (no '..', ':', '\\' or device names); the\n"
+         "      model's files may hold 1 GiB together.\n"},
         {"shipped", Shipped,
          "  meshbuild shipped\n"
          "      the command that makes each mesh data/ ships, one a line\n"},

@@ -1,6 +1,7 @@
 # Assembles every content/shaders/*.asm into OUTPUT_DIR/<name>.shd.
 #   cmake -DSHADERASM=<tool> -DSOURCE_DIR=<dir> -DOUTPUT_DIR=<dir>
-#         [-DCOMPARE_DIR=<dir>] -P AssembleShaders.cmake
+#         [-DCOMPARE_DIR=<dir>] [-DEMULATOR=<program that runs the tool>]
+#         -P AssembleShaders.cmake
 # With COMPARE_DIR, each output must equal COMPARE_DIR/<name>.shd byte for
 # byte, and a shipped program without a source is an error too.
 cmake_minimum_required(VERSION 3.25)
@@ -24,7 +25,7 @@ foreach(source ${sources})
   get_filename_component(name ${source} NAME_WE)
   list(APPEND names ${name})
   set(output ${OUTPUT_DIR}/${name}.shd)
-  execute_process(COMMAND ${SHADERASM} ${source} -o ${output} RESULT_VARIABLE result)
+  execute_process(COMMAND ${EMULATOR} ${SHADERASM} ${source} -o ${output} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     list(APPEND failures "${name}.asm does not assemble")
   elseif(DEFINED COMPARE_DIR)

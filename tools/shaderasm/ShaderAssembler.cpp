@@ -10,6 +10,12 @@
 AssemblyResult AssembleShader(const std::string& source)
 {
     AssemblyResult result;
+    // A compiled program or a picture given by mistake would otherwise be
+    // read as one line of noise, and its bytes shown in the message.
+    if (source.find('\0') != std::string::npos) {
+        result.errors.push_back({0, "the file holds binary data, not shader assembly text"});
+        return result;
+    }
     AssemblyProgram program;
     ParseAssembly(source, program, result.errors);
     if (!result.errors.empty())

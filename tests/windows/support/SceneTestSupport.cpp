@@ -1,6 +1,7 @@
 #include "tests/windows/support/SceneTestSupport.h"
 
 #include "graphics/GraphicsContext.h"
+#include "graphics/SceneContent.h"
 
 #include <gtest/gtest.h>
 
@@ -90,4 +91,17 @@ void TapKey(int virtualKey)
     SendKey(virtualKey, false);
     // No query in between: the key-went-down bit is left for the next one.
     Sleep(100);
+}
+
+void ExpectSceneContentReleased()
+{
+    const SceneContent& content = g_sceneContent;
+    EXPECT_EQ(content.logoTexture, nullptr);
+    EXPECT_EQ(content.numbersTexture, nullptr);
+    EXPECT_EQ(content.cubeMesh, nullptr);
+    EXPECT_EQ(content.planeMesh, nullptr);
+    EXPECT_EQ(content.catMesh, nullptr);
+    EXPECT_EQ(content.woodMaterial, nullptr);
+    EXPECT_EQ(content.stoneMaterial, nullptr);
+    EXPECT_EQ(content.catMaterial, nullptr);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Shared by the camera, sprite, scene and device-loss tests: the frames that
-// the device of g_graphics presents (a TestDevice's, say), and keys held
-// through the platform's own input path.
+// Shared by the camera, sprite, scene, device-loss and shut-down tests: the
+// frames that the device of g_graphics presents (a TestDevice's, say), keys
+// held through the platform's own input path, and the check of a released
+// scene.
 #include "tests/windows/support/TestDevice.h"
 #include "tests/windows/support/VtableSwap.h"
 
@@ -46,3 +47,7 @@ private:
 // Presses and releases the key; afterwards the key is up but the platform
 // remembers that it went down since the last query.
 void TapKey(int virtualKey);
+
+// Expects every mesh, texture and material of g_sceneContent to be null, as
+// ReleaseSceneContent leaves them.
+void ExpectSceneContentReleased();

@@ -1,10 +1,10 @@
-#include "graphics/ReadWholeFile.h"
+#include "graphics/ReadFileIntoMallocBlock.h"
 
 #include <windows.h>
 
 #include <cstdlib>
 
-bool ReadWholeFile(const char* path, uint8_t** bytes, size_t* byteCount)
+bool ReadFileIntoMallocBlock(const char* path, uint8_t** bytes, size_t* byteCount)
 {
     *bytes = nullptr;
     if (byteCount)

@@ -1,5 +1,9 @@
 #pragma once
-// Whole-file reads for the loaders that hand bytes to Direct3D and D3DX.
+// Whole-file reads for the loaders that hand bytes to Direct3D and D3DX:
+// through the Windows file calls, into one block that the caller frees, and
+// silent, so that each loader words its own message. The content tools'
+// reader (tools/common/FileBytes.h) is another contract: portable, into a
+// container, and it returns its error as text.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,4 +17,4 @@
 // bytes that were read stay in `*bytes` (and their count in `*byteCount`), and
 // the caller still frees them. Files of 4 GiB or more, and reads that return
 // fewer bytes than the size, are failures. Reports nothing.
-bool ReadWholeFile(const char* path, uint8_t** bytes, size_t* byteCount = nullptr);
+bool ReadFileIntoMallocBlock(const char* path, uint8_t** bytes, size_t* byteCount = nullptr);

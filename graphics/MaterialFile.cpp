@@ -1,0 +1,129 @@
+#include "graphics/MaterialFile.h"
+
+#include "settings/IntegerRule.h"
+#include "settings/LuaSandbox.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace {
+
+void Assign(MaterialText& field, const char* text)
+{
+    field.present = text != nullptr;
+    if (text)
+        field.text = text;
+}
+
+// Run under lua_pcall with the fields as light userdata and the material
+// table on top, so that a bad "color" becomes an error status instead of the
+// state's panic.
+int ReadFields(lua_State* state)
+{
+    auto& fields = *static_cast<MaterialFileFields*>(lua_touserdata(state, 1));
+    Assign(fields.vertexShaderPath, ReadStringField(state, "vs_path"));
+    Assign(fields.pixelShaderPath, ReadStringField(state, "ps_path"));
+    Assign(fields.texturePath, ReadStringField(state, "texture"));
+    Assign(fields.samplerName, ReadStringField(state, "sampler"));
+    fields.hasColor = ReadColorField(state, fields.color);
+    return 0;
+}
+
+MaterialFileFields Problem(const char* path, const std::string& what)
+{
+    MaterialFileFields fields;
+    fields.problem = std::string("Error in material file ") + path + ": " + what;
+    return fields;
+}
+
+// The file's chunk run, its results on the stack above `base`; otherwise the
+// problem, with the stack back at `base`.
+std::string RunChunk(lua_State* state, const char* path, int base)
+{
+    int status = LoadScriptFile(state, path);
+    if (status == LUA_OK)
+        status = RunScript(state, LUA_MULTRET);
+    if (status == LUA_OK)
+        return std::string();
+    std::string message = PopScriptError(state, status);
+    lua_settop(state, base);
+    return message;
+}
+
+}  // namespace
+
+MaterialFileFields ReadMaterialFile(lua_State* state, const char* path)
+{
+    if (!path)
+        path = "";
+    if (!state)
+        return Problem(path, "no Lua state can be created");
+    const int base = lua_gettop(state);
+    // Room for the loader, above whatever earlier files left on the shared stack.
+    if (!lua_checkstack(state, 3))
+        return Problem(path, "the Lua stack is full");
+    const std::string runProblem = RunChunk(state, path, base);
+    if (!runProblem.empty())
+        return Problem(path, runProblem);
+    if (lua_gettop(state) == base)
+        return Problem(path, "it returns nothing, not a table");
+    if (!lua_istable(state, -1)) {
+        const std::string type = luaL_typename(state, -1);
+        lua_settop(state, base);
+        return Problem(path, "it returns a " + type + " last, not a table");
+    }
+
+    if (!lua_checkstack(state, 3)) {
+        lua_settop(state, base);
+        return Problem(path, "the Lua stack is full");
+    }
+    MaterialFileFields fields;
+    lua_pushcfunction(state, ReadFields);
+    lua_pushlightuserdata(state, &fields);
+    lua_pushvalue(state, -3);
+    const int status = lua_pcall(state, 2, 0, 0);
+    if (status != LUA_OK) {
+        const std::string message = PopScriptError(state, status);
+        lua_settop(state, base);
+        return Problem(path, message);
+    }
+    // Values returned before the table stay on the stack, as they always have.
+    lua_pop(state, 1);
+    return fields;
+}
+
+const char* ReadStringField(lua_State* state, const char* key)
+{
+    lua_getfield(state, -1, key);
+    const char* text = lua_tolstring(state, -1, nullptr);
+    lua_pop(state, 1);
+    return text;
+}
+
+bool ReadColorField(lua_State* state, int32_t color[3])
+{
+    lua_getfield(state, -1, "color");
+    if (lua_isnil(state, -1)) {
+        lua_pop(state, 1);
+        return false;
+    }
+    // Scripts cannot set metatables here, so anything but a table is a
+    // mistake; an error rather than a length or index of it keeps the message
+    // plain.
+    if (!lua_istable(state, -1))
+        luaL_error(state, "its \"color\" is a %s, not a sequence of numbers",
+                   luaL_typename(state, -1));
+    const int length = luaL_len(state, -1);
+    for (int i = 1; i <= length && i <= 3; ++i) {
+        lua_pushinteger(state, i);
+        lua_gettable(state, -2);
+        int isNumber = 0;
+        const lua_Number number = lua_tonumberx(state, -1, &isNumber);
+        color[i - 1] = IntegerFromLuaNumber(number, isNumber != 0);
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The one way the program tells the user of a problem: a modal message box.
+// Its own folder below settings/, graphics/ and shell/, which all report, so
+// that none of them includes a layer above it to do so.
+#include <windows.h>
+
+// One report as its caller gives it.
+struct ProblemReport {
+    const char* caption;
+    const char* text;
+    HWND owner;  // null for a box that no window owns
+    UINT icon;   // MB_ICONERROR, or MB_ICONWARNING
+};
+
+// Sees every report before its box is shown, with the context it was set
+// with; returns false to keep that box from showing (a test that collects the
+// reports, or a reload that shows one message per version of a file).
+using ReportObserver = bool (*)(const ProblemReport& report, void* context);
+
+// Shows `text` in a modal box with `caption` and `icon`, owned by `owner`,
+// unless the observer declines it; returns once the box is closed.
+void ReportProblem(const char* caption, const char* text, HWND owner, UINT icon = MB_ICONERROR);
+
+// The observer of every later report, or null for none (the default). One at
+// a time: a new one replaces the last.
+void SetReportObserver(ReportObserver observer, void* context = nullptr);

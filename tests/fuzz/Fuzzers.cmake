@@ -1,0 +1,66 @@
+# Every fuzz target, one line each, read by both sides of the fuzzing: the
+# fuzz project (project/) builds NAMEFuzz from NAMEFuzz.cpp here, and the
+# host build (CMakeLists.txt here) runs it as the test fuzz.NAME.
+#
+#   add_fuzzer(NAME LIBS library... SEEDS seed-or-option...)
+#
+# LIBS are the fuzz project's instrumented libraries that the target links
+# (fuzzed_units, or one made with add_fuzzed_library). SEEDS are folders, or
+# FOLDER:SUFFIX for the files of a folder whose names end in SUFFIX, relative
+# to the repository's root; an argument that starts with a dash goes to the
+# fuzzer as it is (-max_len=N). What regressions/NAME holds is always a seed.
+function(add_fuzzer name)
+  cmake_parse_arguments(PARSE_ARGV 1 fuzzer "" "" "LIBS;SEEDS")
+  set(fuzz_dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  if(PROJECT_NAME STREQUAL "MyGameFuzz")
+    add_executable(${name}Fuzz ${fuzz_dir}/${name}Fuzz.cpp)
+    target_link_libraries(${name}Fuzz PRIVATE ${fuzzer_LIBS})
+    target_compile_options(${name}Fuzz PRIVATE -fsanitize=fuzzer)
+    mygame_warnings(${name}Fuzz)
+    target_link_options(${name}Fuzz PRIVATE -fsanitize=fuzzer)
+    return()
+  endif()
+  get_filename_component(root ${fuzz_dir}/../.. ABSOLUTE)
+  set(seeds "")
+  foreach(seed IN LISTS fuzzer_SEEDS)
+    if(seed MATCHES "^-")
+      list(APPEND seeds ${seed})
+    else()
+      list(APPEND seeds ${root}/${seed})
+    endif()
+  endforeach()
+  # The fuzzer and its work folder are named relative to the fuzz build.
+  add_test(NAME fuzz.${name}
+    COMMAND ${fuzz_dir}/run.sh ${name}Fuzz ${MYGAME_FUZZ_SECONDS} work/${name}
+            ${fuzz_dir}/regressions/${name} ${seeds}
+    WORKING_DIRECTORY ${fuzz_binary_dir})
+  math(EXPR timeout "${MYGAME_FUZZ_SECONDS} + 120")
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${timeout})
+endfunction()
+
+# The cat is 700 KB; mutating copies that long would make the runs few.
+add_fuzzer(MeshImage LIBS fuzzed_units SEEDS data:.mesh -max_len=16384)
+add_fuzzer(ShaderBytecode LIBS fuzzed_units
+  SEEDS data:.shd tests/fuzz/seeds/shader tests/fixtures/bad-input:.shd)
+# The check reads only the header, so the shipped textures are cut short. In
+# seeds/dds the texture builder's DXT output (texbuild make wood --size 8
+# --format dxt1; make numbers --size 32 --format dxt5) and the wood with its
+# mip count unflagged and at the loader's bound.
+add_fuzzer(DdsHeader LIBS fuzzed_units SEEDS data:.dds tests/fuzz/seeds/dds -max_len=1024)
+# The texture builder's reader decodes every level: cut short, the shipped
+# textures give it headers, and the small files of seeds/dds whole textures.
+add_fuzzer(DdsDecode LIBS fuzzed_dds_file SEEDS data:.dds tests/fuzz/seeds/dds -max_len=4096)
+add_fuzzer(IntegerRule LIBS fuzzed_units SEEDS tests/fuzz/seeds/integer-rule)
+add_fuzzer(LuaMessage LIBS fuzzed_units SEEDS tests/fuzz/seeds/lua-message)
+add_fuzzer(ObjImport LIBS fuzzed_obj_import SEEDS tests/fixtures:.obj -max_len=4096)
+# The small valid models of the fixtures: a .gltf with a data URI, a .glb, a
+# strip under a matrix, a sparse and quantized fan, one compressed with
+# meshoptimizer.
+add_fuzzer(GltfImport LIBS fuzzed_gltf_import SEEDS tests/fixtures:.glb tests/fixtures:.gltf
+  -max_len=4096)
+add_fuzzer(ShaderDisassembly LIBS fuzzed_shaderasm
+  SEEDS data:.shd tests/fuzz/seeds/shader-disassembly)
+# Each input is written to a file and run in a fresh state; a script that
+# runs on is stopped by the sandbox's clock within the fuzzer's timeout.
+add_fuzzer(MaterialFile LIBS fuzzed_material_file
+  SEEDS data:.mat.lua tests/fuzz/seeds/material-file -max_len=4096)

@@ -1,0 +1,55 @@
+// ReadMaterialFile on any file contents, in a fresh sandboxed state each
+// time: either a problem in the box's words, bounded, with every field as it
+// starts and the stack empty again, or the fields with no problem.
+#include "graphics/MaterialFile.h"
+#include "settings/LuaMessage.h"
+#include "settings/LuaSandbox.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace {
+
+constexpr const char* kPath = "fuzz.mat.lua";
+
+bool StartsEmpty(const MaterialText& text)
+{
+    return !text.present && text.text.empty();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The unit reads files: the input is one, in the fuzzer's work folder.
+    std::FILE* file = std::fopen(kPath, "wb");
+    if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
+        __builtin_trap();
+    lua_State* state = NewScriptState();
+    if (!state)
+        return 0;
+    const MaterialFileFields fields = ReadMaterialFile(state, kPath);
+
+    const bool untouchedColor =
+        fields.color[0] == 255 && fields.color[1] == 255 && fields.color[2] == 255;
+    if (!fields.hasColor && !untouchedColor)
+        __builtin_trap();
+    if (!fields.problem.empty()) {
+        const std::string prefix = std::string("Error in material file ") + kPath + ": ";
+        // Lua's messages are bounded, and the unit's own words are shorter.
+        if (fields.problem.compare(0, prefix.size(), prefix) != 0 ||
+            fields.problem.size() > prefix.size() + kMaxShownLuaMessage)
+            __builtin_trap();
+        if (!StartsEmpty(fields.vertexShaderPath) || !StartsEmpty(fields.pixelShaderPath) ||
+            !StartsEmpty(fields.texturePath) || !StartsEmpty(fields.samplerName) ||
+            fields.hasColor || lua_gettop(state) != 0)
+            __builtin_trap();
+    }
+    CloseScriptState(state);
+    return 0;
+}

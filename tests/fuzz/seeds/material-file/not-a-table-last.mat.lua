@@ -1,0 +1,2 @@
+shared = { color = {} }
+return shared, 42

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The content tools of the release package as a Windows user runs them: from
+# a copy of the unzipped package, in a fresh Wine prefix, with the files in
+# a user folder whose names have spaces and letters of several scripts.
+#   1. The commands of README.txt that make the shipped files again make
+#      every one of them, byte for byte.
+#   2. A model from C:\users\José\Modèles\chat 2.obj becomes data\cat.mesh;
+#      a glTF model there whose buffer's uri names données/carré.bin (percent-
+#      escaped) becomes the same mesh as its copy with the buffer inside;
+#      a picture goes from a Cyrillic folder to a Japanese one (through a
+#      path with forward slashes) and a shader source from one to another,
+#      each to the same bytes as the shipped file it was made from.
+#   3. A missing input, an output folder that does not exist, a file that is
+#      not what its name says and a full disk each give one line that names
+#      the file as it was given, exit code 1, and leave no file behind.
+#   4. The program then shows the new model in place of the cat: more of its
+#      fur colour on screen than with the shipped cat (screenshots).
+#
+# usage: package-tools-run.sh WINE64 PACKAGE CLOSER FIXTURES WORK PREFIX
+#   WINE64   Wine's wine64;  PACKAGE  the unzipped package's folder
+#   CLOSER   close-game-window.exe;  FIXTURES  tests/fixtures
+#   WORK     a folder for this run;  PREFIX  the Wine prefix, made anew
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../../scripts/lib.sh"
+wine64=$1 package=$2 program_closer=$3 fixtures=$4 work=$5 prefix=$6
+wine_bin=$(dirname "$wine64") wine_runner=$wine64
+
+fail() { echo "FAIL: $*"; exit 1; }
+[[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run under scripts/test"
+
+rm -rf "$work" "$prefix" && mkdir -p "$work" && cp -r "$package" "$work/game" ||
+  fail "cannot prepare $work"
+cd "$work/game" || exit 1
+
+# Wine turns the Unix arguments into the wide command line with the Unix
+# locale: without a UTF-8 one the names below would arrive mangled.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+cleanup() {
+  [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
+  stop_all
+}
+trap cleanup EXIT
+start_wine "$prefix"
+[[ -n $started_wineserver ]] || fail "no wineserver for $prefix"
+
+user='C:\users\José'
+home="$prefix/drive_c/users/José"
+mkdir -p "$home/Modèles" "$home/Картинки" "$home/テクスチャ" "$home/Шейдеры 1" "$home/シェーダー"
+cp "$fixtures/cube.obj" "$home/Modèles/chat 2.obj"
+cp content/shaders/MeshFragmentShader.asm "$home/Шейдеры 1/фрагмент.asm"
+
+# Runs a tool; its exit code in $code, its standard error (lines ended
+# with CR LF, as a Windows program writes them) in $errors.
+tool() {
+  "$wine64" "$@" >"$work/tool.out" 2>"$work/tool.err"
+  code=$?
+  errors=$(tr -d '\r' <"$work/tool.err")
+}
+works() {
+  tool "$@"
+  [[ $code == 0 && -z $errors ]] || fail "'$*' gave exit code $code and: $errors"
+}
+same() {  # made shipped
+  cmp -s "$1" "$2" || fail "$1 is not the same as $2"
+}
+leftovers() {  # the temporary files of writes, anywhere the tools wrote
+  find "$work/game" "$home" -name '*.part' | grep . && fail "a temporary file is left"
+  return 0
+}
+
+# 1. The shipped files from README.txt's commands (all but those that take
+# the user's own files).
+shipped=$(tr -d '\r' <README.txt | grep '^  tools\\' | grep -v 'C:\\Users\\You')
+[[ $(grep -c . <<<"$shipped") -ge 6 ]] || fail "README.txt has no commands to remake data\\"
+rm -f data/*.mesh data/*.dds data/*.shd
+while IFS= read -r line; do
+  # The lines are as one types them at a Command Prompt: words split at
+  # spaces, none of them quoted.
+  read -r -a words <<<"$line"
+  works "${words[@]}"
+done <<<"$shipped"
+for file in "$package"/data/*.mesh "$package"/data/*.dds "$package"/data/*.shd; do
+  same "data/$(basename "$file")" "$file"
+done
+echo "README.txt's commands made data\\ again: $(grep -c . <<<"$shipped") commands"
+
+# 2. Names with spaces and letters of several scripts, in and out.
+mkdir -p "$home/Modèles/données"
+cp "$fixtures/square-with-bin.gltf" "$home/Modèles/lampe 3d.gltf"
+cp "$fixtures/square-with-bin.bin" "$home/Modèles/données/carré.bin"
+cp "$fixtures/square-data-uri.gltf" "$home/Modèles/lampe d'un bloc.gltf"
+works 'tools\meshbuild.exe' gltf "$user\\Modèles\\lampe 3d.gltf" "$user\\Modèles\\lampe.mesh"
+works 'tools\meshbuild.exe' gltf "$user\\Modèles\\lampe d'un bloc.gltf" 'data\lampe.mesh'
+same "$home/Modèles/lampe.mesh" data/lampe.mesh
+rm data/lampe.mesh
+works 'tools\texbuild.exe' topng 'data\fur.dds' "$user\\Картинки\\мех 1.png"
+works 'tools\texbuild.exe' convert "C:/users/José/Картинки/мех 1.png" "$user\\テクスチャ\\毛皮.dds"
+same "$home/テクスチャ/毛皮.dds" data/fur.dds
+works 'tools\shaderasm.exe' "$user\\Шейдеры 1\\фрагмент.asm" -o "$user\\シェーダー\\断片.shd"
+same "$home/シェーダー/断片.shd" data/MeshFragmentShader.shd
+leftovers
+
+# 3. Messages a user can act on, and no file left behind.
+refused() {  # message file-that-must-not-exist tool arguments...
+  local message=$1 absent=$2
+  shift 2
+  tool "$@"
+  [[ $code == 1 ]] || fail "'$*' gave exit code $code, not 1"
+  [[ $errors == "$message" ]] || fail "'$*' said '$errors', not '$message'"
+  [[ -e $absent ]] && fail "'$*' left $absent"
+  echo "refused: $errors"
+}
+refused "meshbuild: error: cannot open $user\\Modèles\\chat 3.obj: No such file or directory" \
+  data/cat3.mesh 'tools\meshbuild.exe' obj "$user\\Modèles\\chat 3.obj" 'data\cat3.mesh'
+refused "texbuild: error: cannot create $user\\Нет такой\\мех.dds: No such file or directory" \
+  "$home/Нет такой" 'tools\texbuild.exe' convert "$user\\Картинки\\мех 1.png" "$user\\Нет такой\\мех.dds"
+refused "texbuild: error: $user\\Modèles\\chat 2.obj is not an image that can be read (unknown image type)" \
+  data/chat.dds 'tools\texbuild.exe' convert "$user\\Modèles\\chat 2.obj" 'data\chat.dds'
+refused "meshbuild: error: $user\\Картинки\\мех 1.png holds binary data, not text; an OBJ file is UTF-8 or ASCII text" \
+  data/fur.mesh 'tools\meshbuild.exe' obj "$user\\Картинки\\мех 1.png" 'data\fur.mesh'
+refused "$user\\Картинки\\мех 1.png(0): error: the file holds binary data, not shader assembly text" \
+  data/fur.shd 'tools\shaderasm.exe' "$user\\Картинки\\мех 1.png" -o 'data\fur.shd'
+
+# A device is written as it is, not replaced by a rename.
+works 'tools\texbuild.exe' make wood NUL
+# A full disk: a file-size limit makes the kernel refuse the write part-way
+# as a full disk does, for any user (its signal ignored, as Windows sends
+# none). Wine reports this refusal as "Invalid argument" (a name that leads
+# to /dev/full cannot stand in for a full disk here: Wine takes it for a
+# disk file). The older file stays whole.
+(
+  ulimit -f 64 && trap '' XFSZ && tool 'tools\texbuild.exe' make stone 'data\stone.dds' --seed 5 &&
+    echo "$code" >"$work/full.code" && echo "$errors" >"$work/full.err"
+)
+[[ $(cat "$work/full.code") == 1 ]] || fail "a write to a full disk gave exit code $(cat "$work/full.code")"
+full=$(cat "$work/full.err")
+[[ $full == "texbuild: error: cannot write data\\stone.dds: "* && $full != *$'\n'* ]] ||
+  fail "a write to a full disk said '$full'"
+echo "refused: $full"
+same data/stone.dds "$package/data/stone.dds"
+leftovers
+
+# 4. The program with the model in place of the cat, against the shipped cat.
+. "$here/screenshot-measures.sh"
+show() {  # screenshot-name: starts the program, takes one screenshot, closes it
+  launch_program "$work/game" MyGame.exe "$work/$1.log"
+  wait_for_window || fail "$program_problem"
+  sleep 2
+  import -window "$program_window" "$work/$1.png" || fail "no screenshot $1"
+  close_program || fail "$program_problem"
+  [[ $program_exit == 0 ]] || fail "the program ended with $program_exit"
+}
+show shipped-cat
+works 'tools\meshbuild.exe' obj "$user\\Modèles\\chat 2.obj" 'data\cat.mesh' --fit
+show own-model
+read -r cat_left _ < <(orange_stats shipped-cat left)
+read -r cat_right _ < <(orange_stats shipped-cat right)
+read -r own_left _ < <(orange_stats own-model left)
+read -r own_right _ < <(orange_stats own-model right)
+echo "fur on screen: shipped cat $cat_left / $cat_right, own model $own_left / $own_right"
+awk "BEGIN { exit !($cat_left > 0.01 && $cat_right > 0.01) }" || fail "no cats in the shipped scene"
+awk "BEGIN { exit !($own_left > 1.3 * $cat_left && $own_right > 1.3 * $cat_right) }" ||
+  fail "the program does not show the model in place of the cat"
+echo "PASS: screenshots in $work"

@@ -1,0 +1,223 @@
+#include "tools/meshbuild/GltfExtensions.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+
+using Json = nlohmann::json;
+
+namespace {
+
+// tinygltf reads extras and extensions recursively; deeper text is refused
+// rather than left to run the stack out.
+constexpr int kMostDepth = 64;
+
+const char* const kHandledExtensions[] = {"EXT_meshopt_compression", "KHR_mesh_quantization"};
+
+const Json* Member(const Json& object, const char* name)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(name);
+    return found == object.end() ? nullptr : &*found;
+}
+
+// A whole number that is not negative, as glTF writes sizes and offsets.
+bool WholeNumber(const Json& object, const char* name, uint64_t& value)
+{
+    const Json* member = Member(object, name);
+    if (!member || !member->is_number_unsigned())
+        return false;
+    value = member->get<uint64_t>();
+    return true;
+}
+
+std::string RequiredExtensions(const Json& root)
+{
+    const Json* required = Member(root, "extensionsRequired");
+    if (!required || !required->is_array())
+        return std::string();
+    std::vector<std::string> refused;
+    for (const Json& name : *required) {
+        if (!name.is_string())
+            return "has an extensionsRequired entry that is not a name";
+        bool handled = false;
+        for (const char* extension : kHandledExtensions)
+            handled = handled || name.get<std::string>() == extension;
+        if (!handled)
+            refused.push_back(name.get<std::string>());
+    }
+    if (refused.empty())
+        return std::string();
+    std::string list;
+    for (size_t i = 0; i < refused.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == refused.size() ? " and " : ", ") + refused[i];
+    return "requires the extension" + std::string(refused.size() > 1 ? "s " : " ") + list +
+           ", which meshbuild does not handle (it reads " + kHandledExtensions[0] + " and " +
+           kHandledExtensions[1] + ")";
+}
+
+// A buffer's data URI must be base64 of exactly its byteLength: tinygltf
+// decodes what it can and would name the whole URI in its message.
+std::string CheckDataUris(const Json& root)
+{
+    const Json* buffers = Member(root, "buffers");
+    if (!buffers || !buffers->is_array())
+        return std::string();
+    for (size_t i = 0; i < buffers->size(); ++i) {
+        const Json* uri = Member((*buffers)[i], "uri");
+        if (!uri || !uri->is_string() || uri->get<std::string>().compare(0, 5, "data:") != 0)
+            continue;
+        const std::string& text = uri->get_ref<const std::string&>();
+        const std::string name = "has a buffer " + std::to_string(i) + " whose data URI ";
+        const size_t comma = text.find(',');
+        if (comma == std::string::npos || comma < 7 || text.compare(comma - 7, 7, ";base64") != 0)
+            return name + "is not base64";
+        size_t digits = text.size() - comma - 1, padding = 0;
+        while (padding < 2 && digits > 0 && text[comma + digits] == '=')
+            --digits, ++padding;
+        for (size_t k = comma + 1; k < comma + 1 + digits; ++k) {
+            const char c = text[k];
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '/')
+                return name + "is not base64: it has '" + std::string(1, c) + "' at " +
+                       std::to_string(k - comma - 1);
+        }
+        uint64_t length = 0;
+        WholeNumber((*buffers)[i], "byteLength", length);
+        const uint64_t decoded = digits / 4 * 3 + (digits % 4 == 0 ? 0 : digits % 4 - 1);
+        if (decoded != length)
+            return name + "holds " + std::to_string(decoded) + " bytes, not its byteLength, " +
+                   std::to_string(length);
+    }
+    return std::string();
+}
+
+std::string ReadMeshopt(Json& root, GltfExtras& extras, bool& patched)
+{
+    if (Json* buffers = root.is_object() && root.contains("buffers") ? &root["buffers"] : nullptr;
+        buffers && buffers->is_array()) {
+        for (size_t i = 0; i < buffers->size(); ++i) {
+            Json& buffer = (*buffers)[i];
+            const Json* extensions = Member(buffer, "extensions");
+            const Json* meshopt =
+                extensions ? Member(*extensions, "EXT_meshopt_compression") : nullptr;
+            const Json* fallback = meshopt ? Member(*meshopt, "fallback") : nullptr;
+            if (!fallback || !fallback->is_boolean() || !fallback->get<bool>() ||
+                Member(buffer, "uri"))
+                continue;
+            uint64_t length = 0;
+            if (!WholeNumber(buffer, "byteLength", length))
+                return "has a fallback buffer " + std::to_string(i) + " without a byteLength";
+            extras.fallbackBuffers.push_back({i, length});
+            // One byte stands in for it until it is decoded into.
+            buffer["byteLength"] = 1;
+            buffer["uri"] = "data:application/octet-stream;base64,AA==";
+            patched = true;
+        }
+    }
+    const Json* views = Member(root, "bufferViews");
+    if (!views || !views->is_array())
+        return std::string();
+    for (size_t i = 0; i < views->size(); ++i) {
+        const Json* extensions = Member((*views)[i], "extensions");
+        const Json* meshopt = extensions ? Member(*extensions, "EXT_meshopt_compression") : nullptr;
+        if (!meshopt)
+            continue;
+        MeshoptView view;
+        view.view = i;
+        const std::string where =
+            "has a bufferView " + std::to_string(i) + " whose EXT_meshopt_compression ";
+        WholeNumber(*meshopt, "byteOffset", view.byteOffset);
+        if (!WholeNumber(*meshopt, "buffer", view.buffer) ||
+            !WholeNumber(*meshopt, "byteLength", view.byteLength) ||
+            !WholeNumber(*meshopt, "byteStride", view.byteStride) ||
+            !WholeNumber(*meshopt, "count", view.count))
+            return where + "lacks its buffer, byteLength, byteStride or count";
+        const Json* mode = Member(*meshopt, "mode");
+        const Json* filter = Member(*meshopt, "filter");
+        if (!mode || !mode->is_string() || (filter && !filter->is_string()))
+            return where + "has no mode, or a mode or filter that is not a name";
+        view.mode = mode->get<std::string>();
+        if (filter)
+            view.filter = filter->get<std::string>();
+        extras.meshoptViews.push_back(view);
+    }
+    return std::string();
+}
+
+// "%20" as a space, as a uri writes it; a stray '%' stays as it is.
+std::string DecodePercents(const std::string& uri)
+{
+    std::string text;
+    for (size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size() &&
+            std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+            text += char(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            text += uri[i];
+        }
+    }
+    return text;
+}
+
+void ReadImages(Json& root, GltfExtras& extras, bool& patched)
+{
+    const Json* images = Member(root, "images");
+    if (!images)
+        return;
+    if (images->is_array()) {
+        for (size_t i = 0; i < images->size(); ++i) {
+            const Json* uri = Member((*images)[i], "uri");
+            const Json* name = Member((*images)[i], "name");
+            if (uri && uri->is_string() && uri->get<std::string>().compare(0, 5, "data:") != 0)
+                extras.images.push_back({DecodePercents(uri->get<std::string>()), true});
+            else if (name && name->is_string())
+                extras.images.push_back({"the embedded image '" + name->get<std::string>() + "'"});
+            else
+                extras.images.push_back({"the embedded image " + std::to_string(i)});
+        }
+    }
+    root.erase("images");
+    patched = true;
+}
+
+}  // namespace
+
+std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras)
+{
+    extras = GltfExtras();
+    int deepest = 0;
+    Json root;
+    try {
+        root = Json::parse(text, text + size, [&](int depth, Json::parse_event_t, Json&) {
+            deepest = std::max(deepest, depth);
+            return true;
+        });
+        if (deepest > kMostDepth)
+            return "nests its JSON more than " + std::to_string(kMostDepth) + " deep";
+        if (!root.is_object())
+            return "is not a JSON object";
+        std::string problem = RequiredExtensions(root);
+        if (!problem.empty())
+            return problem;
+        problem = CheckDataUris(root);
+        if (!problem.empty())
+            return problem;
+        bool patched = false;
+        problem = ReadMeshopt(root, extras, patched);
+        if (!problem.empty())
+            return problem;
+        ReadImages(root, extras, patched);
+        extras.json = patched ? root.dump() : std::string(text, size);
+        return std::string();
+    } catch (const Json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 1, ...": the
+        // part after the bracket.
+        std::string message = e.what();
+        const size_t bracket = message.find("] ");
+        return "is not JSON: " +
+               (bracket == std::string::npos ? message : message.substr(bracket + 2));
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What tinygltf 2.7 does not read of a glTF's JSON, read here with the same
+// JSON library (nlohmann-json) before tinygltf sees the text:
+// - extensionsRequired, checked against the two extensions meshbuild
+//   handles (EXT_meshopt_compression, KHR_mesh_quantization);
+// - EXT_meshopt_compression: each compressed bufferView's record, and the
+//   fallback buffers that have no data of their own (tinygltf would refuse a
+//   buffer without a uri in a .gltf, and would take the BIN chunk for one in
+//   a .glb), which are handed to tinygltf as one byte and grown here;
+// - the images, named for the message about the base colour texture and
+//   then taken out of the text, so that tinygltf neither decodes embedded
+//   pictures nor looks into a bufferView for one.
+// Numbers are read in 64 bits; tinygltf keeps extension numbers in an int.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MeshoptView {
+    size_t view = 0;                                      // the bufferView it decodes into
+    uint64_t buffer = 0, byteOffset = 0, byteLength = 0;  // the compressed bytes
+    uint64_t byteStride = 0, count = 0;
+    std::string mode;             // "ATTRIBUTES", "TRIANGLES" or "INDICES"
+    std::string filter = "NONE";  // "NONE", "OCTAHEDRAL", "QUATERNION" or "EXPONENTIAL"
+};
+
+struct FallbackBuffer {
+    size_t buffer = 0;
+    uint64_t byteLength = 0;
+};
+
+// How an image is named for the user: a file (its uri, percent-escapes
+// decoded, relative to the model's folder), or an embedded image by its
+// name or number.
+struct ImageName {
+    std::string text;
+    bool file = false;
+};
+
+struct GltfExtras {
+    std::vector<MeshoptView> meshoptViews;
+    std::vector<FallbackBuffer> fallbackBuffers;
+    std::vector<ImageName> images;
+    std::string json;  // the text for tinygltf
+};
+
+// Reads the extras of the JSON text. Returns an empty string or what is
+// wrong, in words that follow the file name. Safe on any bytes.
+std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras);

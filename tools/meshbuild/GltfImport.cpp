@@ -1,0 +1,550 @@
+#include "tools/meshbuild/GltfImport.h"
+
+#include "tools/common/FileBytes.h"
+#include "tools/meshbuild/GlbContainer.h"
+#include "tools/meshbuild/GltfAccessor.h"
+#include "tools/meshbuild/GltfExtensions.h"
+#include "tools/meshbuild/GltfFiles.h"
+#include "tools/meshbuild/MeshoptViews.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+// A node's transform as glTF writes it: 4 by 4, column by column, applied to
+// column vectors. Doubles, so that a deep hierarchy loses nothing that the
+// floats of the result keep.
+struct Affine {
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    double At(int row, int column) const { return m[column * 4 + row]; }
+};
+
+Affine Multiply(const Affine& a, const Affine& b)
+{
+    Affine product;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a.At(row, k) * b.At(k, column);
+            product.m[column * 4 + row] = sum;
+        }
+    return product;
+}
+
+double Determinant3(const Affine& a)
+{
+    return a.At(0, 0) * (a.At(1, 1) * a.At(2, 2) - a.At(1, 2) * a.At(2, 1)) -
+           a.At(0, 1) * (a.At(1, 0) * a.At(2, 2) - a.At(1, 2) * a.At(2, 0)) +
+           a.At(0, 2) * (a.At(1, 0) * a.At(2, 1) - a.At(1, 1) * a.At(2, 0));
+}
+
+// The node's own transform: its matrix, or translation * rotation * scale.
+std::string LocalTransform(const tinygltf::Node& node, Affine& local)
+{
+    local = Affine();
+    if (!node.matrix.empty()) {
+        if (node.matrix.size() != 16)
+            return "has a matrix of " + std::to_string(node.matrix.size()) + " numbers, not 16";
+        std::copy(node.matrix.begin(), node.matrix.end(), local.m);
+        return std::string();
+    }
+    if ((!node.translation.empty() && node.translation.size() != 3) ||
+        (!node.rotation.empty() && node.rotation.size() != 4) ||
+        (!node.scale.empty() && node.scale.size() != 3))
+        return "has a translation, rotation or scale with the wrong number of numbers";
+    Affine rotation;
+    if (!node.rotation.empty()) {
+        double x = node.rotation[0], y = node.rotation[1], z = node.rotation[2],
+               w = node.rotation[3];
+        const double length = std::sqrt(x * x + y * y + z * z + w * w);
+        if (!(length > 0))
+            return "has a rotation of no length";
+        x /= length, y /= length, z /= length, w /= length;
+        const double r[3][3] = {
+            {1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+            {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+            {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                rotation.m[column * 4 + row] = r[row][column];
+    }
+    Affine scale;
+    for (int i = 0; i < 3 && !node.scale.empty(); ++i)
+        scale.m[i * 5] = node.scale[size_t(i)];
+    local = Multiply(rotation, scale);
+    for (int i = 0; i < 3 && !node.translation.empty(); ++i)
+        local.m[12 + i] = node.translation[size_t(i)];
+    return std::string();
+}
+
+// A primitive's triangles as vertex indices, three a triangle, in the file's
+// winding: the list, or the strip and the fan taken apart as glTF draws
+// them. Triangles that repeat a vertex draw nothing and are left out.
+std::vector<uint32_t> Triangles(int mode, const std::vector<uint32_t>& indices)
+{
+    std::vector<uint32_t> triangles;
+    const auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
+        if (a != b && b != c && a != c)
+            triangles.insert(triangles.end(), {a, b, c});
+    };
+    const size_t n = indices.size();
+    if (mode == TINYGLTF_MODE_TRIANGLES)
+        for (size_t i = 0; i + 2 < n; i += 3)
+            add(indices[i], indices[i + 1], indices[i + 2]);
+    else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP)
+        for (size_t i = 0; i + 2 < n; ++i)
+            add(indices[i], indices[i + 1 + i % 2], indices[i + 2 - i % 2]);
+    else
+        for (size_t i = 1; i + 1 < n; ++i)
+            add(indices[i], indices[i + 1], indices[0]);
+    return triangles;
+}
+
+// The base colour texture's image, for the user: a file as a path from
+// where meshbuild runs, or an embedded image; empty for none.
+std::string BaseColorImage(const tinygltf::Model& model, const GltfExtras& extras,
+                           const std::string& folder, int material)
+{
+    if (material < 0 || size_t(material) >= model.materials.size())
+        return std::string();
+    const int texture =
+        model.materials[size_t(material)].pbrMetallicRoughness.baseColorTexture.index;
+    if (texture < 0 || size_t(texture) >= model.textures.size())
+        return std::string();
+    const int source = model.textures[size_t(texture)].source;
+    if (source < 0 || size_t(source) >= extras.images.size())
+        return std::string();
+    const ImageName& image = extras.images[size_t(source)];
+    if (!image.file || folder.empty())
+        return image.text;
+    return folder + (folder.back() == '/' ? "" : "/") + image.text;
+}
+
+class Converter {
+public:
+    Converter(const tinygltf::Model& model, const GltfExtras& extras, const std::string& folder,
+              const ImportOptions& options, BuiltMesh& mesh, GltfReport& report)
+        : model_(model),
+          extras_(extras),
+          folder_(folder),
+          options_(options),
+          mesh_(mesh),
+          report_(report),
+          orientation_(OrientationFor(options))
+    {
+    }
+
+    std::string Run()
+    {
+        std::vector<int> roots;
+        std::string problem = Roots(roots);
+        if (!problem.empty())
+            return problem;
+        // Depth first, without recursion: a hierarchy may be as deep as the
+        // file is long. Each node is reached once, or the nodes are no trees.
+        std::vector<bool> reached(model_.nodes.size());
+        std::vector<std::pair<int, Affine>> pending;
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+            pending.push_back({*it, Affine()});
+        while (!pending.empty()) {
+            const auto [index, parent] = pending.back();
+            pending.pop_back();
+            const std::string name = "node " + std::to_string(index);
+            if (index < 0 || size_t(index) >= model_.nodes.size())
+                return name + " is not in the file";
+            if (reached[size_t(index)])
+                return name + " is reached twice (glTF's nodes form trees)";
+            reached[size_t(index)] = true;
+            const tinygltf::Node& node = model_.nodes[size_t(index)];
+            Affine local;
+            problem = LocalTransform(node, local);
+            if (!problem.empty())
+                return name + " " + problem;
+            const Affine world = Multiply(parent, local);
+            if (node.mesh >= 0) {
+                if (size_t(node.mesh) >= model_.meshes.size())
+                    return name + " has mesh " + std::to_string(node.mesh) +
+                           ", which the file does not have";
+                for (size_t p = 0; p < model_.meshes[size_t(node.mesh)].primitives.size(); ++p) {
+                    problem = AddPrimitive(
+                        model_.meshes[size_t(node.mesh)].primitives[p], world,
+                        "mesh " + std::to_string(node.mesh) + " primitive " + std::to_string(p));
+                    if (!problem.empty())
+                        return problem;
+                }
+            } else if (node.mesh < -1) {
+                return name + " has mesh " + std::to_string(node.mesh);
+            }
+            for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+                pending.push_back({*child, world});
+        }
+        if (skipped_ > 0)
+            report_.warnings.push_back(std::to_string(skipped_) + " primitive" +
+                                       (skipped_ > 1 ? "s" : "") +
+                                       " of points or lines, or without positions, skipped");
+        return std::string();
+    }
+
+private:
+    std::string Roots(std::vector<int>& roots)
+    {
+        if (model_.scenes.empty()) {
+            std::vector<bool> child(model_.nodes.size());
+            for (const tinygltf::Node& node : model_.nodes)
+                for (int c : node.children)
+                    if (c >= 0 && size_t(c) < child.size())
+                        child[size_t(c)] = true;
+            for (size_t i = 0; i < child.size(); ++i)
+                if (!child[i])
+                    roots.push_back(int(i));
+            return std::string();
+        }
+        const int scene = model_.defaultScene < 0 ? 0 : model_.defaultScene;
+        if (size_t(scene) >= model_.scenes.size())
+            return "the default scene " + std::to_string(scene) + " is not in the file";
+        roots = model_.scenes[size_t(scene)].nodes;
+        return std::string();
+    }
+
+    std::string AddPrimitive(const tinygltf::Primitive& primitive, const Affine& world,
+                             const std::string& name)
+    {
+        if (primitive.mode < TINYGLTF_MODE_POINTS || primitive.mode > TINYGLTF_MODE_TRIANGLE_FAN)
+            return name + " has the mode " + std::to_string(primitive.mode) +
+                   ", which glTF does not have";
+        const auto attribute = [&](const char* key) {
+            const auto found = primitive.attributes.find(key);
+            return found == primitive.attributes.end() ? -1 : found->second;
+        };
+        const int positionAccessor = attribute("POSITION");
+        if (primitive.mode < TINYGLTF_MODE_TRIANGLES || positionAccessor < 0) {
+            ++skipped_;
+            return std::string();
+        }
+        std::vector<float> positions, normals, texcoords, colors;
+        int three = 3, two = 2, colorComponents = 0;
+        std::string problem = ReadAccessorFloats(model_, positionAccessor, three, positions);
+        const size_t vertexCount = positions.size() / 3;
+        const auto readMatching = [&](const char* key, int& components,
+                                      std::vector<float>& values) {
+            const int accessor = attribute(key);
+            if (!problem.empty() || accessor < 0)
+                return;
+            problem = ReadAccessorFloats(model_, accessor, components, values);
+            if (problem.empty() && values.size() / size_t(components) != vertexCount)
+                problem = "accessor " + std::to_string(accessor) + " (" + key + ") has " +
+                          std::to_string(values.size() / size_t(components)) +
+                          " elements, but the positions have " + std::to_string(vertexCount);
+        };
+        int normalComponents = 3;
+        readMatching("NORMAL", normalComponents, normals);
+        readMatching("TEXCOORD_0", two, texcoords);
+        readMatching("COLOR_0", colorComponents, colors);
+        std::vector<uint32_t> indices;
+        if (problem.empty() && primitive.indices >= 0) {
+            problem = ReadAccessorIndices(model_, primitive.indices, indices);
+            for (size_t i = 0; problem.empty() && i < indices.size(); ++i)
+                if (indices[i] >= vertexCount)
+                    problem = "index " + std::to_string(indices[i]) + " (at " + std::to_string(i) +
+                              ") is at or past the vertex count, " + std::to_string(vertexCount);
+        } else if (problem.empty()) {
+            indices.resize(vertexCount);
+            for (size_t i = 0; i < vertexCount; ++i)
+                indices[i] = uint32_t(i);
+        }
+        if (!problem.empty())
+            return name + ": " + problem;
+        std::vector<uint32_t> triangles = Triangles(primitive.mode, indices);
+        if (mesh_.vertices.size() + vertexCount > kMostAccessorElements ||
+            mesh_.indices.size() + triangles.size() > 3 * kMostAccessorElements)
+            return "the model's meshes come to more than the " +
+                   std::to_string(kMostAccessorElements) +
+                   " vertices or triangles that meshbuild converts";
+
+        // The file's winding is counter-clockwise, right-handed; the
+        // orientation mirrors into the left-handed space, and so may the node.
+        const bool nodeMirrors = Determinant3(world) < 0;
+        if (nodeMirrors != orientation_.Mirrors())
+            for (size_t t = 0; t < triangles.size(); t += 3)
+                std::swap(triangles[t + 1], triangles[t + 2]);
+
+        // Normals go through the cofactors of the node's matrix: its inverse
+        // transpose scaled by the determinant, whose sign is taken out.
+        const double sign = nodeMirrors ? -1 : 1;
+        double cofactor[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+                cofactor[r][c] = sign * (world.At(r1, c1) * world.At(r2, c2) -
+                                         world.At(r1, c2) * world.At(r2, c1));
+            }
+        std::vector<Vec3> placed(vertexCount);
+        for (size_t v = 0; v < vertexCount; ++v) {
+            const float* p = &positions[3 * v];
+            float moved[3];
+            for (int r = 0; r < 3; ++r)
+                moved[r] = float(world.At(r, 0) * p[0] + world.At(r, 1) * p[1] +
+                                 world.At(r, 2) * p[2] + world.At(r, 3));
+            placed[v] = orientation_(moved);
+        }
+        std::vector<Vec3> smooth;
+        std::vector<uint32_t> positionOf;
+        if (normals.empty())
+            SmoothNormalsOf(positions, placed, triangles, smooth, positionOf);
+
+        const Vec3 materialColor = MaterialColor(primitive.material);
+        const std::string image = BaseColorImage(model_, extras_, folder_, primitive.material);
+        if (!image.empty()) {
+            const std::string& materialName = model_.materials[size_t(primitive.material)].name;
+            const std::string note = "the base colour texture of material " +
+                                     (materialName.empty() ? std::to_string(primitive.material)
+                                                           : "'" + materialName + "'") +
+                                     " is " + image + " (make it a .dds with texbuild convert)";
+            bool known = false;
+            for (const std::string& n : report_.notes)
+                known = known || n == note;
+            if (!known)
+                report_.notes.push_back(note);
+        }
+        // Only the vertices that a triangle uses: the fit measures the
+        // model by them, as the OBJ import's vertices are its corners.
+        constexpr uint32_t kUnused = 0xFFFFFFFF;
+        std::vector<uint32_t> newIndex(vertexCount, kUnused);
+        for (uint32_t index : triangles)
+            newIndex[index] = 0;
+        uint32_t next = uint32_t(mesh_.vertices.size());
+        for (size_t v = 0; v < vertexCount; ++v) {
+            if (newIndex[v] == kUnused)
+                continue;
+            newIndex[v] = next++;
+            Vec3 normal;
+            if (!normals.empty()) {
+                const float* n = &normals[3 * v];
+                float turned[3];
+                for (int r = 0; r < 3; ++r)
+                    turned[r] = float(cofactor[r][0] * n[0] + cofactor[r][1] * n[1] +
+                                      cofactor[r][2] * n[2]);
+                normal = orientation_(turned);
+            } else {
+                normal = smooth[positionOf[v]];
+            }
+            normal = Length(normal) > 0 ? Normalize(normal) : Vec3{0, 1, 0};
+            Vec3 color = materialColor;
+            if (!colors.empty())
+                color = {colors[colorComponents * v], colors[colorComponents * v + 1],
+                         colors[colorComponents * v + 2]};
+            if (options_.uniformColor)
+                color = options_.color;
+            const float u = texcoords.empty() ? 0 : texcoords[2 * v];
+            const float tv = texcoords.empty() ? 0 : texcoords[2 * v + 1];
+            mesh_.vertices.push_back({{placed[v].x, placed[v].y, placed[v].z},
+                                      {normal.x, normal.y, normal.z},
+                                      {u, tv},
+                                      {color.x, color.y, color.z},
+                                      0});
+        }
+        for (uint32_t index : triangles)
+            mesh_.indices.push_back(newIndex[index]);
+        return std::string();
+    }
+
+    // Smooth normals over the vertices that share a position in the file, as
+    // the OBJ import shares them over its positions: a seam of texture
+    // coordinates does not crease the shading.
+    static void SmoothNormalsOf(const std::vector<float>& filePositions,
+                                const std::vector<Vec3>& placed,
+                                const std::vector<uint32_t>& triangles, std::vector<Vec3>& smooth,
+                                std::vector<uint32_t>& positionOf)
+    {
+        struct Key {
+            uint32_t bits[3];
+            bool operator==(const Key& o) const { return std::memcmp(bits, o.bits, 12) == 0; }
+        };
+        struct Hash {
+            size_t operator()(const Key& k) const
+            {
+                return (size_t(k.bits[0]) * 73856093u) ^ (size_t(k.bits[1]) * 19349663u) ^
+                       (size_t(k.bits[2]) * 83492791u);
+            }
+        };
+        std::unordered_map<Key, uint32_t, Hash> ids;
+        std::vector<Vec3> shared;
+        positionOf.resize(placed.size());
+        for (size_t v = 0; v < placed.size(); ++v) {
+            Key key;
+            std::memcpy(key.bits, &filePositions[3 * v], 12);
+            const auto [at, added] = ids.emplace(key, uint32_t(shared.size()));
+            if (added)
+                shared.push_back(placed[v]);
+            positionOf[v] = at->second;
+        }
+        std::vector<uint32_t> corners(triangles.size());
+        for (size_t c = 0; c < triangles.size(); ++c)
+            corners[c] = positionOf[triangles[c]];
+        smooth = SmoothNormals(shared, corners);
+    }
+
+    Vec3 MaterialColor(int material) const
+    {
+        if (material < 0 || size_t(material) >= model_.materials.size())
+            return {1, 1, 1};
+        const std::vector<double>& factor =
+            model_.materials[size_t(material)].pbrMetallicRoughness.baseColorFactor;
+        if (factor.size() < 3)
+            return {1, 1, 1};
+        return {float(factor[0]), float(factor[1]), float(factor[2])};
+    }
+
+    const tinygltf::Model& model_;
+    const GltfExtras& extras_;
+    const std::string& folder_;
+    const ImportOptions& options_;
+    BuiltMesh& mesh_;
+    GltfReport& report_;
+    const Orientation orientation_;
+    size_t skipped_ = 0;
+};
+
+bool IgnoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
+                 const unsigned char*, int, void*)
+{
+    return true;
+}
+
+// tinygltf's error, which may run over several lines, as one.
+std::string OneLine(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, 1, "; ");
+    // Its messages may quote the file at length.
+    if (text.size() > 300)
+        text = text.substr(0, 300) + "...";
+    return text.empty() ? "tinygltf cannot read it" : text;
+}
+
+void AppendWord(std::string& bytes, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes += char((word >> (8 * i)) & 0xFF);
+}
+
+// A .glb around new JSON text and the old BIN chunk, for tinygltf.
+std::string RebuildGlb(const std::string& json, const GlbChunks& chunks)
+{
+    std::string padded = json;
+    padded.append((4 - padded.size() % 4) % 4, ' ');
+    const size_t binPadded = chunks.bin ? chunks.binSize + (4 - chunks.binSize % 4) % 4 : 0;
+    std::string glb;
+    glb.reserve(12 + 8 + padded.size() + (chunks.bin ? 8 + binPadded : 0));
+    AppendWord(glb, 0x46546C67);
+    AppendWord(glb, 2);
+    AppendWord(glb, uint32_t(12 + 8 + padded.size() + (chunks.bin ? 8 + binPadded : 0)));
+    AppendWord(glb, uint32_t(padded.size()));
+    AppendWord(glb, 0x4E4F534A);
+    glb += padded;
+    if (chunks.bin) {
+        AppendWord(glb, uint32_t(binPadded));
+        AppendWord(glb, 0x004E4942);
+        glb.append(reinterpret_cast<const char*>(chunks.bin), chunks.binSize);
+        glb.append(binPadded - chunks.binSize, '\0');
+    }
+    return glb;
+}
+
+}  // namespace
+
+std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string& name,
+                            const std::string& folder, bool readsFiles,
+                            const ImportOptions& options, BuiltMesh& mesh, GltfReport* report)
+{
+    mesh = BuiltMesh();
+    GltfReport unused;
+    GltfReport& said = report ? *report : unused;
+    said = GltfReport();
+    std::string problem = CheckImportOptions(options);
+    if (!problem.empty())
+        return problem;
+    ModelFileAccess access;
+    access.folder = folder;
+    access.readsFiles = readsFiles;
+    if (!access.Take(size, name))
+        return name + ": " + access.error;
+
+    const bool binary = IsGlb(bytes, size);
+    GlbChunks chunks;
+    if (binary) {
+        problem = SplitGlb(bytes, size, chunks);
+        if (!problem.empty())
+            return name + " " + problem;
+    } else {
+        chunks.json = bytes;
+        chunks.jsonSize = size;
+        // A byte-order mark is not allowed, but some writers add one.
+        if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0)
+            chunks.json += 3, chunks.jsonSize -= 3;
+    }
+    GltfExtras extras;
+    problem = ReadGltfExtras(reinterpret_cast<const char*>(chunks.json), chunks.jsonSize, extras);
+    if (!problem.empty())
+        return name + " " + problem;
+    for (const FallbackBuffer& fallback : extras.fallbackBuffers)
+        if (!access.Take(fallback.byteLength,
+                         "its fallback buffer " + std::to_string(fallback.buffer)))
+            return name + ": " + access.error;
+
+    tinygltf::TinyGLTF loader;
+    loader.SetFsCallbacks(access.Callbacks());
+    loader.SetImageLoader(&IgnoreImage, nullptr);
+    tinygltf::Model model;
+    std::string error, warning;
+    bool loaded = false;
+    if (binary) {
+        const std::string glb = RebuildGlb(extras.json, chunks);
+        loaded = loader.LoadBinaryFromMemory(&model, &error, &warning,
+                                             reinterpret_cast<const unsigned char*>(glb.data()),
+                                             unsigned(glb.size()), folder);
+    } else {
+        loaded = loader.LoadASCIIFromString(&model, &error, &warning, extras.json.data(),
+                                            unsigned(extras.json.size()), folder);
+    }
+    if (!loaded)
+        return name + ": " + (access.error.empty() ? OneLine(error) : access.error);
+    problem = DecodeMeshoptViews(extras, model);
+    if (problem.empty())
+        problem = Converter(model, extras, folder, options, mesh, said).Run();
+    if (problem.empty() && mesh.indices.empty())
+        problem = "the scene has no triangles";
+    if (problem.empty() && !PlaceModel(mesh, options))
+        problem = "the model has no height to fit";
+    if (problem.empty()) {
+        problem = CheckBuiltMesh(mesh);
+        if (!problem.empty())
+            problem = "the mesh " + problem;
+    }
+    if (!problem.empty()) {
+        mesh = BuiltMesh();
+        said = GltfReport();
+        return name + ": " + problem;
+    }
+    return std::string();
+}
+
+std::string ImportGltfFile(const std::string& path, const ImportOptions& options, BuiltMesh& mesh,
+                           GltfReport* report)
+{
+    mesh = BuiltMesh();
+    if (report)
+        *report = GltfReport();
+    std::vector<uint8_t> bytes;
+    const std::string error = ReadWholeFile(path, bytes, kMostModelBytes);
+    if (!error.empty())
+        return error;
+    return ImportGltfBytes(bytes.data(), bytes.size(), path, ModelFolder(path), true, options, mesh,
+                           report);
+}

@@ -1,0 +1,99 @@
+#include "tools/meshbuild/ImportOptions.h"
+
+#include <cmath>
+
+namespace {
+
+Orientation Multiply(const Orientation& a, const Orientation& b)
+{
+    Orientation product{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                product.m[i][j] += a.m[i][k] * b.m[k][j];
+    return product;
+}
+
+}  // namespace
+
+bool Orientation::Mirrors() const
+{
+    const float determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                              m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    return determinant < 0;
+}
+
+Orientation OrientationFor(const ImportOptions& options)
+{
+    // Z-up to Y-up is a turn about x by -90 degrees, still right-handed:
+    // (x, y, z) becomes (x, z, -y), so the file's front, -y, faces +z as a
+    // Y-up file's does. A turn keeps windings; only the flip below mirrors.
+    const Orientation stoodUp = options.up == UpAxis::kZ
+                                    ? Orientation{{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}
+                                    : Orientation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    // Right-handed to left-handed: z negated.
+    const Orientation flipped{{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+    // As D3DXMatrixRotationY in the left-handed space: +z turns towards +x.
+    const double radians = double(options.rotateYDegrees) * (3.14159265358979323846 / 180.0);
+    const float c = float(std::cos(radians)), s = float(std::sin(radians));
+    const Orientation turned{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
+    return Multiply(turned, Multiply(flipped, stoodUp));
+}
+
+std::string CheckImportOptions(const ImportOptions& options)
+{
+    if (!(options.scale > 0))
+        return "the scale must be positive";
+    if (!std::isfinite(options.rotateYDegrees) || !(options.fitHeight >= 0))
+        return "the turn must be a finite number and the fitted height positive";
+    return std::string();
+}
+
+bool PlaceModel(BuiltMesh& mesh, const ImportOptions& options)
+{
+    float scale = options.scale;
+    Vec3 offset = options.offset;
+    if (options.fitHeight > 0) {
+        Vec3 low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};
+        for (const MeshFileVertex& v : mesh.vertices) {
+            low = {std::fmin(low.x, v.position[0]), std::fmin(low.y, v.position[1]),
+                   std::fmin(low.z, v.position[2])};
+            high = {std::fmax(high.x, v.position[0]), std::fmax(high.y, v.position[1]),
+                    std::fmax(high.z, v.position[2])};
+        }
+        if (!(high.y > low.y))
+            return false;
+        scale = options.fitHeight / (high.y - low.y);
+        // Moved after scaling: the centre of x and z to 0, the bottom to -1.
+        offset = offset + Vec3{-(low.x + high.x) / 2, -low.y, -(low.z + high.z) / 2} * scale +
+                 Vec3{0, -1, 0};
+    }
+    for (MeshFileVertex& v : mesh.vertices) {
+        const Vec3 p = PositionOf(v) * scale + offset;
+        v.position[0] = p.x;
+        v.position[1] = p.y;
+        v.position[2] = p.z;
+    }
+    return true;
+}
+
+std::vector<Vec3> SmoothNormals(const std::vector<Vec3>& positions,
+                                const std::vector<uint32_t>& corners)
+{
+    std::vector<Vec3> smooth(positions.size());
+    for (size_t c = 0; c + 2 < corners.size(); c += 3) {
+        Vec3 p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = positions[corners[c + k]];
+        const Vec3 n = Normalize(Cross(p[1] - p[0], p[2] - p[0]));
+        for (int k = 0; k < 3; ++k) {
+            const Vec3 toNext = Normalize(p[(k + 1) % 3] - p[k]);
+            const Vec3 toPrevious = Normalize(p[(k + 2) % 3] - p[k]);
+            const float angle =
+                std::acos(std::fmax(-1.0f, std::fmin(1.0f, Dot(toNext, toPrevious))));
+            smooth[corners[c + k]] += n * angle;
+        }
+    }
+    return smooth;
+}

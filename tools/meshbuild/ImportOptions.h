@@ -1,0 +1,61 @@
+#pragma once
+// How an imported model (OBJ or glTF) is brought into the program's space:
+// the options of `meshbuild obj` and `meshbuild gltf`, and the steps that
+// both imports share, so that a model exported both ways lands in the same
+// place. Portable.
+#include "tools/meshbuild/BuiltMesh.h"
+
+#include <string>
+#include <vector>
+
+enum class UpAxis { kY, kZ };
+
+struct ImportOptions {
+    bool uniformColor = false;  // otherwise the file's colours, white when it has none
+    Vec3 color{1, 1, 1};
+    UpAxis up = UpAxis::kY;    // the file's up axis; a Z-up file is stood up
+    float rotateYDegrees = 0;  // about the vertical axis; positive turns +z towards +x
+    float scale = 1;           // applied before the offset; must be positive
+    // When positive, the scale is ignored: the model is scaled and moved to
+    // be this tall, its lowest point on y = -1 and its bounds centred on
+    // x = 0 and z = 0; the offset then moves it from there.
+    float fitHeight = 0;
+    Vec3 offset;
+};
+
+// Where the program's space comes from the file's: a 3 by 3 matrix applied
+// to column vectors, for positions and normals alike (it only turns and
+// mirrors).
+struct Orientation {
+    float m[3][3];
+
+    Vec3 operator()(const float* p) const
+    {
+        return {m[0][0] * p[0] + m[0][1] * p[1] + m[0][2] * p[2],
+                m[1][0] * p[0] + m[1][1] * p[1] + m[1][2] * p[2],
+                m[2][0] * p[0] + m[2][1] * p[1] + m[2][2] * p[2]};
+    }
+    // A mirroring one turns every winding round.
+    bool Mirrors() const;
+};
+
+// The right-handed file (Y-up, or Z-up when the options say so) into the
+// left-handed program: stood up, z negated, then turned about y. It always
+// mirrors, so every triangle's winding is to be reversed.
+Orientation OrientationFor(const ImportOptions& options);
+
+// The options that no model can satisfy: an empty string, or the error.
+std::string CheckImportOptions(const ImportOptions& options);
+
+// Scales and moves the mesh as the options say. False when it is to be
+// fitted but has no height.
+bool PlaceModel(BuiltMesh& mesh, const ImportOptions& options);
+
+// Smooth normals for corners that have none: for each position, the sum of
+// the unit normals of the triangles (`corners`, three indices into
+// `positions` a triangle, wound clockwise in the program's space) that use
+// it, each weighted by its angle there, so that how a polygon was split
+// into triangles does not tilt the normal. Not normalised; a position that
+// no triangle uses keeps a zero vector.
+std::vector<Vec3> SmoothNormals(const std::vector<Vec3>& positions,
+                                const std::vector<uint32_t>& corners);

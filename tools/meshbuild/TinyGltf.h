@@ -1,0 +1,12 @@
+#pragma once
+// tinygltf (Debian's libtinygltf-dev, header-only here) as meshbuild builds
+// it; every file that uses it includes this header, so that all see the
+// same classes. Configured to touch nothing by itself: no file system of its
+// own (TINYGLTF_NO_FS; the reads go through tools/common, GltfFiles.h), no
+// image decoding or writing (meshbuild needs no pixels), no external images.
+// Its JSON is Debian's nlohmann-json.
+#define TINYGLTF_NO_FS
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#include <tiny_gltf.h>
