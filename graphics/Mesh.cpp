@@ -1,5 +1,6 @@
 #include "graphics/Mesh.h"
 
+#include "graphics/DiskFile.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "report/ReportProblem.h"
@@ -30,7 +31,7 @@ constexpr int64_t kMaxMeshFileBytes = 0x7FFFFFFF;
 uint8_t* ReadImage(const char* path, size_t& size, std::string& problem)
 {
     FILE* file = nullptr;
-    if (fopen_s(&file, path, "rb") != 0 || !file) {
+    if (!IsDiskFile(path) || fopen_s(&file, path, "rb") != 0 || !file) {
         problem = "cannot be opened";
         return nullptr;
     }
