@@ -1,7 +1,7 @@
 #include "graphics/TextureFile.h"
 
 #include "graphics/DdsHeader.h"
-#include "graphics/DiskFile.h"
+#include "settings/DiskFile.h"
 
 #include <d3dx9.h>
 

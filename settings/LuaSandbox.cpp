@@ -1,6 +1,6 @@
 #include "settings/LuaSandbox.h"
 
-#include "graphics/DiskFile.h"
+#include "settings/DiskFile.h"
 #include "settings/LuaMessage.h"
 
 #include <algorithm>

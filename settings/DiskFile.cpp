@@ -1,4 +1,4 @@
-#include "graphics/DiskFile.h"
+#include "settings/DiskFile.h"
 
 #ifdef _WIN32
 
