@@ -64,19 +64,37 @@ constexpr uint32_t kDdsPitchFlag = 0x8;
 constexpr uint32_t kDdsPixelFormatFlag = 0x1000;
 constexpr uint32_t kDdsMipMapCountFlag = 0x20000;
 constexpr uint32_t kDdsLinearSizeFlag = 0x80000;
+constexpr uint32_t kDdsDepthFlag = 0x800000;
 
 // DdsPixelFormat::flags.
 constexpr uint32_t kDdsFormatAlphaPixels = 0x1;
+constexpr uint32_t kDdsFormatAlpha = 0x2;  // alpha only
 constexpr uint32_t kDdsFormatFourCc = 0x4;
+constexpr uint32_t kDdsFormatPaletteIndexed8 = 0x20;
 constexpr uint32_t kDdsFormatRgb = 0x40;
+constexpr uint32_t kDdsFormatYuv = 0x200;
+constexpr uint32_t kDdsFormatLuminance = 0x20000;
+constexpr uint32_t kDdsFormatBumpDuDv = 0x80000;
 
 constexpr uint32_t kDdsFourCcDxt1 = 0x31545844;  // "DXT1" in file order
+constexpr uint32_t kDdsFourCcDxt2 = 0x32545844;  // "DXT2" in file order
+constexpr uint32_t kDdsFourCcDxt3 = 0x33545844;  // "DXT3" in file order
+constexpr uint32_t kDdsFourCcDxt4 = 0x34545844;  // "DXT4" in file order
 constexpr uint32_t kDdsFourCcDxt5 = 0x35545844;  // "DXT5" in file order
+// Packed formats of two texels in four bytes.
+constexpr uint32_t kDdsFourCcUyvy = 0x59565955;  // "UYVY" in file order
+constexpr uint32_t kDdsFourCcYuy2 = 0x32595559;  // "YUY2" in file order
+constexpr uint32_t kDdsFourCcRgbg = 0x47424752;  // "RGBG" in file order
+constexpr uint32_t kDdsFourCcGrgb = 0x42475247;  // "GRGB" in file order
 
 // DdsFileHeader::caps.
 constexpr uint32_t kDdsCapsComplex = 0x8;
 constexpr uint32_t kDdsCapsTexture = 0x1000;
 constexpr uint32_t kDdsCapsMipMap = 0x400000;
+
+// DdsFileHeader::caps2.
+constexpr uint32_t kDdsCaps2CubeMap = 0x200;    // six faces, each a full mip chain
+constexpr uint32_t kDdsCaps2Volume = 0x200000;  // depth slices in each level
 
 // Uncompressed 32-bit A8R8G8B8: a texel is the little-endian word 0xAARRGGBB
 // (bytes blue, green, red, alpha).

@@ -3,6 +3,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "report/ReportProblem.h"
+#include "settings/DiskFile.h"
 
 #include <cassert>
 #include <cstdio>
@@ -30,7 +31,7 @@ constexpr int64_t kMaxMeshFileBytes = 0x7FFFFFFF;
 uint8_t* ReadImage(const char* path, size_t& size, std::string& problem)
 {
     FILE* file = nullptr;
-    if (fopen_s(&file, path, "rb") != 0 || !file) {
+    if (!IsDiskFile(path) || fopen_s(&file, path, "rb") != 0 || !file) {
         problem = "cannot be opened";
         return nullptr;
     }

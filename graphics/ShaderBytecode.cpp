@@ -53,7 +53,9 @@ bool IsKnownOpcode(uint32_t opcode)
 
 class ConstantTableChecker {
 public:
-    ConstantTableChecker(const uint8_t* table, size_t size) : table_(table), size_(size)
+    ConstantTableChecker(const uint8_t* table, size_t size, const ShaderRegisterLimits& limits,
+                         const std::string& model)
+        : table_(table), size_(size), limits_(limits), model_(model)
     {
         // A string is terminated inside the table when a zero byte follows
         // its start, so one scan answers that for every offset at once.
@@ -106,11 +108,52 @@ public:
             if (info.defaultValueOffset != 0 &&
                 !Holds(info.defaultValueOffset, std::max(valueBytes, registerBytes)))
                 return "has a constant table whose default value of " + which + " lies outside it";
+            // D3DX sets as many registers as the entry or its type takes,
+            // whichever is more, and the device has only the model's.
+            const uint64_t registers =
+                std::max<uint64_t>(info.registerCount, TypeRegisters(info.typeInfoOffset));
+            const uint32_t limit = limits_.Of(info.registerSet);
+            if (info.registerIndex >= limit || registers > limit - info.registerIndex)
+                return "has a constant table whose " + which + " takes " +
+                       std::to_string(registers) + " " + kSetNames[info.registerSet] +
+                       " registers from register " + std::to_string(info.registerIndex) +
+                       ", past the " + std::to_string(limit) + " that a " + model_ + " program has";
         }
         return std::string();
     }
 
 private:
+    static constexpr const char* kSetNames[] = {"boolean", "integer", "float", "sampler"};
+
+    // The registers that a value of the checked type at `offset` fills: a
+    // register a row or a column of a matrix (by its class), one for any
+    // other value, the members' sum for a struct, times the elements.
+    uint64_t TypeRegisters(uint32_t offset)
+    {
+        auto known = registers_.find(offset);
+        if (known != registers_.end())
+            return known->second;
+        ShaderTypeInfo type;
+        std::memcpy(&type, table_ + offset, sizeof type);
+        uint64_t element = 1;
+        if (type.parameterClass == kClassMatrixRows)
+            element = type.rows;
+        else if (type.parameterClass == kClassMatrixColumns)
+            element = type.columns;
+        if (type.structMemberCount > 0) {
+            element = 0;
+            for (uint32_t m = 0; m < type.structMemberCount; ++m) {
+                ShaderStructMemberInfo member;
+                std::memcpy(&member, table_ + type.structMemberInfoOffset + m * sizeof member,
+                            sizeof member);
+                element = std::min(element + TypeRegisters(member.typeInfoOffset), kHugeSize);
+            }
+        }
+        const uint64_t registers = SaturatedProduct(element, std::max<uint16_t>(type.elements, 1));
+        registers_[offset] = registers;
+        return registers;
+    }
+
     bool Holds(uint64_t offset, uint64_t length) const
     {
         return offset <= size_ && length <= size_ - offset;
@@ -178,9 +221,12 @@ private:
     static constexpr uint64_t kInProgress = ~uint64_t(0);
     const uint8_t* table_;
     size_t size_;
-    size_t endOfStrings_ = 0;                // one past the last zero byte
-    std::map<uint32_t, uint64_t> types_;     // offset -> value bytes, or kInProgress
-    std::map<uint32_t, uint64_t> expanded_;  // offset -> entries when fully expanded
+    ShaderRegisterLimits limits_;
+    std::string model_;                       // "vs_3_0" and the like, for the messages
+    size_t endOfStrings_ = 0;                 // one past the last zero byte
+    std::map<uint32_t, uint64_t> types_;      // offset -> value bytes, or kInProgress
+    std::map<uint32_t, uint64_t> expanded_;   // offset -> entries when fully expanded
+    std::map<uint32_t, uint64_t> registers_;  // offset -> registers that the type fills
 };
 
 // Where D3DX's search for the constant table ends: at the block it takes for
@@ -243,6 +289,9 @@ std::string WalkAsTheDevice(const uint8_t* bytes, size_t size, ShaderKind kind,
                "), whose instructions carry no lengths; only shader models 2 and 3 are read";
     if (!((major == 2 && minor <= 1) || (major == 3 && minor == 0)))
         return "is a version " + numbers + " program; only versions 2.0, 2.x and 3.0 are read";
+    const ShaderRegisterLimits limits = ShaderRegisterLimitsOf(vertex, major, minor);
+    const std::string model = std::string(vertex ? "vs_" : "ps_") + std::to_string(major) + "_" +
+                              (minor == 0 ? "0" : "x");
 
     for (size_t i = 1;;) {
         if (i >= tokenCount)
@@ -257,7 +306,8 @@ std::string WalkAsTheDevice(const uint8_t* bytes, size_t size, ShaderKind kind,
             if (length > following)
                 return "has a comment block that runs past its end";
             if (length >= 1 && ReadToken(bytes, i + 1) == kConstantTableFourcc) {
-                ConstantTableChecker table(bytes + 4 * (i + 2), 4 * size_t(length - 1));
+                ConstantTableChecker table(bytes + 4 * (i + 2), 4 * size_t(length - 1), limits,
+                                           model);
                 const std::string reason = table.Check();
                 if (!reason.empty())
                     return reason;

@@ -61,6 +61,39 @@ enum ShaderParameterType : uint16_t {
     kTypeUnsupported = 19,
 };
 
+// The registers of each set that a program can use, by its kind and version
+// (2.0, 2.x, 3.0): the register tables of Direct3D 9's shader models (vs_2_0
+// and vs_2_x: 256 float constants, the minimum that the models guarantee, 16
+// integer, 16 boolean, no samplers; vs_3_0 the same and 4 samplers; ps_2_0:
+// 32 float, no integer or boolean, 16 samplers; ps_2_x: 32 float, 16 integer,
+// 16 boolean, 16 samplers; ps_3_0: 224 float, 16 integer, 16 boolean, 16
+// samplers). Wine's d3d9 takes constants up to the same float, integer and
+// boolean counts for model 3 and refuses the next register.
+struct ShaderRegisterLimits {
+    uint32_t bools;
+    uint32_t int4s;
+    uint32_t float4s;
+    uint32_t samplers;
+
+    constexpr uint32_t Of(uint16_t registerSet) const
+    {
+        return registerSet == kRegisterSetBool      ? bools
+               : registerSet == kRegisterSetInt4    ? int4s
+               : registerSet == kRegisterSetFloat4  ? float4s
+               : registerSet == kRegisterSetSampler ? samplers
+                                                    : 0;
+    }
+};
+
+constexpr ShaderRegisterLimits ShaderRegisterLimitsOf(bool vertex, uint32_t major, uint32_t minor)
+{
+    if (vertex)
+        return {16, 16, 256, major >= 3 ? 4u : 0u};
+    if (major >= 3)
+        return {16, 16, 224, 16};
+    return minor == 0 ? ShaderRegisterLimits{0, 0, 32, 16} : ShaderRegisterLimits{16, 16, 32, 16};
+}
+
 struct ShaderConstantTableHeader {
     uint32_t size;  // of this header: 28
     uint32_t creatorOffset;

@@ -4,6 +4,7 @@
 #include "graphics/ReadFileIntoMallocBlock.h"
 #include "graphics/ShaderBytecode.h"
 #include "report/ReportProblem.h"
+#include "settings/DiskFile.h"
 
 #include <cstdlib>
 #include <memory>
@@ -37,7 +38,7 @@ ByteBlock ReadProgram(const ShaderNames& names, const char* path)
 {
     uint8_t* read = nullptr;
     size_t size = 0;
-    const bool readWhole = ReadFileIntoMallocBlock(path, &read, &size);
+    const bool readWhole = IsDiskFile(path) && ReadFileIntoMallocBlock(path, &read, &size);
     ByteBlock bytes(read);  // also what a failed close left behind
     if (!readWhole) {
         Report(names, std::string("DirectX failed to compiled the ") + names.inMessages +

@@ -1,23 +1,33 @@
 #include "graphics/TextureFile.h"
 
 #include "graphics/DdsHeader.h"
+#include "settings/DiskFile.h"
 
 #include <d3dx9.h>
 
+#include <algorithm>
 #include <cstdio>
 
 bool LoadTextureFile(IDirect3DDevice9* device, const char* path, IDirect3DTexture9** texture)
 {
     *texture = nullptr;
+    // D3DX opens the path too, so it gets only a disk file as well.
+    if (!IsDiskFile(path))
+        return false;
     uint8_t header[kDdsHeaderBytes] = {};
     size_t headerSize = 0;
+    int64_t fileBytes = 0;
     FILE* file = nullptr;
     if (fopen_s(&file, path, "rb") == 0 && file) {
         headerSize = std::fread(header, 1, sizeof header, file);
+        // In 64 bits: a long is 32 bits here.
+        if (_fseeki64(file, 0, SEEK_END) == 0)
+            fileBytes = _ftelli64(file);
         std::fclose(file);
     }
     // A file that cannot be opened here is left to D3DX, which fails on it too.
-    if (!CheckDdsHeader(header, headerSize).empty())
+    if (!CheckDdsHeader(header, headerSize, static_cast<uint64_t>(std::max<int64_t>(fileBytes, 0)))
+             .empty())
         return false;
     if (FAILED(D3DXCreateTextureFromFileA(device, path, texture))) {
         *texture = nullptr;

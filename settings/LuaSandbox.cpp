@@ -1,12 +1,19 @@
 #include "settings/LuaSandbox.h"
 
+#include "settings/DiskFile.h"
 #include "settings/LuaMessage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -80,9 +87,99 @@ void StopLongScript(lua_State* state, lua_Debug*)
     lua_error(state);
 }
 
+// The clock of every run in progress, on a thread of its own: an instruction
+// can take milliseconds (a comparison or concatenation of strings of
+// megabytes), so counting instructions cannot keep time. When a run's second
+// is up, its hook is armed to fire at the very next instruction, which
+// lua_sethook allows from another thread; until then a run has no hook and
+// pays nothing per instruction.
+class Watchdog {
+public:
+    static Watchdog& Instance()
+    {
+        // Never destroyed: the thread sleeps until the process ends, and no
+        // exit handler has to stop it.
+        static Watchdog* watchdog = new Watchdog;
+        return *watchdog;
+    }
+
+    void Arm(lua_State* state, Clock::time_point deadline)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        runs_.push_back({state, deadline});
+        // A thread that wakes before this deadline looks again then: waking it
+        // now, a thread switch for every honest file, is needed only when it
+        // sleeps for longer.
+        if (deadline < wakeAt_)
+            changed_.notify_one();
+    }
+
+    // Once this returns, the thread no longer touches the state.
+    void Disarm(lua_State* state)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        runs_.erase(std::remove_if(runs_.begin(), runs_.end(),
+                                   [state](const Run& run) { return run.state == state; }),
+                    runs_.end());
+    }
+
+private:
+    struct Run {
+        lua_State* state;
+        Clock::time_point deadline;
+    };
+
+    Watchdog() : thread_([this] { Watch(); }) { thread_.detach(); }
+
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            Clock::time_point next = Clock::time_point::max();
+            const Clock::time_point now = Clock::now();
+            for (Run& run : runs_) {
+                if (run.deadline <= now) {
+                    // Armed under the lock, so the run cannot end meanwhile;
+                    // once is enough, the hook then stops the script.
+                    lua_sethook(run.state, StopLongScript, LUA_MASKCOUNT, 1);
+                    run.deadline = Clock::time_point::max();
+                }
+                next = std::min(next, run.deadline);
+            }
+            wakeAt_ = next;
+            if (next == Clock::time_point::max())
+                changed_.wait(lock);
+            else
+                changed_.wait_until(lock, next);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Run> runs_;
+    Clock::time_point wakeAt_ = Clock::time_point::min();  // until the thread first sleeps
+    std::thread thread_;
+};
+
 int LoadProtected(lua_State* state)
 {
     const char* path = static_cast<const char*>(lua_touserdata(state, 1));
+    // Refused before Lua opens it, in the words of Lua's refusal of a
+    // directory; a missing file is left to Lua's own message.
+    uint64_t fileBytes = 0;
+    const DiskFileKind kind = CheckDiskFile(path, &fileBytes);
+    if (kind == DiskFileKind::Other) {
+        lua_pushfstring(state, "cannot open %s: %s", path, std::strerror(EACCES));
+        lua_pushinteger(state, LUA_ERRFILE);
+        return 2;
+    }
+    // The parser keeps no clock: a chunk's text is held to the memory budget
+    // instead, which bounds its parsing time (comments and blanks take no memory).
+    if (fileBytes > kScriptMemoryBytes) {
+        lua_pushliteral(state, "not enough memory");
+        lua_pushinteger(state, LUA_ERRMEM);
+        return 2;
+    }
     const int status = luaL_loadfilex(state, path, "t");
     lua_pushinteger(state, status);
     return 2;
@@ -137,8 +234,10 @@ int RunScript(lua_State* state, int results)
     ScriptBudget& budget = BudgetOf(state);
     budget.deadline = Clock::now() + std::chrono::seconds(kScriptSeconds);
     budget.enforced = true;
-    lua_sethook(state, StopLongScript, LUA_MASKCOUNT, kScriptHookInstructions);
+    Watchdog& watchdog = Watchdog::Instance();
+    watchdog.Arm(state, budget.deadline);
     const int status = lua_pcall(state, 0, results, 0);
+    watchdog.Disarm(state);
     lua_sethook(state, nullptr, 0, 0);
     budget.enforced = false;
     // What a failed script built is garbage now; give it back at once.

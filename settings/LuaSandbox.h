@@ -8,14 +8,14 @@
 
 struct lua_State;
 
-// A script that runs longer than this is stopped with a run-time error. An
-// honest settings or material file runs in well under a millisecond.
+// A script that runs longer than this, in wall time, is stopped with a
+// run-time error at its next instruction. An honest settings or material
+// file runs in well under a millisecond.
 constexpr int kScriptSeconds = 1;
 // A state refuses to grow past this while a script loads or runs: Lua's
-// ordinary memory error. An honest file needs some tens of kilobytes.
+// ordinary memory error. An honest file needs some tens of kilobytes. A file
+// longer than this is refused the same way before it is parsed.
 constexpr size_t kScriptMemoryBytes = size_t(32) << 20;
-// Instructions between two looks at the clock.
-constexpr int kScriptHookInstructions = 10000;
 
 // A new state with no library opened, whose memory is counted by an
 // allocator of its own; null when none can be made. Close it with
@@ -24,7 +24,10 @@ lua_State* NewScriptState();
 void CloseScriptState(lua_State* state);
 
 // Loads the file at `path` as source text (luaL_loadfilex with mode "t"),
-// within the memory budget, and returns Lua's status; on LUA_OK the chunk is
+// within the memory budget, and returns Lua's status; a path that names no
+// disk file (a device, a pipe, a directory) is not opened and fails as Lua
+// fails on a directory (LUA_ERRFILE, "cannot open PATH: Permission denied"),
+// and a file longer than kScriptMemoryBytes as a memory error; on LUA_OK the chunk is
 // on top of the stack, otherwise the error value (see PopScriptError). The
 // path names the script in the budgets' messages. Needs three free slots on
 // the stack.

@@ -1,9 +1,11 @@
 // What the script budgets cost: a file run in a budgeted state (its own
-// allocator, text-only load in a protected call, the count hook) against the
-// same file run as plain Lua would (luaL_newstate, luaL_loadfile, lua_pcall),
-// taken in pairs. The files: the folder's settings.ini, the shipped cat
-// material, and a loop of a million steps that shows the hook's cost per
-// instruction.
+// allocator, text-only load in a protected call, the watchdog's clock)
+// against the same file run as plain Lua would (luaL_newstate, luaL_loadfile,
+// lua_pcall), taken in pairs. The files: the folder's settings.ini, the
+// shipped cat material, and a loop of a million steps that shows the cost
+// per instruction. Then how soon the clock stops each kind of slow script,
+// as the run's time over the budget's second, and how long the parser takes
+// on the longest file that the memory budget lets it read.
 #include "bench/common/FigureLog.h"
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
@@ -78,6 +80,92 @@ void Measure(const std::string& key, const char* path, int rounds, const std::st
                 Summarize(PairwiseRatios(budgeted, plain)), "x", label);
 }
 
+bool WriteFile(const char* path, const std::string& text)
+{
+    FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// Seconds from the load to the end of the run, and whether the budget's
+// clock ended it.
+double StoppedSeconds(const char* path, bool& stopped)
+{
+    const double start = Now();
+    lua_State* state = NewScriptState();
+    int status = LoadScriptFile(state, path);
+    if (status == LUA_OK)
+        status = RunScript(state, 0);
+    const double seconds = Now() - start;
+    stopped = status == LUA_ERRRUN;
+    CloseScriptState(state);
+    return seconds;
+}
+
+// Scripts whose single instructions cost milliseconds, and the plain loop.
+void MeasureMargins()
+{
+    const std::string fourMegabytes = "local s = 'x' for i = 1, 22 do s = s .. s end ";
+    std::string constructor = "while true do local t = {";
+    for (int i = 0; i < 100000; ++i)
+        constructor += "0,";
+    constructor += "} end";
+    const struct {
+        const char* key;
+        std::string text;
+        const char* label;
+    } kinds[] = {
+        {"loop", "while true do end", "an endless empty loop"},
+        {"comparisons", fourMegabytes + "local t = s .. '' while true do local b = s < t end",
+         "comparisons of two 4 MB strings"},
+        // Near the longest string that the memory budget lets a script hold
+        // beside its parts: the slowest single instruction found.
+        {"zero_comparisons",
+         "local s = '\\0' for i = 1, 22 do s = s .. s end s = s .. s .. s "
+         "while true do local b = s <= s end",
+         "comparisons of 12 MB of zero bytes, piece by piece"},
+        {"concatenations", fourMegabytes + "while true do local t = s .. s end",
+         "concatenations of two 4 MB strings"},
+        {"constructors", constructor, "constructors of 100000 entries"},
+    };
+    const char* path = "bench-slow.lua";
+    for (const auto& kind : kinds) {
+        if (!WriteFile(path, kind.text))
+            return;
+        std::vector<double> ratios;
+        bool stopped = true;
+        for (int sample = 0; sample < 5 && stopped; ++sample)
+            ratios.push_back(StoppedSeconds(path, stopped) / kScriptSeconds);
+        if (!stopped) {
+            PrintNote(std::string("scripts: ") + kind.key + " was not stopped by the clock");
+            continue;
+        }
+        PrintFigure(std::string("scripts.stop.") + kind.key + ".over_budget", Summarize(ratios),
+                    "x",
+                    std::string("run stopped by the clock / the budget's second: ") + kind.label);
+    }
+    // The parser keeps no clock; the memory budget bounds its text.
+    std::string longest = "width = 1 --";
+    longest.resize(kScriptMemoryBytes - 1, ' ');
+    if (WriteFile(path, longest)) {
+        std::vector<double> ratios;
+        for (int sample = 0; sample < 5; ++sample) {
+            lua_State* state = NewScriptState();
+            const double start = Now();
+            const int status = LoadScriptFile(state, path);
+            ratios.push_back((Now() - start) / kScriptSeconds);
+            CloseScriptState(state);
+            if (status != LUA_OK)
+                break;
+        }
+        PrintFigure("scripts.parse.longest_file.over_budget", Summarize(ratios), "x",
+                    "parsing a file of 32 MB less 1 byte, a comment / the budget's second");
+    }
+    std::remove(path);
+}
+
 }  // namespace
 
 int RunScriptBench(int, char**)
@@ -93,8 +181,8 @@ int RunScriptBench(int, char**)
             "settings.ini run in a budgeted state (time of plain Lua = 1)");
     Measure("material", "data/cat.mat.lua", 200,
             "data/cat.mat.lua run in a budgeted state (time of plain Lua = 1)");
-    Measure("loop", loop, 1,
-            "a million-step loop run under the count hook (time of plain Lua = 1)");
+    Measure("loop", loop, 1, "a million-step loop run in a budgeted state (time of plain Lua = 1)");
     std::remove(loop);
+    MeasureMargins();
     return 0;
 }

@@ -44,8 +44,9 @@ add_fuzzer(ShaderBytecode LIBS fuzzed_units
   SEEDS data:.shd tests/fuzz/seeds/shader tests/fixtures/bad-input:.shd)
 # The check reads only the header, so the shipped textures are cut short. In
 # seeds/dds the texture builder's DXT output (texbuild make wood --size 8
-# --format dxt1; make numbers --size 32 --format dxt5) and the wood with its
-# mip count unflagged and at the loader's bound.
+# --format dxt1; make numbers --size 32 --format dxt5), the wood with its
+# mip count unflagged and at the loader's bound, and headers whose sizes pass
+# 32 bits in each way (width by height, depth, mip chain, cube faces, blocks).
 add_fuzzer(DdsHeader LIBS fuzzed_units SEEDS data:.dds tests/fuzz/seeds/dds -max_len=1024)
 # The texture builder's reader decodes every level: cut short, the shipped
 # textures give it headers, and the small files of seeds/dds whole textures.

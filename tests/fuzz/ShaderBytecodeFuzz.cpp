@@ -2,13 +2,15 @@
 // is then read the way the device and D3DX read it, each in its own way: the
 // device instruction by instruction up to the end token, D3DX token by token
 // in search of its constant table, and then that table with its names, types
-// and default values. An acceptance it should not have given shows up as a
-// read outside the buffer.
+// and default values, and the registers that each entry fills in register
+// files of the model's sizes. An acceptance it should not have given shows
+// up as a read or a write outside a buffer.
 #include "graphics/ShaderBytecode.h"
 #include "graphics/ShaderConstantTable.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -49,8 +51,11 @@ void CountVisits(uint64_t& visits, uint64_t more)
 }
 
 // The bytes of a default value of the type, read element by element and
-// member by member.
-uint64_t ReadType(const uint8_t* table, uint32_t offset, int depth, uint64_t& visits)
+// member by member; `registers` gets the registers that a value fills: a
+// row or a column of a matrix each, by its class, one for anything else, the
+// members' sum for a struct, for each element.
+uint64_t ReadType(const uint8_t* table, uint32_t offset, int depth, uint64_t& visits,
+                  uint64_t& registers)
 {
     if (depth > 64)
         __builtin_trap();  // accepted a type that contains itself
@@ -58,24 +63,45 @@ uint64_t ReadType(const uint8_t* table, uint32_t offset, int depth, uint64_t& vi
     const uint32_t elements = type.elements > 1 ? type.elements : 1;
     CountVisits(visits, 1 + (elements > 1 ? elements : 0));
     uint64_t elementBytes = 0;
+    uint64_t elementRegisters = type.parameterClass == kClassMatrixRows      ? type.rows
+                                : type.parameterClass == kClassMatrixColumns ? type.columns
+                                                                             : 1;
     for (uint32_t e = 0; e < elements && type.structMemberCount; ++e) {
         uint64_t bytes = 0;
+        elementRegisters = 0;
         for (uint32_t m = 0; m < type.structMemberCount; ++m) {
             const ShaderStructMemberInfo member = Read<ShaderStructMemberInfo>(
                 table + type.structMemberInfoOffset + m * sizeof(ShaderStructMemberInfo));
             ReadString(table, member.nameOffset);
-            bytes += ReadType(table, member.typeInfoOffset, depth + 1, visits);
+            uint64_t memberRegisters = 0;
+            bytes += ReadType(table, member.typeInfoOffset, depth + 1, visits, memberRegisters);
             if (bytes > (uint64_t(1) << 40))
                 bytes = uint64_t(1) << 40;
+            elementRegisters += memberRegisters;
         }
         elementBytes = bytes;
     }
     if (type.parameterClass != kClassStruct)
         elementBytes = uint64_t(type.rows) * type.columns * 4;
+    registers = elementRegisters * elements;
     return elementBytes * type.elements;
 }
 
-void ReadConstantTable(const uint8_t* table, size_t size)
+// The device's register file of the entry's set, as large as the program's
+// model has it, filled as D3DX fills it for the entry: its count of
+// registers from its first, or as many as its type fills when that is more.
+// A register past the file is a write past the buffer.
+void SetRegisters(const ShaderConstantInfo& info, uint64_t typeRegisters,
+                  const ShaderRegisterLimits& limits)
+{
+    std::vector<uint32_t> file(limits.Of(info.registerSet));
+    const uint64_t count = info.registerCount > typeRegisters ? info.registerCount : typeRegisters;
+    for (uint64_t r = 0; r < count; ++r)
+        file.data()[info.registerIndex + r] = 1;
+    g_sink = file.size();
+}
+
+void ReadConstantTable(const uint8_t* table, size_t size, const ShaderRegisterLimits& limits)
 {
     const ShaderConstantTableHeader header = Read<ShaderConstantTableHeader>(table);
     ReadString(table, header.creatorOffset);
@@ -85,7 +111,9 @@ void ReadConstantTable(const uint8_t* table, size_t size)
                                                                  i * sizeof(ShaderConstantInfo));
         ReadString(table, info.nameOffset);
         uint64_t visits = 0;
-        const uint64_t valueBytes = ReadType(table, info.typeInfoOffset, 0, visits);
+        uint64_t registers = 0;
+        const uint64_t valueBytes = ReadType(table, info.typeInfoOffset, 0, visits, registers);
+        SetRegisters(info, registers, limits);
         if (info.defaultValueOffset != 0) {
             if (valueBytes > size)
                 __builtin_trap();
@@ -121,8 +149,11 @@ void WalkAsTheDevice(const uint8_t* bytes, size_t size)
 // table's size is the block's length less the fourcc, in unsigned 32-bit
 // arithmetic as D3DX computes it, and a table smaller than its header or
 // whose header gives another size is not read.
-void SearchTableAsD3DX(const uint8_t* bytes, size_t size)
+void SearchTableAsD3DX(const uint8_t* bytes, size_t size, bool vertex)
 {
+    const uint32_t version = Read<uint32_t>(bytes);
+    const ShaderRegisterLimits limits =
+        ShaderRegisterLimitsOf(vertex, (version >> 8) & 0xFF, version & 0xFF);
     const size_t tokenCount = size / 4;
     for (size_t i = 1;; ++i) {
         if (i >= tokenCount) {
@@ -147,7 +178,7 @@ void SearchTableAsD3DX(const uint8_t* bytes, size_t size)
             const uint8_t* table = bytes + 4 * (i + 2);
             if (Read<uint32_t>(table) != sizeof(ShaderConstantTableHeader))
                 return;
-            ReadConstantTable(table, tableSize);
+            ReadConstantTable(table, tableSize, limits);
             return;
         }
         i += length;
@@ -169,6 +200,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (prefix != (vertex ? kVertexShaderVersionPrefix : kPixelShaderVersionPrefix))
         __builtin_trap();
     WalkAsTheDevice(data, size);
-    SearchTableAsD3DX(data, size);
+    SearchTableAsD3DX(data, size, vertex);
     return 0;
 }

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -166,6 +170,72 @@ TEST_F(LuaSandbox, StopsEachFaultyScriptWithItsMessage)
         EXPECT_LE(MaxResidentKilobytes(), kMaxResidentKilobytes);
         EXPECT_EQ(lua_gettop(state_), 0);
     }
+}
+
+// Scripts whose single instructions take milliseconds each, so that no count
+// of instructions keeps time; all on line 1.
+std::vector<std::pair<const char*, std::string>> SlowScripts()
+{
+    // 8 MB of zero bytes: Lua compares strings piece by piece between zeros.
+    const std::string zeros = "local s = '\\0' for i = 1, 23 do s = s .. s end ";
+    const std::string fourMegabytes = "local s = 'x' for i = 1, 22 do s = s .. s end ";
+    std::string constructor = "while true do local t = {";
+    for (int i = 0; i < 100000; ++i)
+        constructor += "0,";
+    constructor += "} end";
+    return {
+        {"long-comparisons", fourMegabytes + "local t = s .. '' while true do local b = s < t end"},
+        {"zero-comparisons", zeros + "while true do local b = s <= s end"},
+        {"long-concatenations", fourMegabytes + "while true do local t = s .. s end"},
+        {"big-constructors", constructor},
+    };
+}
+
+TEST_F(LuaSandbox, StopsSlowInstructionsSoonAfterTheSecond)
+{
+    // Far above the budget and its margin, far below what these scripts took
+    // when the budget counted instructions (ten seconds and more). A machine
+    // loaded far beyond its cores can still stretch one run that long, so a
+    // case that misses the bound is run once more before it fails.
+    constexpr double kGenerousSeconds = 5.0;
+    for (const auto& script : SlowScripts()) {
+        SCOPED_TRACE(script.first);
+        const std::string path = Write(script.first, script.second);
+        double seconds = 0;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::string message;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(Run(path, message), LUA_ERRRUN);
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_EQ(message, path + "(1): error: the script ran for more than 1 second");
+            if (seconds < kGenerousSeconds)
+                break;
+        }
+        EXPECT_LT(seconds, kGenerousSeconds);
+    }
+}
+
+TEST_F(LuaSandbox, ReadsOnlyDiskFilesAndNeverWaitsOnOthers)
+{
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    ASSERT_TRUE(fs::create_directory("folder"));
+    fs::create_symlink("/dev/zero", "endless");
+    const std::string big = Write("big", "--" + std::string(kScriptMemoryBytes, ' '));
+    // A reader of the pipe or of the endless device would wait or grow for ever.
+    for (const char* path : {"pipe", "folder", "endless", "missing"}) {
+        std::string message;
+        EXPECT_EQ(Run(path, message), LUA_ERRFILE) << path;
+        EXPECT_EQ(message, std::string("cannot open ") + path + ": " +
+                               (path == std::string("missing") ? "No such file or directory"
+                                                               : "Permission denied"));
+    }
+    // Parsing keeps no clock: the memory budget bounds the text instead.
+    std::string message;
+    EXPECT_EQ(Run(big, message), LUA_ERRMEM);
+    EXPECT_EQ(message, "big: the script needs more than 32 MB of memory");
+    EXPECT_EQ(Run(Write("small", "--" + std::string(kScriptMemoryBytes - 3, ' ')), message), LUA_OK)
+        << message;
 }
 
 TEST_F(LuaSandbox, CutsAHugeTokenInItsMessage)

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -372,6 +374,72 @@ TEST(ShaderBytecode, ConstantTableFaultsAreRefusedWithTheReason)
         c.change(changed);
         EXPECT_EQ(Check(changed.Join()), c.reason);
     }
+}
+
+TEST(ShaderBytecode, ConstantTablesPastTheModelsRegistersAreRefused)
+{
+    const SplitProgram good(Assembled(kPixelSource));
+    // Direct3D 9's register counts of each model and set.
+    struct Model {
+        ShaderKind kind;
+        uint32_t major, minor;
+        const char* name;
+        uint32_t bools, ints, floats, samplers;
+    } models[] = {
+        {ShaderKind::Vertex, 2, 0, "vs_2_0", 16, 16, 256, 0},
+        {ShaderKind::Vertex, 2, 1, "vs_2_x", 16, 16, 256, 0},
+        {ShaderKind::Vertex, 3, 0, "vs_3_0", 16, 16, 256, 4},
+        {ShaderKind::Pixel, 2, 0, "ps_2_0", 0, 0, 32, 16},
+        {ShaderKind::Pixel, 2, 1, "ps_2_x", 16, 16, 32, 16},
+        {ShaderKind::Pixel, 3, 0, "ps_3_0", 16, 16, 224, 16},
+    };
+    // The entry's set, first register and count, and its type's class and rows.
+    const auto with = [&](const Model& m, uint16_t set, uint32_t index, uint32_t count,
+                          uint16_t typeClass = kClassVector, uint16_t rows = 1) {
+        SplitProgram p = good;
+        p.version = ShaderVersionToken(m.kind, m.major, m.minor);
+        // Constant 1, the sampler, for the sampler set; constant 0, a float3,
+        // otherwise, and the sampler left out, as a vertex program may have none.
+        const size_t constant = set == kRegisterSetSampler ? 1 : 0;
+        if (set != kRegisterSetSampler)
+            p.Set<uint32_t>(offsetof(ShaderConstantTableHeader, constantCount), 1);
+        ShaderConstantInfo info = p.Info(constant);
+        info.registerSet = set;
+        info.registerIndex = static_cast<uint16_t>(index);
+        info.registerCount = static_cast<uint16_t>(count);
+        info.defaultValueOffset = 0;
+        p.SetInfo(constant, info);
+        ShaderTypeInfo type = p.Get<ShaderTypeInfo>(info.typeInfoOffset);
+        type.parameterClass = typeClass;
+        type.rows = rows;
+        p.Set(info.typeInfoOffset, type);
+        return Check(p.Join(), m.kind);
+    };
+    for (const Model& m : models) {
+        SCOPED_TRACE(m.name);
+        const std::pair<uint16_t, uint32_t> sets[] = {{kRegisterSetBool, m.bools},
+                                                      {kRegisterSetInt4, m.ints},
+                                                      {kRegisterSetFloat4, m.floats},
+                                                      {kRegisterSetSampler, m.samplers}};
+        for (const auto& [set, limit] : sets) {
+            SCOPED_TRACE(set);
+            if (limit > 0) {
+                EXPECT_EQ(with(m, set, limit - 1, 1), "");
+                EXPECT_EQ(with(m, set, 0, limit), "");
+            }
+            EXPECT_NE(with(m, set, limit, 1), "");
+            EXPECT_NE(with(m, set, limit > 0 ? limit - 1 : 0, 2), "");
+            // The sprite program's fault: 0xFFFF registers from 0xFFF0.
+            EXPECT_NE(with(m, set, 0xFFF0, 0xFFFF), "");
+        }
+        // A matrix of four rows takes four registers whatever its count says:
+        // the mesh program's fault, one register from 250 of a vs_3_0 program.
+        EXPECT_EQ(with(m, kRegisterSetFloat4, m.floats - 4, 1, kClassMatrixRows, 4), "");
+        EXPECT_NE(with(m, kRegisterSetFloat4, m.floats - 3, 1, kClassMatrixRows, 4), "");
+    }
+    EXPECT_EQ(with(models[2], kRegisterSetFloat4, 250, 0xFFFF, kClassMatrixRows, 4),
+              "has a constant table whose constant 0 takes 65535 float registers from register "
+              "250, past the 256 that a vs_3_0 program has");
 }
 
 TEST(ShaderBytecode, WellFormedStructsAndSharedTypesPass)

@@ -4,6 +4,7 @@
 // that answers its window's messages, or a start-up that ends by itself; the
 // exit code is 0 either way. A crash, an abort (a Lua panic among them) or a
 // hang fails the row.
+#include "graphics/DdsLayout.h"
 #include "graphics/MeshFormat.h"
 #include "tests/windows/support/ProgramRun.h"
 #include "tests/windows/support/WorkingFolder.h"
@@ -280,10 +281,27 @@ std::vector<Row> MaterialRows()
              {{"No Vertex Shader", "DirectX failed to compiled the vertex shader from the file ",
                true, 1}},
              Outcome::Runs},
+            // Device names, which a reader would open and wait on for ever:
+            // each is refused as a file that cannot be opened.
+            {"WithItsTextureTheDeviceAUX",
+             Replaced(path, "return { " + fields + ", texture = 'AUX' }\n"),
+             {},
+             Outcome::Runs},
+            {"WithItsVertexShaderTheDeviceCOM1",
+             Replaced(path, "return { " + fields + ", vs_path = 'data/com1.shd' }\n"),
+             {{"No Vertex Shader",
+               "DirectX failed to compiled the vertex shader from the file data/com1.shd", true,
+               1}},
+             Outcome::Runs},
+            {"WithItsPixelShaderTheConsole",
+             Replaced(path, "return { " + fields + ", ps_path = 'CONIN$' }\n"),
+             {{"No Fragment Shader",
+               "DirectX failed to compiled the fragment shader from the file CONIN$", true, 1}},
+             Outcome::Runs},
         };
         // Every fault for the first material, a few for the later ones.
-        const std::set<std::string> others = {"Missing", "WithASyntaxError",
-                                              "WithTheColorAFunction"};
+        const std::set<std::string> others = {
+            "Missing", "WithASyntaxError", "WithTheColorAFunction", "WithItsTextureTheDeviceAUX"};
         for (Row row : faults) {
             if (name != "wood" && !others.count(row.name))
                 continue;
@@ -377,6 +395,34 @@ std::vector<Row> ShaderRows()
                       "for its constant table past its end",
                       true, 3}},
                     Outcome::Runs});
+    // Constant tables that name registers past the model's: the numbers drew
+    // from the wrong part of their texture, the meshes vanished.
+    const struct {
+        const char* name;
+        const char* fixture;
+        const char* program;
+        const char* caption;
+        const char* kind;
+        size_t loads;
+    } pastTheRegisters[] = {
+        {"SpriteFragmentShaderWithARectPastItsRegisters", "sprite-pixel-rect-at-register-0xfff0",
+         "SpriteFragmentShader", "No Fragment Shader", "fragment shader", 1},
+        {"MeshVertexShaderWithAMatrixPastItsRegisters", "mesh-vertex-matrix-at-register-250",
+         "MeshVertexShader", "No Vertex Shader", "vertex shader", 3},
+    };
+    for (const auto& c : pastTheRegisters) {
+        const std::string path = std::string("data/") + c.program + ".shd";
+        const std::string fixture = std::string("tests/fixtures/bad-input/") + c.fixture + ".shd";
+        rows.push_back({c.name,
+                        [path, fixture](const WorkingFolder& folder) {
+                            folder.CopyFromRepository(fixture, path);
+                        },
+                        {{c.caption,
+                          std::string("The ") + c.kind + " file " + path +
+                              " has a constant table whose constant ",
+                          true, c.loads}},
+                        Outcome::Runs});
+    }
     return rows;
 }
 
@@ -404,6 +450,22 @@ std::vector<Row> TextureRows()
     // before it looks at the file's size, and start-up stalls for minutes.
     rows.push_back(
         {"LogoTextureWithAHugeMipmapCount", Poked("data/logo.dds", 28, -1), {}, Outcome::Runs});
+    // 65536 by 65536 texels of four bytes, 16 GiB that 32 bits wrap to 0, in
+    // a file of 4 KB: D3DX read past it and the program crashed.
+    for (const std::string name : {"logo", "wood"}) {
+        const std::string path = "data/" + name + ".dds";
+        const Damage widened = [path](const WorkingFolder& folder) {
+            std::string bytes = ReadFileBytes(InFolder(folder, path)).substr(0, 128);
+            const uint32_t fields[] = {65536, 65536};  // height, width
+            std::memcpy(&bytes[12], fields, sizeof fields);
+            std::memcpy(&bytes[76], &kDdsA8R8G8B8, sizeof kDdsA8R8G8B8);
+            std::memset(&bytes[28], 0, 4);  // one level
+            Write(InFolder(folder, path), bytes + std::string(4096, '\0'));
+        };
+        std::string title = name;
+        title[0] = static_cast<char>(std::toupper(title[0]));
+        rows.push_back({title + "TextureOf16GiBIn4KB", widened, {}, Outcome::Runs});
+    }
     return rows;
 }
 

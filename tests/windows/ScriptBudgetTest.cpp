@@ -53,8 +53,18 @@ std::vector<Script> Scripts(const std::string& honestEnd)
     const std::string memoryOut = ": the script needs more than 32 MB of memory";
     const std::string binary = "(1): error: attempt to load a binary chunk (mode is 't')";
     const std::string precompiled = ReadRepositoryFile("tests/fixtures/settings-precompiled.luac");
+    // Single instructions of milliseconds each, which a count of
+    // instructions cannot time: strings of megabytes compared (between zero
+    // bytes piece by piece) and joined.
+    const std::string fourMegabytes = "local s = 'x' for i = 1, 22 do s = s .. s end ";
+    const std::string zeros = "local s = '\\0' for i = 1, 23 do s = s .. s end ";
     return {
         {"EndlessLoop", "while true do end\n", Failure::Run, timeUp},
+        {"LongComparisons", fourMegabytes + "local t = s .. '' while true do local b = s < t end\n",
+         Failure::Run, timeUp},
+        {"ZeroComparisons", zeros + "while true do local b = s <= s end\n", Failure::Run, timeUp},
+        {"LongConcatenations", fourMegabytes + "while true do local t = s .. s end\n", Failure::Run,
+         timeUp},
         {"EndlessTailCall", "local function f() return f() end\nreturn f()\n", Failure::Run,
          timeUp},
         {"TableGrowth", "local t = {}\nwhile true do t[#t + 1] = {} end\n", Failure::Memory,
@@ -119,6 +129,12 @@ void PrintTo(const Script& script, std::ostream* out)
     *out << script.name;
 }
 
+// Far above the budget and its margin, far below what the slow scripts took
+// when the budget counted instructions (ten seconds and more a run). A
+// machine loaded far beyond its cores could still stretch a run that long,
+// which the bound does not tell from a fault.
+constexpr ULONGLONG kGenerousMsPerRun = 5000;
+
 class SettingsScript : public testing::TestWithParam<Script> {};
 
 TEST_P(SettingsScript, IsStoppedWithItsMessageAndTheDefaultsHold)
@@ -128,6 +144,7 @@ TEST_P(SettingsScript, IsStoppedWithItsMessageAndTheDefaultsHold)
     WorkingFolder folder;
     folder.Write("settings.ini", script.bytes);
     MessageBoxRecorder boxes;
+    const ULONGLONG start = GetTickCount64();
     if (script.failure == Failure::None) {
         EXPECT_EQ(SettingsStore::Width(), 800u);
         EXPECT_EQ(SettingsStore::Height(), 600u);
@@ -136,6 +153,7 @@ TEST_P(SettingsScript, IsStoppedWithItsMessageAndTheDefaultsHold)
     }
     EXPECT_EQ(SettingsStore::Width(), 640u);
     EXPECT_EQ(SettingsStore::Height(), 480u);
+    EXPECT_LT(GetTickCount64() - start, 2 * kGenerousMsPerRun);
     EXPECT_FALSE(g_settingsStore.loaded);
     // Each read tries again, within the budgets again.
     ASSERT_EQ(boxes.Boxes().size(), 2u);
@@ -178,7 +196,9 @@ TEST_P(MaterialScript, IsStoppedWithItsMessageAndTheNextFileStillLoads)
     folder.Write("data/case.mat.lua", script.bytes);
 
     std::vector<RecordedMessageBox> shown;
+    const ULONGLONG start = GetTickCount64();
     const Material& material = Load("data/case.mat.lua", shown);
+    EXPECT_LT(GetTickCount64() - start, kGenerousMsPerRun);
     if (script.failure == Failure::None) {
         EXPECT_TRUE(shown.empty());
         EXPECT_NE(material.pixelShader, nullptr);

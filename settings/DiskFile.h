@@ -1,0 +1,27 @@
+#pragma once
+// Whether a content path names a regular file on disk, asked before the file
+// is opened: a device, a pipe, a console or a directory can be opened like a
+// file, and a read of one may wait for ever (a serial port can block in the
+// open itself). Every content read (textures, shaders, meshes, scripts) asks
+// this first and treats a "no" as a file that cannot be opened.
+#include <cstdint>
+
+enum class DiskFileKind {
+    File,     // a regular file on disk
+    Missing,  // nothing there (or a folder on the way is missing)
+    Other,    // a device, a pipe, a console, a directory, or what cannot be asked
+};
+
+// What `path` names. Never opens the path, so it cannot wait on a device. On
+// Windows, a name that the system maps to a device (AUX, COM1, NUL,
+// "data/aux.dds" and the like, by the system's own rules), any path in the
+// device namespace (\\.\, \\?\), and whatever the file system does not call
+// a plain file are Other; on other systems, whatever stat does not call a
+// regular file. For a File, `*fileBytes` (when given) gets its length.
+DiskFileKind CheckDiskFile(const char* path, uint64_t* fileBytes = nullptr);
+
+// True when `path` names an existing regular disk file.
+inline bool IsDiskFile(const char* path, uint64_t* fileBytes = nullptr)
+{
+    return CheckDiskFile(path, fileBytes) == DiskFileKind::File;
+}
