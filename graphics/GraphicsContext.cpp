@@ -1,7 +1,9 @@
 #include "graphics/GraphicsContext.h"
 
+#include "graphics/ContentReload.h"
 #include "graphics/SafeRelease.h"
 #include "graphics/SceneContent.h"
+#include "graphics/ShaderRegisters.h"
 #include "report/ReportProblem.h"
 #include "settings/SettingsStore.h"
 
@@ -13,26 +15,11 @@ namespace {
 // message (the window activated again, a key) ends the wait at once.
 constexpr DWORD kLostDeviceWaitMs = 50;
 
-constexpr UINT kMaxPixelFloatConstants = 224;  // ps_3_0
-constexpr UINT kMaxVertexFloatConstants = 256;
-constexpr UINT kIntConstants = 16;
-constexpr UINT kBoolConstants = 16;
-
 // The shader registers as they were before a reset, which clears them. Some
 // were written once at load time from the constant tables (the material
 // colours, the sprite program's defaults) and no frame writes them again.
-struct ShaderRegisters {
-    bool held = false;
-    UINT pixelFloatCount = 0;
-    UINT vertexFloatCount = 0;
-    float pixelFloats[kMaxPixelFloatConstants][4];
-    int pixelInts[kIntConstants][4];
-    BOOL pixelBools[kBoolConstants];
-    float vertexFloats[kMaxVertexFloatConstants][4];
-    int vertexInts[kIntConstants][4];
-    BOOL vertexBools[kBoolConstants];
-};
 ShaderRegisters g_savedRegisters;
+bool g_registersSaved = false;
 
 void SetSamplerFilters(IDirect3DDevice9* device)
 {
@@ -45,52 +32,24 @@ void SetSamplerFilters(IDirect3DDevice9* device)
     }
 }
 
-// A lost device still answers for its state until it is reset.
-void SaveShaderRegisters(IDirect3DDevice9* device)
-{
-    ShaderRegisters& saved = g_savedRegisters;
-    D3DCAPS9 caps = {};
-    device->GetDeviceCaps(&caps);
-    saved.pixelFloatCount =
-        D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion) >= 3 ? kMaxPixelFloatConstants : 32;
-    saved.vertexFloatCount = caps.MaxVertexShaderConst < kMaxVertexFloatConstants
-                                 ? caps.MaxVertexShaderConst
-                                 : kMaxVertexFloatConstants;
-    device->GetPixelShaderConstantF(0, &saved.pixelFloats[0][0], saved.pixelFloatCount);
-    device->GetPixelShaderConstantI(0, &saved.pixelInts[0][0], kIntConstants);
-    device->GetPixelShaderConstantB(0, saved.pixelBools, kBoolConstants);
-    device->GetVertexShaderConstantF(0, &saved.vertexFloats[0][0], saved.vertexFloatCount);
-    device->GetVertexShaderConstantI(0, &saved.vertexInts[0][0], kIntConstants);
-    device->GetVertexShaderConstantB(0, saved.vertexBools, kBoolConstants);
-    saved.held = true;
-}
-
-void RestoreShaderRegisters(IDirect3DDevice9* device)
-{
-    ShaderRegisters& saved = g_savedRegisters;
-    device->SetPixelShaderConstantF(0, &saved.pixelFloats[0][0], saved.pixelFloatCount);
-    device->SetPixelShaderConstantI(0, &saved.pixelInts[0][0], kIntConstants);
-    device->SetPixelShaderConstantB(0, saved.pixelBools, kBoolConstants);
-    device->SetVertexShaderConstantF(0, &saved.vertexFloats[0][0], saved.vertexFloatCount);
-    device->SetVertexShaderConstantI(0, &saved.vertexInts[0][0], kIntConstants);
-    device->SetVertexShaderConstantB(0, saved.vertexBools, kBoolConstants);
-    saved.held = false;
-}
-
 // True once the device is reset and everything is back as before the loss.
 bool ResetDevice()
 {
     IDirect3DDevice9* device = g_graphics.device;
-    // Only the first attempt sees the registers as the frames left them.
-    if (!g_savedRegisters.held)
-        SaveShaderRegisters(device);
+    // Only the first attempt sees the registers as the frames left them;
+    // a lost device still answers for its state until it is reset.
+    if (!g_registersSaved) {
+        SaveShaderRegisters(device, g_savedRegisters);
+        g_registersSaved = true;
+    }
     // The reset fails while any default-pool object exists.
     ReleaseDefaultPoolContent();
     D3DPRESENT_PARAMETERS parameters = g_graphics.presentParameters;
     if (FAILED(device->Reset(&parameters)))
         return false;
     SetSamplerFilters(device);
-    RestoreShaderRegisters(device);
+    RestoreShaderRegisters(device, g_savedRegisters);
+    g_registersSaved = false;
     // An object that cannot be made again has shown its message; the frame
     // then draws without it.
     RestoreDefaultPoolContent();
@@ -185,6 +144,7 @@ bool CreateGraphicsDevice(HWND window)
 
 void ShutDownGraphics()
 {
+    StopWatchingContent();
     ReleaseSceneContent();
     if (g_graphics.direct3D) {
         if (g_graphics.device) {
@@ -197,7 +157,7 @@ void ShutDownGraphics()
         SafeRelease(g_graphics.direct3D);
     }
     g_graphics = GraphicsContext{};
-    g_savedRegisters.held = false;
+    g_registersSaved = false;
 }
 
 void BeginFrame()

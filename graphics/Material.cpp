@@ -55,7 +55,8 @@ void BuildMaterial(const MaterialFileFields& fields, Material& material)
 
 int Material::Load(const char* path)
 {
-    BuildMaterial(RunMaterialFile(path), *this);
+    file = RunMaterialFile(path);
+    BuildMaterial(file, *this);
     return 0;
 }
 

@@ -19,6 +19,9 @@ struct Material {
     IDirect3DPixelShader9* pixelShader = nullptr;
     IDirect3DTexture9* texture = nullptr;  // in the managed pool: survives a reset
     uint32_t samplerIndex = 0;             // the texture's stage; 0 when no sampler is found
+    // What Load read from the file and built from: the live reload watches
+    // the files it names and tells a refused version by it.
+    MaterialFileFields file;
 
     // Runs the material file at `path` in the material Lua state and builds
     // what it names (RunMaterialFile, then BuildMaterial). Returns 0 in every

@@ -15,6 +15,19 @@
 
 SceneContent g_sceneContent;
 
+const char* const kLogoTexturePath = "data/logo.dds";
+const char* const kNumbersTexturePath = "data/numbers.dds";
+const SceneMeshFile kSceneMeshes[3] = {
+    {"data/cube.mesh", &SceneContent::cubeMesh},
+    {"data/plane.mesh", &SceneContent::planeMesh},
+    {"data/cat.mesh", &SceneContent::catMesh},
+};
+const SceneMaterialFile kSceneMaterials[3] = {
+    {"data/wood.mat.lua", &SceneContent::woodMaterial},
+    {"data/stone.mat.lua", &SceneContent::stoneMaterial},
+    {"data/cat.mat.lua", &SceneContent::catMaterial},
+};
+
 namespace {
 
 struct DrawnObject {
@@ -28,21 +41,6 @@ constexpr DrawnObject kDrawnObjects[] = {
     {&SceneContent::catMesh, &SceneContent::catMaterial, {3.0f, 0.0f, 0.0f}},
     {&SceneContent::catMesh, &SceneContent::catMaterial, {-3.0f, 0.0f, 0.0f}},
 };
-
-// Stores the mesh before its buffers are made, so that a failure leaves it
-// for ReleaseSceneContent.
-bool LoadMesh(Mesh*& member, const char* path)
-{
-    member = new Mesh;
-    member->ReadFile(path);
-    return member->CreateBuffers();
-}
-
-void LoadMaterial(Material*& member, const char* path)
-{
-    member = new Material;
-    member->Load(path);
-}
 
 void DrawMesh(IDirect3DDevice9* device, const Mesh& mesh, const Material& material,
               const float offset[3])
@@ -71,26 +69,34 @@ void DrawMesh(IDirect3DDevice9* device, const Mesh& mesh, const Material& materi
 
 }  // namespace
 
+bool LoadMesh(Mesh*& member, const char* path)
+{
+    member = new Mesh;
+    member->ReadFile(path);
+    return member->CreateBuffers();
+}
+
+void LoadMaterial(Material*& member, const char* path)
+{
+    member = new Material;
+    member->Load(path);
+}
+
 bool LoadSceneContent()
 {
     SceneContent& content = g_sceneContent;
     IDirect3DDevice9* device = g_graphics.device;
     // A texture that does not load stays null and its sprite draws untextured.
-    LoadTextureFile(device, "data/logo.dds", &content.logoTexture);
-    LoadTextureFile(device, "data/numbers.dds", &content.numbersTexture);
+    LoadTextureFile(device, kLogoTexturePath, &content.logoTexture);
+    LoadTextureFile(device, kNumbersTexturePath, &content.numbersTexture);
     StartUpSprites();
     CreateOverlaySprites(content.logoTexture, content.numbersTexture);
 
-    if (!LoadMesh(content.cubeMesh, "data/cube.mesh"))
-        return false;
-    if (!LoadMesh(content.planeMesh, "data/plane.mesh"))
-        return false;
-    if (!LoadMesh(content.catMesh, "data/cat.mesh"))
-        return false;
-
-    LoadMaterial(content.woodMaterial, "data/wood.mat.lua");
-    LoadMaterial(content.stoneMaterial, "data/stone.mat.lua");
-    LoadMaterial(content.catMaterial, "data/cat.mat.lua");
+    for (const SceneMeshFile& mesh : kSceneMeshes)
+        if (!LoadMesh(content.*mesh.member, mesh.path))
+            return false;
+    for (const SceneMaterialFile& material : kSceneMaterials)
+        LoadMaterial(content.*material.member, material.path);
 
     InitializeProjectionAndLights(ScreenAspectRatio());
     return true;

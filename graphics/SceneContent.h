@@ -23,6 +23,28 @@ struct SceneContent {
 
 extern SceneContent g_sceneContent;
 
+// The scene's files, each once, as start-up loads them in order.
+extern const char* const kLogoTexturePath;     // "data/logo.dds"
+extern const char* const kNumbersTexturePath;  // "data/numbers.dds"
+struct SceneMeshFile {
+    const char* path;
+    Mesh* SceneContent::*member;
+};
+struct SceneMaterialFile {
+    const char* path;
+    Material* SceneContent::*member;
+};
+extern const SceneMeshFile kSceneMeshes[3];         // cube, plane, cat
+extern const SceneMaterialFile kSceneMaterials[3];  // wood, stone, cat
+
+// The scene's loaders of one mesh and one material, for start-up and the
+// live reload. LoadMesh stores a new Mesh in `member` before its buffers are
+// made, so that a failure (its message shown, false) leaves it for the
+// caller to release. LoadMaterial stores a new Material loaded from `path`;
+// what failed has shown its messages.
+bool LoadMesh(Mesh*& member, const char* path);
+void LoadMaterial(Material*& member, const char* path);
+
 // Loads, in order: the two overlay textures, the sprite pipeline and the
 // overlay sprites, the cube, plane and cat meshes, the wood, stone and cat
 // materials, then the projection and the lights. True when every mesh has its

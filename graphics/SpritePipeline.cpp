@@ -22,6 +22,9 @@ static_assert(sizeof(kSpriteQuad) == 80, "the quad buffer holds four vertices");
 
 SpritePipeline g_spritePipeline;
 
+const char* const kSpritePixelShaderPath = "data/SpriteFragmentShader.shd";
+const char* const kSpriteVertexShaderPath = "data/SpriteVertexShader.shd";
+
 namespace {
 
 bool CreateSpriteQuad(IDirect3DDevice9* device, SpritePipeline& pipeline)
@@ -61,26 +64,37 @@ bool StartUpSprites()
 
     // A shader that fails has shown its message; the sprites then go undrawn
     // (Sprite::Draw), and start-up goes on.
-    LoadPixelShaderFile("data/SpriteFragmentShader.shd", nullptr, &pipeline.pixelShader,
-                        &pipeline.pixelConstants);
-    LoadVertexShaderFile("data/SpriteVertexShader.shd", &pipeline.vertexShader,
-                         &pipeline.vertexConstants);
+    LoadSpriteShaders(pipeline);
+    return true;
+}
+
+bool LoadSpriteShaders(SpritePipeline& pipeline)
+{
+    const bool pixel = LoadPixelShaderFile(kSpritePixelShaderPath, nullptr, &pipeline.pixelShader,
+                                           &pipeline.pixelConstants);
+    const bool vertex = LoadVertexShaderFile(kSpriteVertexShaderPath, &pipeline.vertexShader,
+                                             &pipeline.vertexConstants);
     if (pipeline.pixelConstants) {
         const D3DXHANDLE sampler =
             pipeline.pixelConstants->GetConstantByName(nullptr, "g_color_sampler");
         if (sampler)
             pipeline.samplerIndex = pipeline.pixelConstants->GetSamplerIndex(sampler);
     }
-    return true;
+    return pixel && vertex;
+}
+
+void ReleaseSpriteShaders(SpritePipeline& pipeline)
+{
+    SafeRelease(pipeline.vertexConstants);
+    SafeRelease(pipeline.vertexShader);
+    SafeRelease(pipeline.pixelConstants);
+    SafeRelease(pipeline.pixelShader);
 }
 
 void ShutDownSprites()
 {
     SpritePipeline& pipeline = g_spritePipeline;
-    SafeRelease(pipeline.vertexConstants);
-    SafeRelease(pipeline.vertexShader);
-    SafeRelease(pipeline.pixelConstants);
-    SafeRelease(pipeline.pixelShader);
+    ReleaseSpriteShaders(pipeline);
     SafeRelease(pipeline.quadVertexBuffer);
     SafeRelease(pipeline.vertexDeclaration);
     pipeline = SpritePipeline{};

@@ -34,6 +34,9 @@ struct SpritePipeline {
 
 extern SpritePipeline g_spritePipeline;
 
+extern const char* const kSpritePixelShaderPath;   // "data/SpriteFragmentShader.shd"
+extern const char* const kSpriteVertexShaderPath;  // "data/SpriteVertexShader.shd"
+
 // Makes the declaration and the filled quad on the device of g_graphics, then
 // loads "data/SpriteFragmentShader.shd" and "data/SpriteVertexShader.shd" and
 // finds the sampler. True when the declaration and the quad exist; a failing
@@ -45,6 +48,13 @@ bool StartUpSprites();
 // Releases every object of the pipeline and empties the record; safe on a
 // partly filled or empty one. While the device exists.
 void ShutDownSprites();
+// The shader part of StartUpSprites: loads the two sprite shader files into
+// `pipeline`'s shaders and constant tables and finds the sampler. True when
+// both shader objects were made; a file that fails has shown its loader's
+// message and leaves its fields as far as they loaded.
+bool LoadSpriteShaders(SpritePipeline& pipeline);
+// Releases the shaders and constant tables of `pipeline` alone.
+void ReleaseSpriteShaders(SpritePipeline& pipeline);
 // Gives the quad back before a reset (it lives in the default pool), and
 // makes and fills it again after one. Restoring does nothing when the
 // pipeline never had a declaration; false, with no message, when the quad

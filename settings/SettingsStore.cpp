@@ -62,6 +62,11 @@ float SettingsStore::AspectRatio()
     return g_settingsStore.aspectRatio;
 }
 
+bool SettingsStore::Reload()
+{
+    return g_settingsStore.reload;
+}
+
 bool SettingsStore::EnsureLoaded()
 {
     if (g_settingsStore.loaded)
@@ -142,6 +147,9 @@ bool SettingsStore::ReadValues(lua_State* state)
     g_settingsStore.width = ReadInteger(state, "width");
     lua_getfield(state, -1, "fullscreen");
     g_settingsStore.fullscreen = lua_toboolean(state, -1) != 0;
+    lua_pop(state, 1);
+    lua_getfield(state, -1, "reload");
+    g_settingsStore.reload = lua_toboolean(state, -1) != 0;
     lua_pop(state, 1);
     // IEEE division without traps: a height of 0 gives infinity, 0 / 0 NaN.
     g_settingsStore.aspectRatio =

@@ -11,6 +11,7 @@ struct SettingsStore {
     uint32_t height = 480;
     float aspectRatio = 640.0f / 480.0f;
     bool fullscreen = false;
+    bool reload = false;  // content files are watched and loaded again when they change
     bool loaded = false;  // a load succeeded or found no file: never read again
 
     // Each accessor first makes sure a load has been attempted; a failed load
@@ -19,13 +20,18 @@ struct SettingsStore {
     static uint32_t Height();
     static bool Fullscreen();
     static float AspectRatio();
+    // What the settings read so far say, without a load of its own: it is
+    // read once graphics have started, and start-up has read the settings
+    // (and shown a failure's message) several times by then. False while no
+    // load has succeeded.
+    static bool Reload();
 
     // Returns `loaded` after the call.
     static bool EnsureLoaded();
     // Runs the file with the environment table on top of the stack; leaves the
     // table on top again. True when the chunk ran or no file exists.
     static bool RunSettingsFile(lua_State* state, bool& fileFound);
-    // Reads height, width and fullscreen from the table on top of the stack.
+    // Reads height, width, fullscreen and reload from the table on top of the stack.
     static bool ReadValues(lua_State* state);
 };
 

@@ -1,5 +1,6 @@
 #include "shell/GameWindow.h"
 
+#include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
 #include "report/ReportProblem.h"
@@ -50,6 +51,9 @@ int GameWindow::Run()
 
     if (!StartUpGraphics(windowHandle))
         return 0;
+    // Only with reload = true in the settings; otherwise no file is looked at
+    // from here on.
+    StartWatchingContent();
 
     MSG message = {};
     FrameClock clock;
@@ -66,6 +70,7 @@ int GameWindow::Run()
         } else {
             const int64_t now = ReadCounter();
             UpdateScene(clock.ElapsedSeconds(now));
+            ReloadChangedContent();
             RenderFrame();
             clock.previousCount = now;
         }

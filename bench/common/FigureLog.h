@@ -6,7 +6,8 @@
 //
 // key is dotted ("frame.640x480.full_over_empty"), value a number, spread the
 // interquartile range over the median or "-" for a count, unit one of "x" (a
-// ratio), "count", "%" or "bytes", and label the words shown in the table.
+// ratio), "count", "%", "bytes" or "ms" (only for a delay that a user waits
+// through, which no ratio expresses), and label the words shown in the table.
 // Lines that do not start with FIGURE are notes and pass through unread.
 #include "bench/common/Statistics.h"
 

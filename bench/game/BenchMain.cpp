@@ -35,6 +35,7 @@ int main(int argc, char** argv)
         {"startup", RunStartUpBench}, {"startup-sample", RunStartUpSample},
         {"mesh", RunMeshLoadBench},   {"memory", RunMemoryBench},
         {"scripts", RunScriptBench},  {"reset", RunDeviceResetBench},
+        {"reload", RunReloadBench},   {"reload-leak", RunReloadLeakBench},
     };
     // Every message box is closed as soon as it appears and printed as a
     // note: a bench never waits for a user.
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
             }
     std::fprintf(
         stderr,
-        "usage: game_bench frame|calls|startup|mesh|memory|scripts|reset [--option N ...]\n");
+        "usage: game_bench frame|calls|startup|mesh|memory|scripts|reset|reload|reload-leak "
+        "[--option N ...]\n");
     return 2;
 }

@@ -10,3 +10,5 @@ int RunMeshLoadBench(int argc, char** argv);
 int RunMemoryBench(int argc, char** argv);
 int RunScriptBench(int argc, char** argv);
 int RunDeviceResetBench(int argc, char** argv);
+int RunReloadBench(int argc, char** argv);
+int RunReloadLeakBench(int argc, char** argv);

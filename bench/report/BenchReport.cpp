@@ -85,6 +85,10 @@ std::string ShownValue(const Figure& figure)
             shown += " bytes";
         return shown;
     }
+    if (figure.unit == "ms") {
+        std::snprintf(text, sizeof text, "%.1f ms", figure.value);
+        return text;
+    }
     if (figure.unit == "%") {
         std::snprintf(text, sizeof text, "%.1f %%", figure.value);
         return text;

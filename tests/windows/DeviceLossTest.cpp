@@ -2,11 +2,13 @@
 // Reset of the real device answer from a script, the way Direct3D 9 answers
 // when a full-screen window loses the focus and gets it back. The scene is
 // the shipped one; frames are read back just before they are presented.
+#include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Mesh.h"
 #include "graphics/SceneContent.h"
 #include "graphics/SpritePipeline.h"
 #include "scene/SceneState.h"
+#include "settings/SettingsStore.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/SceneTestSupport.h"
 #include "tests/windows/support/VtableSwap.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -237,6 +240,41 @@ TEST_F(DeviceLossTest, AFailedPresentOnADeviceThatIsWellOnlyAsksOnce)
     EXPECT_EQ(g_script.resetCalls, 0);
     DrawnFrame();
     EXPECT_EQ(g_script.cooperativeLevelCalls, 1) << "asked again without a failed Present";
+}
+
+// Content that a reload brought survives a reset as start-up content does:
+// the meshes made again from their kept file images are the new ones, and the
+// colour that the new material wrote once is put back.
+TEST_F(DeviceLossTest, ContentLoadedByAReloadSurvivesAReset)
+{
+    g_settingsStore.reload = true;
+    StartWatchingContent();
+    ASSERT_TRUE(IsWatchingContent());
+    const std::string cube = ReadFileBytes(folder_.Path() + "/data/cube.mesh");
+    folder_.Write("data/cat.mesh", cube);
+    folder_.Write("data/stone.mat.lua",
+                  "return { vs_path = 'data/MeshVertexShader.shd', ps_path = "
+                  "'data/MeshFragmentShader.shd', texture = 'data/wood.dds', sampler = "
+                  "'g_diffuse_sampler', color = {255, 128, 0} }");
+    const std::vector<D3DCOLOR> shipped = DrawnFrame();
+    ASSERT_TRUE(ReloadContentFile("data/cat.mesh"));
+    ASSERT_TRUE(ReloadContentFile("data/stone.mat.lua"));
+    const std::vector<D3DCOLOR> before = DrawnFrame();
+    ASSERT_FALSE(before == shipped) << "the reload changed nothing on screen";
+
+    g_script.presents = {D3DERR_DEVICELOST};
+    g_script.cooperativeLevels = {D3DERR_DEVICENOTRESET};
+    RenderFrame();
+    const std::vector<D3DCOLOR> after = DrawnFrame();
+    EXPECT_EQ(g_script.resetCalls, 1);
+    EXPECT_EQ(g_script.objectsLeftAtReset, 0);
+    int32_t cubeVertices;
+    std::memcpy(&cubeVertices, cube.data(), sizeof cubeVertices);
+    EXPECT_EQ(*g_sceneContent.catMesh->vertexCount, cubeVertices);
+    EXPECT_TRUE(after == before) << "the frame after the reset is not the reloaded one";
+    EXPECT_TRUE(boxes_.Boxes().empty());
+    StopWatchingContent();
+    g_settingsStore.reload = false;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // this test program through the wrapped malloc, calloc and realloc and the
 // replaced operator new: that covers the program's code, Lua and the static
 // C++ runtime; allocations inside Wine's DLLs (Direct3D, D3DX) are not seen.
+#include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
+#include "settings/SettingsStore.h"
 #include "tests/windows/support/AllocationCounter.h"
 #include "tests/windows/support/FrameStep.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
@@ -48,22 +50,42 @@ TEST(FrameAllocation, TheCounterSeesEachKindOfAllocation)
     EXPECT_EQ(counts.operatorNew, 2u);
 }
 
-TEST(FrameAllocation, AThousandFramesOfTheShippedSceneAllocateNothing)
+namespace {
+
+// A thousand frames of the shipped scene with these settings, counted from
+// the very first frame: nothing is put off until a frame needs it.
+void ExpectAThousandFramesAllocateNothing(const char* settings, bool watching)
 {
+    g_settingsStore = SettingsStore{};
     WorkingFolder folder;
     folder.CopyShippedData();
-    folder.Write("settings.ini", "width = 640\nheight = 480\n");
+    folder.Write("settings.ini", settings);
     MessageBoxRecorder boxes;
     TestWindow window(640, 480);
     ASSERT_TRUE(StartUpGraphics(window.Handle()));
+    StartWatchingContent();
+    EXPECT_EQ(IsWatchingContent(), watching);
 
-    // From the very first frame: nothing is put off until a frame needs it.
     AllocationCounter::Start();
     StepFrames(1000, Messages::Leave);
     const AllocationCounts counts = AllocationCounter::Stop();
     ShutDownGraphics();
+    g_settingsStore = SettingsStore{};
 
     EXPECT_EQ(counts.Total(), 0u) << Describe(counts);
     for (const RecordedMessageBox& box : boxes.Boxes())
         ADD_FAILURE() << "message box \"" << box.caption << "\": " << box.text;
+}
+
+}  // namespace
+
+TEST(FrameAllocation, AThousandFramesOfTheShippedSceneAllocateNothing)
+{
+    ExpectAThousandFramesAllocateNothing("width = 640\nheight = 480\n", false);
+}
+
+// Watching costs no allocation either: only a reload allocates.
+TEST(FrameAllocation, AThousandFramesWatchingUnchangedContentAllocateNothing)
+{
+    ExpectAThousandFramesAllocateNothing("width = 640\nheight = 480\nreload = true\n", true);
 }

@@ -187,3 +187,30 @@ TEST(SettingsStore, PrecompiledChunksAreRefusedAsTheLoaderFindsThem)
         EXPECT_FALSE(g_settingsStore.loaded);
     }
 }
+
+// Live reload is off unless the file turns it on, by the truth rule; the
+// accessor reads what the loads so far gave and never reads the file itself.
+TEST(SettingsStore, ReloadIsOffUnlessTheFileTurnsItOn)
+{
+    const struct {
+        const char* file;  // nullptr: no settings.ini
+        bool reload;
+    } cases[] = {
+        {nullptr, false},           {"width = 640", false}, {"reload = true", true},
+        {"reload = false", false},  {"reload = 0", true},   {"reload = nil", false},
+        {"reload = = true", false},  // a syntax error: the defaults hold
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        g_settingsStore = SettingsStore{};
+        WorkingFolder folder;
+        if (c.file)
+            folder.Write("settings.ini", c.file);
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(SettingsStore::Reload()) << "before any load";
+        // The faulty file would have shown its box had Reload loaded it.
+        EXPECT_TRUE(boxes.Boxes().empty());
+        SettingsStore::Width();
+        EXPECT_EQ(SettingsStore::Reload(), c.reload);
+    }
+}

@@ -29,20 +29,7 @@ cleanup() { [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null; }
 trap cleanup EXIT
 wait_for_window || fail "$program_problem"
 window=$program_window
-
-# Any other visible, named window of the program is a message box (every
-# message has a caption); the unnamed ones are Wine's own drawables.
-no_message_boxes() {
-  local id name
-  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '.+' 2>/dev/null); do
-    [[ $id == "$window" ]] && continue
-    name=$(xdotool getwindowname "$id" 2>/dev/null)
-    [[ -n $name ]] && fail "a window \"$name\" appeared next to the main window"
-  done
-  return 0
-}
-
-shot() { import -window "$window" "$work/$1.png" || fail "no screenshot $1"; }
+. "$here/screenshot-measures.sh"
 
 # Focus again before the release: were the focus elsewhere by then (another
 # test's window), the release would not reach Wine and the key would stay down.
@@ -64,8 +51,6 @@ no_message_boxes
 close_program || fail "$program_problem"
 trap - EXIT
 [[ $program_exit == 0 ]] || fail "exit code $program_exit after WM_CLOSE, expected 0"
-
-. "$here/screenshot-measures.sh"
 
 read -r start_share_l start_col_l < <(orange_stats start left)
 read -r start_share_r start_col_r < <(orange_stats start right)

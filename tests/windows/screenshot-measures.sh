@@ -2,6 +2,24 @@
 # that source it. Each takes the name of a screenshot in "$work" (without
 # ".png").
 
+# Taking them: the program's window ("$window") as it shows, saved as NAME;
+# and a check that no message box of the launched program ($program_pid) is
+# up beside it: any other visible, named window of the program is one (every
+# message has a caption), the unnamed ones are Wine's own drawables. Both end
+# the script through its fail().
+shot() {  # NAME
+  import -window "$window" "$work/$1.png" || fail "no screenshot $1"
+}
+no_message_boxes() {
+  local id name
+  for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name '.+' 2>/dev/null); do
+    [[ $id == "$window" ]] && continue
+    name=$(xdotool getwindowname "$id" 2>/dev/null)
+    [[ -n $name ]] && fail "a window \"$name\" appeared next to the main window"
+  done
+  return 0
+}
+
 # The share of the top half that is not black: sky is black, ground is not.
 ground_top() {
   convert "$work/$1.png" -gravity north -crop 100%x50%+0+0 +repage -colorspace gray \

@@ -1,5 +1,6 @@
 #include "tests/windows/support/FrameStep.h"
 
+#include "graphics/ContentReload.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
 #include "tests/windows/support/TestWindow.h"
@@ -10,6 +11,7 @@ void StepFrames(int count, Messages messages)
         if (messages == Messages::Pump)
             PumpMessages();
         UpdateScene(kFrameStepSeconds);
+        ReloadChangedContent();
         RenderFrame();
     }
 }

@@ -1,0 +1,280 @@
+// Live reload: what watching costs a frame in which nothing changed, the
+// device and file calls of a frame with reload off and on, the delay from a
+// file becoming stable to the first frame that shows it, and, in a mode of
+// its own, whether a thousand reloads of each kind leave anything behind.
+// The bench's folder has no "reload = true"; these modes set the setting as
+// if it had, after start-up.
+#include "bench/common/FigureLog.h"
+#include "bench/game/BenchSupport.h"
+#include "bench/game/Benches.h"
+#include "bench/game/ProcessSample.h"
+#include "bench/probes/DeviceCallCounter.h"
+#include "bench/probes/DeviceMethods.h"
+#include "bench/probes/ImportCallCounter.h"
+#include "graphics/ContentReload.h"
+#include "graphics/ContentWatch.h"
+#include "graphics/GraphicsContext.h"
+#include "graphics/SceneContent.h"
+#include "scene/SceneState.h"
+#include "settings/SettingsStore.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Seconds spent in ReloadChangedContent since the last reset.
+double g_watchSeconds = 0.0;
+
+// One idle pass as the frame loop runs it (StepFrames), with the reload's
+// step timed.
+void Pass()
+{
+    PumpMessages();
+    UpdateScene(kFrameStepSeconds);
+    const double start = Now();
+    ReloadChangedContent();
+    g_watchSeconds += Now() - start;
+    RenderFrame();
+}
+
+void Watch(bool on)
+{
+    g_settingsStore.reload = on;
+    StartWatchingContent();
+}
+
+std::string ReadAll(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const char* path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+uint64_t DeviceCalls()
+{
+    uint64_t total = 0;
+    for (int slot = 0; slot < DEVICE_METHOD_COUNT; ++slot)
+        total += DeviceCallCounter::Calls(slot, DeviceCaller::Program) +
+                 DeviceCallCounter::Calls(slot, DeviceCaller::D3dx);
+    return total;
+}
+
+// The calls of this executable's code to kernel32's file functions.
+uint64_t FileCalls()
+{
+    uint64_t total = 0;
+    for (int i = 0; i < ImportCallCounter::WatchedCount(); ++i)
+        if (std::strstr(ImportCallCounter::WatchedFunction(i), "File"))
+            total += ImportCallCounter::Calls(i);
+    return total;
+}
+
+void CountCalls(int frames)
+{
+    if (!DeviceCallCounter::Attach(g_graphics.device)) {
+        PrintNote("reload bench: the device call counter could not attach");
+        return;
+    }
+    for (const bool on : {false, true}) {
+        Watch(on);
+        // Every file's first look, spread over one period, and every state the
+        // frame sets seen once.
+        for (int i = 0; i < 20; ++i)
+            Pass();
+        DeviceCallCounter::ResetCounts();
+        ImportCallCounter::Watch("kernel32.dll");
+        ImportCallCounter::ResetCounts();
+        const double start = Now();
+        for (int i = 0; i < frames; ++i)
+            Pass();
+        const double seconds = Now() - start;
+        ImportCallCounter::Unwatch();
+        const std::string state = on ? "on" : "off";
+        PrintFigure("reload." + state + ".device_calls_per_frame",
+                    static_cast<double>(DeviceCalls()) / frames, "count",
+                    "device calls per frame, reload " + state + ", nothing changed");
+        PrintFigure("reload." + state + ".file_calls_per_frame",
+                    static_cast<double>(FileCalls()) / frames, "count",
+                    "kernel32 file calls per frame, reload " + state + ", nothing changed");
+        if (on)
+            PrintNote("reload bench: " + std::to_string(frames) + " frames in " +
+                      std::to_string(seconds) + " s, " + std::to_string(FileCalls()) +
+                      " file calls (one look every " + std::to_string(ContentWatch::kLookPeriodMs) +
+                      " ms per file)");
+    }
+    DeviceCallCounter::Detach();
+}
+
+void MeasureWatchCost(int blocks, int framesPerBlock)
+{
+    // Blocks alternate which kind goes first, so that neither always follows
+    // the other's queued work.
+    std::vector<double> on, off, watchShare;
+    for (int block = 0; block < blocks; ++block) {
+        for (const bool watching : {block % 2 == 0, block % 2 != 0}) {
+            Watch(watching);
+            SecondsPerFrame(Pass, 5);
+            g_watchSeconds = 0.0;
+            const double perPass = SecondsPerFrame(Pass, framesPerBlock);
+            (watching ? on : off).push_back(perPass);
+            if (watching)
+                watchShare.push_back(100.0 * g_watchSeconds / (perPass * framesPerBlock));
+        }
+    }
+    PrintFigure("reload.watching_frame_over_plain_frame", Summarize(PairwiseRatios(on, off)), "x",
+                "frame with reload on and nothing changed / frame with reload off");
+    PrintFigure("reload.watching_share_of_frame", Summarize(watchShare), "%",
+                "time in the watch's looks / whole frame, reload on, nothing changed");
+}
+
+// From the moment a saved file has stood still for the watch's 100 ms to
+// the end of the first frame that draws the new version.
+void MeasureDelay(int repeats)
+{
+    const char* path = "data/stone.mat.lua";
+    const std::string original = ReadAll(path);
+    Watch(true);
+    std::vector<double> frames, milliseconds;
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        const double settleEnd = Now() + 0.2;
+        while (Now() < settleEnd)
+            Pass();
+        // A comment that differs at each save: a new version every time.
+        WriteAll(path, original + "-- save " + std::to_string(repeat) + "\n");
+        const double stable = Now() + ContentWatch::kStableMs / 1000.0;
+        const Material* old = g_sceneContent.stoneMaterial;
+        int framesAfterStable = 0;
+        double shown = -1.0;
+        const double giveUp = Now() + 5.0;
+        while (Now() < giveUp) {
+            const double passStart = Now();
+            Pass();
+            if (passStart >= stable)
+                ++framesAfterStable;
+            if (g_sceneContent.stoneMaterial != old) {
+                shown = Now();
+                break;
+            }
+        }
+        if (shown < 0) {
+            PrintNote("reload bench: a save was not shown within 5 s");
+            continue;
+        }
+        frames.push_back(framesAfterStable);
+        milliseconds.push_back(1000.0 * (shown - stable));
+    }
+    WriteAll(path, original);
+    if (frames.empty())
+        return;
+    PrintFigure("reload.delay_frames", Summarize(frames).median, "count",
+                "frames from a save becoming stable to the first that shows it (median of " +
+                    std::to_string(frames.size()) + ")");
+    PrintFigure("reload.delay_ms", Summarize(milliseconds), "ms",
+                "milliseconds from a save becoming stable to the end of the first frame that "
+                "shows it");
+}
+
+ULONG DeviceReferences()
+{
+    g_graphics.device->AddRef();
+    return g_graphics.device->Release();
+}
+
+}  // namespace
+
+int RunReloadBench(int argc, char** argv)
+{
+    const int blocks = IntOption(argc, argv, "--blocks", 24);
+    const int framesPerBlock = IntOption(argc, argv, "--block-frames", 40);
+    const int countedFrames = IntOption(argc, argv, "--frames", 200);
+    const int delays = IntOption(argc, argv, "--delays", 10);
+    HWND window = OpenProgramWindow();
+    if (!StartUpGraphics(window)) {
+        PrintNote("reload bench: graphics start-up failed");
+        return 1;
+    }
+    // Shaders are translated and buffers uploaded on first use.
+    SecondsPerFrame(Pass, 60);
+    CountCalls(countedFrames);
+    MeasureWatchCost(blocks, framesPerBlock);
+    MeasureDelay(delays);
+    ShutDownGraphics();
+    g_settingsStore.reload = false;
+    CloseProgramWindow(window);
+    return 0;
+}
+
+int RunReloadLeakBench(int argc, char** argv)
+{
+    const int reloads = std::max(2, IntOption(argc, argv, "--reloads", 1000));
+    HWND window = OpenProgramWindow();
+    if (!StartUpGraphics(window)) {
+        PrintNote("reload leak bench: graphics start-up failed");
+        return 1;
+    }
+    Watch(true);
+    SecondsPerFrame(Pass, 20);
+    const ULONG referencesAfterStartUp = DeviceReferences();
+
+    struct Kind {
+        const char* name;
+        const char* path;
+    };
+    // The sprite programs stand for the shaders: the mesh programs rebuild
+    // the three materials, which the material row covers.
+    const Kind kinds[] = {{"material", "data/stone.mat.lua"},
+                          {"texture", "data/logo.dds"},
+                          {"mesh", "data/cat.mesh"},
+                          {"shader", "data/SpriteFragmentShader.shd"}};
+    for (const Kind& kind : kinds) {
+        const std::string key = std::string("reload.leak.") + kind.name;
+        if (!ReloadContentFile(kind.path)) {
+            PrintNote(key + ": the reload of " + kind.path + " was refused");
+            continue;
+        }
+        Pass();
+        const MemorySample first = SampleProcess();
+        const ULONG firstReferences = DeviceReferences();
+        int refused = 0;
+        for (int i = 1; i < reloads; ++i) {
+            refused += !ReloadContentFile(kind.path);
+            Pass();
+        }
+        const MemorySample last = SampleProcess();
+        const std::string after = " after " + std::to_string(reloads) + " reloads of " + kind.path +
+                                  " less after the first";
+        PrintFigure(key + ".device_references",
+                    static_cast<double>(DeviceReferences()) - firstReferences, "count",
+                    "device references" + after);
+        PrintFigure(key + ".private_committed", last.privateCommitted - first.privateCommitted,
+                    "bytes", "committed private memory" + after);
+        if (first.listedHandles >= 0)
+            PrintFigure(key + ".listed_handles", last.listedHandles - first.listedHandles, "count",
+                        "handles in the system handle list" + after);
+        if (first.unixAnonymous >= 0)
+            PrintFigure(key + ".unix_anonymous", last.unixAnonymous - first.unixAnonymous, "bytes",
+                        "Unix anonymous resident memory" + after);
+        if (first.unixDescriptors >= 0)
+            PrintFigure(key + ".unix_descriptors", last.unixDescriptors - first.unixDescriptors,
+                        "count", "Unix file descriptors" + after);
+        if (refused)
+            PrintNote(key + ": " + std::to_string(refused) + " reloads refused");
+    }
+    PrintFigure("reload.leak.device_references_at_end",
+                static_cast<double>(DeviceReferences()) - referencesAfterStartUp, "count",
+                "device references before shut-down less after start-up");
+    ShutDownGraphics();
+    g_settingsStore.reload = false;
+    CloseProgramWindow(window);
+    return 0;
+}

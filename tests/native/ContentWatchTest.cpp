@@ -1,0 +1,180 @@
+#include "graphics/ContentWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+FileFacts Present(uint64_t time, uint64_t size)
+{
+    return {true, time, size};
+}
+
+const FileFacts kMissing{false, 0, 0};
+const FileFacts kLoaded = Present(1000, 64);
+
+struct Look {
+    int64_t atMs;
+    FileFacts facts;
+    bool readyAfter;
+    bool handleAfter = false;  // the reload tries the ready version at once
+};
+
+struct Case {
+    const char* name;
+    std::vector<Look> looks;
+};
+
+}  // namespace
+
+// One file, loaded as kLoaded at time 0, and what each look makes of it.
+TEST(ContentWatch, AFileIsReadyOnceANewVersionHasHeldForAHundredMilliseconds)
+{
+    const Case cases[] = {
+        {"unchanged, looked at for a second",
+         {{0, kLoaded, false},
+          {50, kLoaded, false},
+          {500, kLoaded, false},
+          {1000, kLoaded, false}}},
+        {"saved once: the same facts 100 ms apart",
+         {{50, Present(2000, 80), false}, {150, Present(2000, 80), true}}},
+        {"99 ms apart is not enough; a look at 100 is",
+         {{50, Present(2000, 80), false},
+          {149, Present(2000, 80), false},
+          {150, Present(2000, 80), true}}},
+        {"a file still growing is never read half-written",
+         {{50, Present(2000, 10), false},
+          {150, Present(2050, 20), false},
+          {250, Present(2100, 30), false},
+          {350, Present(2100, 30), true}}},
+        {"the size alone changes",
+         {{50, Present(1000, 65), false}, {150, Present(1000, 65), true}}},
+        {"the time alone changes",
+         {{50, Present(1001, 64), false}, {150, Present(1001, 64), true}}},
+        {"written in two steps a second apart: the first step is a version of its own",
+         {{50, Present(2000, 30), false},
+          {150, Present(2000, 30), true, true},
+          {1050, Present(3000, 64), false},
+          {1150, Present(3000, 64), true}}},
+        {"deleted: missing for 100 ms is a version",
+         {{50, kMissing, false}, {150, kMissing, true}}},
+        {"deleted and put back as it was before it settled: nothing to load",
+         {{50, kMissing, false}, {100, kLoaded, false}, {200, kLoaded, false}}},
+        {"deleted, tried, then back as it was: loaded again",
+         {{50, kMissing, false},
+          {150, kMissing, true, true},
+          {200, kMissing, false},
+          {300, kLoaded, false},
+          {400, kLoaded, true}}},
+        {"a refused version is not tried again; the next save is",
+         {{50, Present(2000, 5), false},
+          {150, Present(2000, 5), true, true},
+          {200, Present(2000, 5), false},
+          {900, Present(2000, 5), false},
+          {1000, Present(2100, 64), false},
+          {1100, Present(2100, 64), true}}},
+        {"changed back to the loaded version before it settled",
+         {{50, Present(2000, 80), false}, {100, kLoaded, false}, {200, kLoaded, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentWatch watch;
+        const size_t file = watch.Watch("data/stone.mat.lua", kLoaded, 0);
+        for (const Look& look : c.looks) {
+            watch.Looked(file, look.facts, look.atMs);
+            EXPECT_EQ(watch.IsReady(file), look.readyAfter) << "after the look at " << look.atMs;
+            EXPECT_EQ(watch.AnyReady(), look.readyAfter);
+            if (look.handleAfter)
+                watch.Handled(file);
+        }
+    }
+}
+
+TEST(ContentWatch, MissingFilesAreAlikeWhateverTheirOtherFields)
+{
+    EXPECT_EQ((FileFacts{false, 5, 6}), kMissing);
+    EXPECT_NE(Present(0, 0), kMissing);
+    EXPECT_NE(Present(1, 2), Present(1, 3));
+    EXPECT_NE(Present(1, 2), Present(2, 2));
+}
+
+TEST(ContentWatch, APathWatchedTwiceKeepsItsIndexAndState)
+{
+    ContentWatch watch;
+    const size_t shader = watch.Watch("data/MeshFragmentShader.shd", kLoaded, 0);
+    watch.Looked(shader, Present(2000, 80), 50);
+    watch.Looked(shader, Present(2000, 80), 150);
+    // A second material naming the same program, loaded meanwhile.
+    EXPECT_EQ(watch.Watch("data/MeshFragmentShader.shd", Present(2000, 80), 160), shader);
+    EXPECT_EQ(watch.FileCount(), 1u);
+    EXPECT_TRUE(watch.IsReady(shader));
+}
+
+// Frames one millisecond apart, each looking at what is due.
+TEST(ContentWatch, LooksAreSpreadOverFramesAndEveryFileHasItsTurn)
+{
+    ContentWatch watch;
+    constexpr int kFiles = 16;
+    for (int i = 0; i < kFiles; ++i)
+        watch.Watch("file" + std::to_string(i), kLoaded, 0);
+
+    std::vector<int> looks(kFiles, 0);
+    size_t due[ContentWatch::kMaxLooksPerFrame];
+    int busiestFrame = 0;
+    for (int64_t now = 0; now < 10 * ContentWatch::kLookPeriodMs; ++now) {
+        const int count = watch.DueLooks(now, due);
+        busiestFrame = std::max(busiestFrame, count);
+        for (int i = 0; i < count; ++i) {
+            ++looks[due[i]];
+            watch.Looked(due[i], kLoaded, now);
+        }
+    }
+    // Sixteen files in 50 ms: never two in a frame of one millisecond.
+    EXPECT_EQ(busiestFrame, 1);
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(looks[i], 10) << "file " << i;
+}
+
+TEST(ContentWatch, ALateFrameLooksAtAFewFilesAndTheNextFramesTakeTheRest)
+{
+    ContentWatch watch;
+    constexpr int kFiles = 10;
+    for (int i = 0; i < kFiles; ++i)
+        watch.Watch("file" + std::to_string(i), kLoaded, 0);
+    size_t due[ContentWatch::kMaxLooksPerFrame];
+    std::set<size_t> seen;
+    int frames = 0;
+    // A second with no frame: every file is due at once.
+    for (int64_t now = 1000; seen.size() < kFiles && frames < 10; ++now, ++frames) {
+        const int count = watch.DueLooks(now, due);
+        EXPECT_LE(count, ContentWatch::kMaxLooksPerFrame);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_TRUE(seen.insert(due[i]).second) << "file " << due[i] << " twice";
+            watch.Looked(due[i], kLoaded, now);
+        }
+    }
+    EXPECT_EQ(seen.size(), size_t(kFiles));
+    EXPECT_EQ(frames, 3);
+}
+
+TEST(ContentWatch, AChangedFileIsLookedAtAgainWhenItCanBeStableAndNotWhileItWaits)
+{
+    ContentWatch watch;
+    const size_t file = watch.Watch("data/cat.mesh", kLoaded, 0);
+    size_t due[ContentWatch::kMaxLooksPerFrame];
+    ASSERT_EQ(watch.DueLooks(0, due), 1);
+    watch.Looked(file, Present(2000, 80), 0);
+    EXPECT_EQ(watch.DueLooks(99, due), 0);
+    ASSERT_EQ(watch.DueLooks(100, due), 1);
+    watch.Looked(file, Present(2000, 80), 100);
+    ASSERT_TRUE(watch.IsReady(file));
+    // Waiting for the reload: not looked at, however long it waits.
+    EXPECT_EQ(watch.DueLooks(10'000, due), 0);
+    watch.Handled(file);
+    EXPECT_FALSE(watch.IsReady(file));
+    EXPECT_EQ(watch.DueLooks(10'000, due), 1);
+}
