@@ -147,7 +147,8 @@ show() {  # screenshot-name: starts the program, takes one screenshot, closes it
   launch_program "$work/game" MyGame.exe "$work/$1.log"
   wait_for_window || fail "$program_problem"
   sleep 2
-  import -window "$program_window" "$work/$1.png" || fail "no screenshot $1"
+  window=$program_window
+  shot_when_drawn "$1"
   close_program || fail "$program_problem"
   [[ $program_exit == 0 ]] || fail "the program ended with $program_exit"
 }

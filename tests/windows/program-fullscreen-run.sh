@@ -94,7 +94,7 @@ check_scene() {  # image
 }
 
 start_program alone 'fullscreen = true\n'
-shot alone-start
+shot_when_drawn alone-start
 check_scene alone-start
 
 "$wine64" notepad >"$work/notepad.log" 2>&1 &
@@ -130,7 +130,7 @@ notepad=""
 stop_program alone
 
 start_program sized 'fullscreen = true\nwidth = 100\nheight = 1000\n'
-shot sized-start
+shot_when_drawn sized-start
 check_scene sized-start
 sized=$(difference alone-start sized-start)
 echo "width 100, height 1000 against the settings-free run: difference $sized"

@@ -84,7 +84,7 @@ red_stone='return {
 # With reload = true, each edit shows.
 start $'width = 640\nheight = 480\nreload = true\n'
 no_message_boxes
-shot start
+shot_when_drawn start
 printf '%s' "$red_stone" >"$work/data/stone.mat.lua"
 changed_shot colour start
 check "$(ground colour g) < $(ground start g) * 0.5" "the new colour did not take the green out of the ground"
@@ -100,7 +100,7 @@ close_and_check
 
 # Without it, the same edit shows nothing.
 start $'width = 640\nheight = 480\n'
-shot off-start
+shot_when_drawn off-start
 printf '%s' "$red_stone" >"$work/data/stone.mat.lua"
 sleep 1.5
 shot off-after

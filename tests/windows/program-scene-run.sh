@@ -39,7 +39,7 @@ hold() {  # key seconds
 
 sleep 2
 no_message_boxes
-shot start
+shot_when_drawn start
 hold s 1 || fail "cannot hold S"
 sleep 0.5
 shot after-s

@@ -43,3 +43,21 @@ orange_stats() {  # image left|right -> "share column"
 difference() {  # image image
   compare -metric RMSE "$work/$1.png" "$work/$2.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
 }
+
+# The window shows before the program has loaded its content, and on a busy
+# machine the loading can outlast a script's pause: until the first frame is
+# presented the window shows its background (white, or black in full
+# screen). So a run's first screenshot NAME is taken again, for up to 30 s,
+# until it shows a cat on each side, as every scene these scripts start from
+# does; the script's own checks then judge the last one, so a program that
+# never draws them still fails.
+shot_when_drawn() {  # NAME
+  local share_l share_r
+  for _ in $(seq 1 60); do
+    shot "$1"
+    read -r share_l _ < <(orange_stats "$1" left)
+    read -r share_r _ < <(orange_stats "$1" right)
+    awk "BEGIN { exit !($share_l > 0.005 && $share_r > 0.005) }" && return 0
+    sleep 0.5
+  done
+}
