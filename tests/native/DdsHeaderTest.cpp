@@ -1,4 +1,5 @@
 #include "graphics/DdsHeader.h"
+#include "tests/native/support/DdsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,38 +21,6 @@ std::vector<uint8_t> Header(uint32_t width, uint32_t height, uint32_t mipCount,
     return bytes;
 }
 
-DdsFileHeader Described(uint32_t width, uint32_t height, const DdsPixelFormat& format,
-                        uint32_t mipCount = 1)
-{
-    DdsFileHeader header = {};
-    header.magic = kDdsMagic;
-    header.size = kDdsHeaderFieldBytes;
-    header.flags = kFlags;
-    header.width = width;
-    header.height = height;
-    header.mipMapCount = mipCount;
-    header.pixelFormat = format;
-    return header;
-}
-
-DdsPixelFormat FourCc(uint32_t fourCc)
-{
-    return {kDdsPixelFormatBytes, kDdsFormatFourCc, fourCc, 0, 0, 0, 0, 0};
-}
-
-DdsFileHeader Volume(DdsFileHeader header, uint32_t depth)
-{
-    header.depth = depth;
-    header.caps2 = kDdsCaps2Volume;
-    return header;
-}
-
-DdsFileHeader CubeMap(DdsFileHeader header)
-{
-    header.caps2 = kDdsCaps2CubeMap | 0xFC00;  // all six faces
-    return header;
-}
-
 DdsFileHeader Unflagged(DdsFileHeader header)
 {
     header.flags &= ~kDdsMipMapCountFlag;
@@ -67,25 +36,25 @@ std::string Check(const DdsFileHeader& header, uint64_t fileBytes)
 
 TEST(DdsHeader, FilesShorterThanTheirLevelsOrPastTheLoadersReachAreRefused)
 {
-    const DdsPixelFormat dxt1 = FourCc(kDdsFourCcDxt1);
-    const DdsPixelFormat dxt5 = FourCc(kDdsFourCcDxt5);
+    const DdsPixelFormat dxt1 = FourCcFormat(kDdsFourCcDxt1);
+    const DdsPixelFormat dxt5 = FourCcFormat(kDdsFourCcDxt5);
     // One more than the file holds is refused, exactly its length is not.
     struct Fits {
         const char* label;
         DdsFileHeader header;
         uint64_t bytes;  // after the header
     } fits[] = {
-        {"256 square with its chain", Described(256, 256, kDdsA8R8G8B8, 9), 4 * 87381},
-        {"top level only", Described(256, 64, kDdsA8R8G8B8), 4 * 256 * 64},
-        {"an unflagged count", Unflagged(Described(256, 64, kDdsA8R8G8B8, 9)), 4 * 256 * 64},
-        {"DXT1 with its chain to 1 by 1", Described(8, 8, dxt1, 4), 8 * (4 + 1 + 1 + 1)},
-        {"DXT5 not a multiple of 4", Described(5, 3, dxt5), 16 * 2},
-        {"a volume", Volume(Described(16, 16, kDdsA8R8G8B8, 5), 4),
+        {"256 square with its chain", DescribedDds(256, 256, kDdsA8R8G8B8, 9), 4 * 87381},
+        {"top level only", DescribedDds(256, 64, kDdsA8R8G8B8), 4 * 256 * 64},
+        {"an unflagged count", Unflagged(DescribedDds(256, 64, kDdsA8R8G8B8, 9)), 4 * 256 * 64},
+        {"DXT1 with its chain to 1 by 1", DescribedDds(8, 8, dxt1, 4), 8 * (4 + 1 + 1 + 1)},
+        {"DXT5 not a multiple of 4", DescribedDds(5, 3, dxt5), 16 * 2},
+        {"a volume", AsVolume(DescribedDds(16, 16, kDdsA8R8G8B8, 5), 4),
          4 * (16 * 16 * 4 + 8 * 8 * 2 + 4 * 4 + 2 * 2 + 1)},
-        {"a cube map", CubeMap(Described(16, 16, dxt1)), 6 * 8 * 16},
-        {"16-bit floats by format number", Described(4, 4, FourCc(113)), 8 * 16},
-        {"packed two-texel blocks", Described(3, 2, FourCc(kDdsFourCcYuy2)), 4 * 2 * 2},
-        {"a width of 0", Described(0, 4, kDdsA8R8G8B8, 1), 0},
+        {"a cube map", AsCubeMap(DescribedDds(16, 16, dxt1)), 6 * 8 * 16},
+        {"16-bit floats by format number", DescribedDds(4, 4, FourCcFormat(113)), 8 * 16},
+        {"packed two-texel blocks", DescribedDds(3, 2, FourCcFormat(kDdsFourCcYuy2)), 4 * 2 * 2},
+        {"a width of 0", DescribedDds(0, 4, kDdsA8R8G8B8, 1), 0},
     };
     for (const Fits& c : fits) {
         SCOPED_TRACE(c.label);
@@ -101,17 +70,17 @@ TEST(DdsHeader, FilesShorterThanTheirLevelsOrPastTheLoadersReachAreRefused)
         const char* label;
         DdsFileHeader header;
     } overflows[] = {
-        {"width by height", Described(65536, 65536, kDdsA8R8G8B8)},
-        {"width by height by texel to exactly 2^32", Described(65536, 16384, kDdsA8R8G8B8)},
-        {"the largest sides", Described(0xFFFFFFFF, 0xFFFFFFFF, FourCc(116))},
-        {"depth", Volume(Described(1024, 1024, kDdsA8R8G8B8), 1024)},
-        {"depth alone", Volume(Described(1, 1, kDdsA8R8G8B8), 0xFFFFFFFF)},
-        {"the mip chain past a top level under 2^31", Described(23000, 23000, kDdsA8R8G8B8, 15)},
+        {"width by height", DescribedDds(65536, 65536, kDdsA8R8G8B8)},
+        {"width by height by texel to exactly 2^32", DescribedDds(65536, 16384, kDdsA8R8G8B8)},
+        {"the largest sides", DescribedDds(0xFFFFFFFF, 0xFFFFFFFF, FourCcFormat(116))},
+        {"depth", AsVolume(DescribedDds(1024, 1024, kDdsA8R8G8B8), 1024)},
+        {"depth alone", AsVolume(DescribedDds(1, 1, kDdsA8R8G8B8), 0xFFFFFFFF)},
+        {"the mip chain past a top level under 2^31", DescribedDds(23000, 23000, kDdsA8R8G8B8, 15)},
         {"an unflagged count that the loader walks all the same",
-         Unflagged(Described(23000, 23000, kDdsA8R8G8B8, 2))},
-        {"six faces", CubeMap(Described(16384, 16384, kDdsA8R8G8B8))},
-        {"DXT1 blocks", Described(131072, 131072, dxt1)},
-        {"DXT5 blocks", Described(65536, 65536, dxt5)},
+         Unflagged(DescribedDds(23000, 23000, kDdsA8R8G8B8, 2))},
+        {"six faces", AsCubeMap(DescribedDds(16384, 16384, kDdsA8R8G8B8))},
+        {"DXT1 blocks", DescribedDds(131072, 131072, dxt1)},
+        {"DXT5 blocks", DescribedDds(65536, 65536, dxt5)},
     };
     for (const Overflow& c : overflows) {
         SCOPED_TRACE(c.label);
@@ -119,18 +88,18 @@ TEST(DdsHeader, FilesShorterThanTheirLevelsOrPastTheLoadersReachAreRefused)
         EXPECT_NE(Check(c.header, kDdsMaxFileBytes), "");
         EXPECT_NE(Check(c.header, ~uint64_t(0)), "");
     }
-    const DdsFileHeader top = Described(23000, 23000, kDdsA8R8G8B8);
+    const DdsFileHeader top = DescribedDds(23000, 23000, kDdsA8R8G8B8);
     EXPECT_EQ(Check(top, kDdsHeaderBytes + uint64_t(4) * 23000 * 23000), "");
 
     // Formats without a size that the check knows are refused; a header
     // with no format of a kind is left to the loader, which has none for it.
-    EXPECT_NE(Check(Described(4, 4, FourCc(0x31495441)), 1 << 20), "");  // "ATI1"
+    EXPECT_NE(Check(DescribedDds(4, 4, FourCcFormat(0x31495441)), 1 << 20), "");  // "ATI1"
     DdsPixelFormat oddBits = kDdsA8R8G8B8;
     oddBits.bitCount = 12;
-    EXPECT_NE(Check(Described(4, 4, oddBits), 1 << 20), "");
+    EXPECT_NE(Check(DescribedDds(4, 4, oddBits), 1 << 20), "");
     DdsPixelFormat noKind = kDdsA8R8G8B8;
     noKind.flags = 0;
-    EXPECT_EQ(Check(Described(65536, 65536, noKind), 4096), "");
+    EXPECT_EQ(Check(DescribedDds(65536, 65536, noKind), 4096), "");
 }
 
 TEST(DdsHeader, FlaggedMipCountsBeyondTheChainAreRefusedAndOtherFilesLeftAlone)

@@ -4,6 +4,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "graphics/TextureFile.h"
+#include "tests/native/support/DdsFiles.h"
 #include "tests/windows/support/TestDevice.h"
 #include "tests/windows/support/WorkingFolder.h"
 
@@ -80,52 +81,30 @@ TEST(TextureFile, AMipCountIsJudgedByTheChainOnlyWhenTheHeaderFlagsIt)
     }
 }
 
-// A header of the shipped flags and the given format, followed by `bytes`
-// bytes of zeros.
-std::string HeaderAndBytes(uint32_t width, uint32_t height, const DdsPixelFormat& format,
-                           size_t bytes, uint32_t depth = 0, uint32_t caps2 = 0)
-{
-    DdsFileHeader header = {};
-    header.magic = kDdsMagic;
-    header.size = kDdsHeaderFieldBytes;
-    header.flags = kDdsCapsFlag | kDdsHeightFlag | kDdsWidthFlag | kDdsPixelFormatFlag |
-                   (depth ? kDdsDepthFlag : 0);
-    header.width = width;
-    header.height = height;
-    header.depth = depth;
-    header.mipMapCount = 1;
-    header.pixelFormat = format;
-    header.caps = kDdsCapsTexture;
-    header.caps2 = caps2;
-    std::string file(reinterpret_cast<const char*>(&header), sizeof header);
-    return file + std::string(bytes, '\0');
-}
-
 TEST(TextureFile, SizesPast32BitsAreRefusedBeforeD3DXReadsPastTheFile)
 {
     WorkingFolder folder;
     TestDevice device;
     ASSERT_TRUE(device.Created());
-    const DdsPixelFormat dxt1 = {
-        kDdsPixelFormatBytes, kDdsFormatFourCc, kDdsFourCcDxt1, 0, 0, 0, 0, 0};
-    const DdsPixelFormat dxt5 = {
-        kDdsPixelFormatBytes, kDdsFormatFourCc, kDdsFourCcDxt5, 0, 0, 0, 0, 0};
+    const DdsPixelFormat dxt1 = FourCcFormat(kDdsFourCcDxt1);
+    const DdsPixelFormat dxt5 = FourCcFormat(kDdsFourCcDxt5);
+    // Each header is followed by that many bytes of zeros.
     struct Case {
         const char* label;
         std::string bytes;
         bool loads;
     } cases[] = {
-        {"16 by 16, whole", HeaderAndBytes(16, 16, kDdsA8R8G8B8, 1024), true},
-        {"16 by 16, one byte short", HeaderAndBytes(16, 16, kDdsA8R8G8B8, 1023), false},
+        {"16 by 16, whole", DdsFile(DescribedDds(16, 16, kDdsA8R8G8B8), 1024), true},
+        {"16 by 16, one byte short", DdsFile(DescribedDds(16, 16, kDdsA8R8G8B8), 1023), false},
         // 16 GiB, which 32 bits wrap to 0: D3DX read past the file and crashed.
-        {"65536 by 65536 in 4 KB", HeaderAndBytes(65536, 65536, kDdsA8R8G8B8, 4096), false},
-        {"65536 by 16384, exactly 2^32", HeaderAndBytes(65536, 16384, kDdsA8R8G8B8, 4096), false},
+        {"65536 by 65536 in 4 KB", DdsFile(DescribedDds(65536, 65536, kDdsA8R8G8B8), 4096), false},
+        {"65536 by 16384, exactly 2^32",
+         DdsFile(DescribedDds(65536, 16384, kDdsA8R8G8B8), 4096), false},
         {"a volume 1024 deep",
-         HeaderAndBytes(1024, 1024, kDdsA8R8G8B8, 4096, 1024, kDdsCaps2Volume), false},
-        {"a cube map",
-         HeaderAndBytes(16384, 16384, kDdsA8R8G8B8, 4096, 0, kDdsCaps2CubeMap | 0xFC00), false},
-        {"DXT1 131072 square", HeaderAndBytes(131072, 131072, dxt1, 4096), false},
-        {"DXT5 65536 square", HeaderAndBytes(65536, 65536, dxt5, 4096), false},
+         DdsFile(AsVolume(DescribedDds(1024, 1024, kDdsA8R8G8B8), 1024), 4096), false},
+        {"a cube map", DdsFile(AsCubeMap(DescribedDds(16384, 16384, kDdsA8R8G8B8)), 4096), false},
+        {"DXT1 131072 square", DdsFile(DescribedDds(131072, 131072, dxt1), 4096), false},
+        {"DXT5 65536 square", DdsFile(DescribedDds(65536, 65536, dxt5), 4096), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
