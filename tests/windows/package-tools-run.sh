@@ -11,8 +11,9 @@
 #      path with forward slashes) and a shader source from one to another,
 #      each to the same bytes as the shipped file it was made from.
 #   3. A missing input, an output folder that does not exist, a file that is
-#      not what its name says and a full disk each give one line that names
-#      the file as it was given, exit code 1, and leave no file behind.
+#      not what its name says, a glTF model's missing buffer and a full disk
+#      each give one line that names the file as it was given (the buffer
+#      with the model's backslashes), exit code 1, and leave no file behind.
 #   4. The program then shows the new model in place of the cat: more of its
 #      fur colour on screen than with the shipped cat (screenshots).
 #
@@ -117,6 +118,10 @@ refused "texbuild: error: cannot create $user\\Нет такой\\мех.dds: No
   "$home/Нет такой" 'tools\texbuild.exe' convert "$user\\Картинки\\мех 1.png" "$user\\Нет такой\\мех.dds"
 refused "texbuild: error: $user\\Modèles\\chat 2.obj is not an image that can be read (unknown image type)" \
   data/chat.dds 'tools\texbuild.exe' convert "$user\\Modèles\\chat 2.obj" 'data\chat.dds'
+# A buffer that is not beside the model is named as the model's folder was given.
+cp "$fixtures/square-with-bin.gltf" "$home/Картинки/lampe.gltf"
+refused "meshbuild: error: $user\\Картинки\\lampe.gltf: cannot open $user\\Картинки\\données\\carré.bin: No such file or directory" \
+  data/lampe.mesh 'tools\meshbuild.exe' gltf "$user\\Картинки\\lampe.gltf" 'data\lampe.mesh'
 refused "meshbuild: error: $user\\Картинки\\мех 1.png holds binary data, not text; an OBJ file is UTF-8 or ASCII text" \
   data/fur.mesh 'tools\meshbuild.exe' obj "$user\\Картинки\\мех 1.png" 'data\fur.mesh'
 refused "$user\\Картинки\\мех 1.png(0): error: the file holds binary data, not shader assembly text" \

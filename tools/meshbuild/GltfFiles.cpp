@@ -22,17 +22,27 @@ bool IsDeviceName(std::string name)
            std::isdigit(static_cast<unsigned char>(name[3]));
 }
 
+// tinygltf joins the model's folder and a uri with a "/"; the uri, or false
+// for a path outside the folder.
+bool UriInFolder(const std::string& path, const std::string& folder, std::string& uri)
+{
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    if (path.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    uri = path.substr(prefix.size());
+    return true;
+}
+
 bool FileExists(const std::string& path, void* user)
 {
     ModelFileAccess& access = *static_cast<ModelFileAccess*>(user);
     // tinygltf tries the model's folder and then the working folder; only
     // the first is the model's.
-    std::string prefix = access.folder;
-    if (!prefix.empty() && prefix.back() != '/')
-        prefix += '/';
-    if (path.compare(0, prefix.size(), prefix) != 0)
+    std::string uri;
+    if (!UriInFolder(path, access.folder, uri))
         return false;
-    const std::string uri = path.substr(prefix.size());
     std::string problem = CheckModelUri(uri);
     if (problem.empty() && !access.readsFiles)
         problem = "names a file, and no files are read here";
@@ -46,10 +56,13 @@ std::string ExpandFilePath(const std::string& path, void*)
     return path;
 }
 
-bool ReadFile(std::vector<unsigned char>* out, std::string* err, const std::string& path,
+bool ReadFile(std::vector<unsigned char>* out, std::string* err, const std::string& joined,
               void* user)
 {
     ModelFileAccess& access = *static_cast<ModelFileAccess*>(user);
+    std::string uri;
+    const std::string path =
+        UriInFolder(joined, access.folder, uri) ? ModelFilePath(access.folder, uri) : joined;
     const std::string tooLong =
         path + " is longer than the " + std::to_string(access.bytesLeft) + " bytes allowed";
     std::string error = ReadWholeFile(path, *out, access.bytesLeft);
@@ -119,6 +132,21 @@ std::string ModelFolder(const std::string& path)
     if (slash == std::string::npos)
         return std::string();
     return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+std::string ModelFilePath(const std::string& folder, const std::string& uri)
+{
+    if (folder.empty())
+        return uri;
+#ifdef _WIN32
+    if (folder.find('\\') != std::string::npos) {
+        std::string path = folder.back() == '\\' ? folder : folder + '\\';
+        for (char c : uri)
+            path += c == '/' ? '\\' : c;
+        return path;
+    }
+#endif
+    return folder + (folder.back() == '/' ? "" : "/") + uri;
 }
 
 bool ModelFileAccess::Take(uint64_t bytes, const std::string& what)

@@ -28,6 +28,11 @@ std::string CheckModelUri(const std::string& uri);
 // its last separator, or an empty string for a file in the working folder.
 std::string ModelFolder(const std::string& path);
 
+// The file that `uri` (already checked) names in `folder`, as a message shows
+// it and a read opens it. On Windows a folder given with backslashes gets
+// backslashes between the uri's names too, so that no name mixes the two.
+std::string ModelFilePath(const std::string& folder, const std::string& uri);
+
 // The file access that tinygltf is given: uris checked, reads through
 // tools/common within what is left of kMostModelBytes. The first problem is
 // kept in `error`, in words that follow the model's name.

@@ -121,7 +121,7 @@ std::string BaseColorImage(const tinygltf::Model& model, const GltfExtras& extra
     const ImageName& image = extras.images[size_t(source)];
     if (!image.file || folder.empty())
         return image.text;
-    return folder + (folder.back() == '/' ? "" : "/") + image.text;
+    return ModelFilePath(folder, image.text);
 }
 
 class Converter {
