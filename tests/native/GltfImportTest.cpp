@@ -388,6 +388,66 @@ TEST_F(GltfImportTest, ColoursUvsNormalsAndTheTextureNoteFollowTheFileAndTheOpti
         EXPECT_EQ(v.color[0] + v.color[1] + v.color[2], 3.0f) << "--color wins";
 }
 
+TEST_F(GltfImportTest, TheBaseColourTexturesUvSetAndTransformPlaceTheUvs)
+{
+    // Two UV sets on the square's corners: (u, v) and (10 + u, 20 + v).
+    const std::vector<float> set0 = {0, 1, 1, 1, 1, 0, 0, 0};
+    std::vector<float> set1 = set0;
+    for (size_t i = 0; i < set1.size(); ++i)
+        set1[i] += i % 2 == 0 ? 10 : 20;
+    const double quarterTurn = std::acos(-1.0) / 2;
+    // What the picture is read at, from the file's (u, v) of the set used.
+    using Uv = std::function<std::pair<float, float>(float, float)>;
+    const struct {
+        const char* label;
+        Json textureInfo;
+        Uv expected;
+    } cases[] = {
+        {"no transform: TEXCOORD_0 as it is", {{"index", 0}},
+         [](float u, float v) { return std::pair{u, v}; }},
+        {"texCoord 1", {{"index", 0}, {"texCoord", 1}},
+         [](float u, float v) { return std::pair{10 + u, 20 + v}; }},
+        {"offset and scale",
+         {{"index", 0},
+          {"extensions", {{"KHR_texture_transform", {{"offset", {0.5, 0.25}}, {"scale", {2, 3}}}}}}},
+         [](float u, float v) { return std::pair{2 * u + 0.5f, 3 * v + 0.25f}; }},
+        // Scaled first, then turned: (u, v) to (v, -2u); turned first, the
+        // scale would give (2v, -u).
+        {"a quarter turn after a scale",
+         {{"index", 0},
+          {"extensions",
+           {{"KHR_texture_transform", {{"rotation", quarterTurn}, {"scale", {2, 1}}}}}}},
+         [](float u, float v) { return std::pair{v, -2 * u}; }},
+        {"the transform's texCoord wins",
+         {{"index", 0},
+          {"texCoord", 0},
+          {"extensions", {{"KHR_texture_transform", {{"texCoord", 1}}}}}},
+         [](float u, float v) { return std::pair{10 + u, 20 + v}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        GltfWriter gltf;
+        gltf.json["extensionsUsed"] = {"KHR_texture_transform"};
+        gltf.json["extensionsRequired"] = {"KHR_texture_transform"};
+        gltf.json["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", c.textureInfo}}}}};
+        gltf.AddNode(
+            {{"mesh", gltf.AddMesh({{"attributes",
+                                     {{"POSITION", gltf.AddFloats(kSquare, "VEC3")},
+                                      {"TEXCOORD_0", gltf.AddFloats(set0, "VEC2")},
+                                      {"TEXCOORD_1", gltf.AddFloats(set1, "VEC2")}}},
+                                    {"indices", gltf.AddIndices(kSquareTriangles)},
+                                    {"material", 0}})}});
+        const BuiltMesh mesh = Import(gltf);
+        ASSERT_EQ(mesh.vertices.size(), 4u);
+        for (const MeshFileVertex& vertex : mesh.vertices) {
+            // The square's corner (x, y) has the file's (u, v) = (x, 1 - y).
+            const auto [u, v] = c.expected(vertex.position[0], 1 - vertex.position[1]);
+            EXPECT_NEAR(vertex.texcoord[0], u, 1e-6f);
+            EXPECT_NEAR(vertex.texcoord[1], v, 1e-6f);
+        }
+    }
+}
+
 TEST_F(GltfImportTest, PointsAndLinesAreSkippedWithAWarningAndTheFitStandsTheModelUp)
 {
     GltfWriter gltf;

@@ -437,7 +437,19 @@ TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
              [](GltfWriter& g) { g.json["extensionsRequired"] = {"KHR_draco_mesh_compression"}; }),
          Path("draco.gltf") +
              " requires the extension KHR_draco_mesh_compression, which meshbuild does not handle "
-             "(it reads EXT_meshopt_compression and KHR_mesh_quantization)"},
+             "(it reads EXT_meshopt_compression, KHR_mesh_quantization and KHR_texture_transform)"},
+        {variant("bad-transform.gltf",
+                 [](GltfWriter& g) {
+                     g.json["materials"] = {{{"pbrMetallicRoughness",
+                                              {{"baseColorTexture",
+                                                {{"index", 0},
+                                                 {"extensions",
+                                                  {{"KHR_texture_transform",
+                                                    {{"offset", {0.5, "x"}}}}}}}}}}}};
+                 }),
+         Path("bad-transform.gltf") +
+             " has a material 0 whose base colour texture's KHR_texture_transform offset is not "
+             "two numbers"},
         {Path("huge.glb"), Path("huge.glb") + " is longer than the 1073741824 bytes allowed"},
         {variant("huge-bin.gltf",
                  [](GltfWriter& g) {

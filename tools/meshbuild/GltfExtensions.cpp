@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <cmath>
 
 using Json = nlohmann::json;
 
@@ -12,7 +13,9 @@ namespace {
 // rather than left to run the stack out.
 constexpr int kMostDepth = 64;
 
-const char* const kHandledExtensions[] = {"EXT_meshopt_compression", "KHR_mesh_quantization"};
+const char* const kHandledExtensions[] = {"EXT_meshopt_compression", "KHR_mesh_quantization",
+                                          "KHR_texture_transform"};
+constexpr size_t kHandledCount = sizeof kHandledExtensions / sizeof kHandledExtensions[0];
 
 const Json* Member(const Json& object, const char* name)
 {
@@ -32,6 +35,15 @@ bool WholeNumber(const Json& object, const char* name, uint64_t& value)
     return true;
 }
 
+// "a", "a and b", "a, b and c".
+std::string Listed(const std::vector<std::string>& names)
+{
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return list;
+}
+
 std::string RequiredExtensions(const Json& root)
 {
     const Json* required = Member(root, "extensionsRequired");
@@ -49,12 +61,9 @@ std::string RequiredExtensions(const Json& root)
     }
     if (refused.empty())
         return std::string();
-    std::string list;
-    for (size_t i = 0; i < refused.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == refused.size() ? " and " : ", ") + refused[i];
-    return "requires the extension" + std::string(refused.size() > 1 ? "s " : " ") + list +
-           ", which meshbuild does not handle (it reads " + kHandledExtensions[0] + " and " +
-           kHandledExtensions[1] + ")";
+    const std::vector<std::string> handled(kHandledExtensions, kHandledExtensions + kHandledCount);
+    return "requires the extension" + std::string(refused.size() > 1 ? "s " : " ") +
+           Listed(refused) + ", which meshbuild does not handle (it reads " + Listed(handled) + ")";
 }
 
 // A buffer's data URI must be base64 of exactly its byteLength: tinygltf
@@ -162,6 +171,67 @@ std::string DecodePercents(const std::string& uri)
     return text;
 }
 
+// Two numbers, as the transform writes an offset or a scale.
+bool TwoNumbers(const Json& member, double (&values)[2])
+{
+    if (!member.is_array() || member.size() != 2 || !member[0].is_number() ||
+        !member[1].is_number())
+        return false;
+    values[0] = member[0].get<double>();
+    values[1] = member[1].get<double>();
+    return true;
+}
+
+bool SetNumber(const Json& member, uint64_t& set)
+{
+    if (!member.is_number_unsigned())
+        return false;
+    set = member.get<uint64_t>();
+    return true;
+}
+
+std::string ReadBaseColorUvs(const Json& root, GltfExtras& extras)
+{
+    const Json* materials = Member(root, "materials");
+    if (!materials || !materials->is_array())
+        return std::string();
+    for (size_t i = 0; i < materials->size(); ++i) {
+        UvMapping mapping;
+        const Json* pbr = Member((*materials)[i], "pbrMetallicRoughness");
+        const Json* info = pbr ? Member(*pbr, "baseColorTexture") : nullptr;
+        const Json* extensions = info ? Member(*info, "extensions") : nullptr;
+        const Json* transform = extensions ? Member(*extensions, "KHR_texture_transform") : nullptr;
+        const std::string name = "has a material " + std::to_string(i) + " whose base colour texture";
+        const Json* set = info ? Member(*info, "texCoord") : nullptr;
+        if (set && !SetNumber(*set, mapping.set))
+            return name + "'s texCoord is not a whole number";
+        if (transform) {
+            const std::string field = name + "'s KHR_texture_transform ";
+            double offset[2] = {0, 0}, scale[2] = {1, 1}, rotation = 0;
+            if (const Json* m = Member(*transform, "offset"); m && !TwoNumbers(*m, offset))
+                return field + "offset is not two numbers";
+            if (const Json* m = Member(*transform, "scale"); m && !TwoNumbers(*m, scale))
+                return field + "scale is not two numbers";
+            if (const Json* m = Member(*transform, "rotation")) {
+                if (!m->is_number())
+                    return field + "rotation is not a number";
+                rotation = m->get<double>();
+            }
+            if (const Json* m = Member(*transform, "texCoord"); m && !SetNumber(*m, mapping.set))
+                return field + "texCoord is not a whole number";
+            const double c = std::cos(rotation), s = std::sin(rotation);
+            mapping.matrix[0][0] = c * scale[0];
+            mapping.matrix[0][1] = s * scale[1];
+            mapping.matrix[0][2] = offset[0];
+            mapping.matrix[1][0] = -s * scale[0];
+            mapping.matrix[1][1] = c * scale[1];
+            mapping.matrix[1][2] = offset[1];
+        }
+        extras.baseColorUvs.push_back(mapping);
+    }
+    return std::string();
+}
+
 void ReadImages(Json& root, GltfExtras& extras, bool& patched)
 {
     const Json* images = Member(root, "images");
@@ -207,6 +277,9 @@ std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras)
             return problem;
         bool patched = false;
         problem = ReadMeshopt(root, extras, patched);
+        if (!problem.empty())
+            return problem;
+        problem = ReadBaseColorUvs(root, extras);
         if (!problem.empty())
             return problem;
         ReadImages(root, extras, patched);

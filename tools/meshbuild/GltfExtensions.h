@@ -2,11 +2,15 @@
 // What tinygltf 2.7 does not read of a glTF's JSON, read here with the same
 // JSON library (nlohmann-json) before tinygltf sees the text:
 // - extensionsRequired, checked against the two extensions meshbuild
-//   handles (EXT_meshopt_compression, KHR_mesh_quantization);
+//   handles (EXT_meshopt_compression, KHR_mesh_quantization,
+//   KHR_texture_transform);
 // - EXT_meshopt_compression: each compressed bufferView's record, and the
 //   fallback buffers that have no data of their own (tinygltf would refuse a
 //   buffer without a uri in a .gltf, and would take the BIN chunk for one in
 //   a .glb), which are handed to tinygltf as one byte and grown here;
+// - how each material's base colour texture lies on its primitives: the UV
+//   set that it names and its KHR_texture_transform (tinygltf keeps the
+//   transform's numbers as it finds them, unchecked);
 // - the images, named for the message about the base colour texture and
 //   then taken out of the text, so that tinygltf neither decodes embedded
 //   pictures nor looks into a bufferView for one.
@@ -37,10 +41,20 @@ struct ImageName {
     bool file = false;
 };
 
+// The UV set that a material's base colour texture is drawn with
+// (TEXCOORD_<set>) and its KHR_texture_transform as the matrix that takes
+// (u, v, 1) to where the texture is read: translation, then rotation, then
+// scale, as the extension composes them.
+struct UvMapping {
+    uint64_t set = 0;
+    double matrix[2][3] = {{1, 0, 0}, {0, 1, 0}};
+};
+
 struct GltfExtras {
     std::vector<MeshoptView> meshoptViews;
     std::vector<FallbackBuffer> fallbackBuffers;
     std::vector<ImageName> images;
+    std::vector<UvMapping> baseColorUvs;  // one a material
     std::string json;  // the text for tinygltf
 };
 

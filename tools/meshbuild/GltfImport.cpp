@@ -240,9 +240,14 @@ private:
                           std::to_string(values.size() / size_t(components)) +
                           " elements, but the positions have " + std::to_string(vertexCount);
         };
+        const UvMapping uvs = primitive.material >= 0 &&
+                                      size_t(primitive.material) < extras_.baseColorUvs.size()
+                                  ? extras_.baseColorUvs[size_t(primitive.material)]
+                                  : UvMapping();
+        const std::string uvSet = "TEXCOORD_" + std::to_string(uvs.set);
         int normalComponents = 3;
         readMatching("NORMAL", normalComponents, normals);
-        readMatching("TEXCOORD_0", two, texcoords);
+        readMatching(uvSet.c_str(), two, texcoords);
         readMatching("COLOR_0", colorComponents, colors);
         std::vector<uint32_t> indices;
         if (problem.empty() && primitive.indices >= 0) {
@@ -339,8 +344,12 @@ private:
                          colors[colorComponents * v + 2]};
             if (options_.uniformColor)
                 color = options_.color;
-            const float u = texcoords.empty() ? 0 : texcoords[2 * v];
-            const float tv = texcoords.empty() ? 0 : texcoords[2 * v + 1];
+            const double fileU = texcoords.empty() ? 0 : texcoords[2 * v];
+            const double fileV = texcoords.empty() ? 0 : texcoords[2 * v + 1];
+            const float u = float(uvs.matrix[0][0] * fileU + uvs.matrix[0][1] * fileV +
+                                  uvs.matrix[0][2]);
+            const float tv = float(uvs.matrix[1][0] * fileU + uvs.matrix[1][1] * fileV +
+                                   uvs.matrix[1][2]);
             mesh_.vertices.push_back({{placed[v].x, placed[v].y, placed[v].z},
                                       {normal.x, normal.y, normal.z},
                                       {u, tv},
