@@ -119,9 +119,7 @@ std::string BaseColorImage(const tinygltf::Model& model, const GltfExtras& extra
     if (source < 0 || size_t(source) >= extras.images.size())
         return std::string();
     const ImageName& image = extras.images[size_t(source)];
-    if (!image.file || folder.empty())
-        return image.text;
-    return ModelFilePath(folder, image.text);
+    return image.file ? ModelFilePath(folder, image.text) : image.text;
 }
 
 class Converter {
