@@ -5,8 +5,8 @@
 #include "tests/native/support/ToolRun.h"
 #include "tools/common/FileBytes.h"
 #include "tools/meshbuild/BuiltMesh.h"
-#include "tools/texbuild/DdsFile.h"
-#include "tools/texbuild/ImageFile.h"
+#include "tools/image/DdsFile.h"
+#include "tools/image/ImageFile.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "tools/meshbuild/Preview.h"
 #include "tools/meshbuild/Primitives.h"
 #include "tools/meshbuild/ShippedMeshes.h"
-#include "tools/texbuild/ImageFile.h"
+#include "tools/image/ImageFile.h"
 
 #include <cstdio>
 #include <deque>
