@@ -367,10 +367,12 @@ TEST_F(GltfImportTest, ColoursUvsNormalsAndTheTextureNoteFollowTheFileAndTheOpti
     for (size_t v = 0; v < 8; ++v) {
         const MeshFileVertex& vertex = mesh.vertices[v];
         EXPECT_EQ(NormalOf(vertex).z, -1.0f) << "smooth normals of a flat square, flipped";
-        const Vec3 want = v < 4 ? Vec3{1, 0, 0} : Vec3{0, 0.5f, 1};
-        EXPECT_EQ(vertex.color[0], want.x) << v;
-        EXPECT_EQ(vertex.color[1], want.y) << v;
-        EXPECT_EQ(vertex.color[2], want.z) << v;
+        // glTF's colours are linear; the program shows display values, so
+        // the factor's 0.5 lands as about 188 of 255.
+        const Vec3 want = v < 4 ? Vec3{1, 0, 0} : Vec3{0, 0.7354f, 1};
+        EXPECT_NEAR(vertex.color[0], want.x, 1e-4f) << v;
+        EXPECT_NEAR(vertex.color[1], want.y, 1e-4f) << v;
+        EXPECT_NEAR(vertex.color[2], want.z, 1e-4f) << v;
         if (v < 4) {
             // v is not flipped: the top edge (y = 1) has v = 0.
             EXPECT_EQ(vertex.texcoord[0], vertex.position[0]);
@@ -388,6 +390,27 @@ TEST_F(GltfImportTest, ColoursUvsNormalsAndTheTextureNoteFollowTheFileAndTheOpti
         EXPECT_EQ(v.color[0] + v.color[1] + v.color[2], 3.0f) << "--color wins";
 }
 
+TEST_F(GltfImportTest, LinearVertexColoursBecomeDisplayValuesAlongTheSrgbCurve)
+{
+    // COLOR_0 as floats: linear 0, the straight part's end, 0.5 and 1.
+    const struct {
+        float linear, display;
+    } cases[] = {{0, 0}, {0.0031308f, 0.04045f}, {0.2140f, 0.5f}, {0.5f, 0.7354f}, {1, 1}};
+    for (const auto& c : cases) {
+        GltfWriter gltf;
+        const std::vector<float> colors(12, c.linear);
+        gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes",
+                                              {{"POSITION", gltf.AddFloats(kSquare, "VEC3")},
+                                               {"COLOR_0", gltf.AddFloats(colors, "VEC3")}}},
+                                             {"indices", gltf.AddIndices(kSquareTriangles)}})}});
+        for (const MeshFileVertex& v : Import(gltf).vertices)
+            for (float channel : v.color)
+                EXPECT_NEAR(channel, c.display, 2e-4f) << c.linear;
+    }
+    // 0.5 as 188 of 255, as the program turns the colour into a D3DCOLOR.
+    EXPECT_EQ(std::lround(LinearToDisplay(0.5f) * 255), 188);
+}
+
 TEST_F(GltfImportTest, TheBaseColourTexturesUvSetAndTransformPlaceTheUvs)
 {
     // Two UV sets on the square's corners: (u, v) and (10 + u, 20 + v).
@@ -403,40 +426,53 @@ TEST_F(GltfImportTest, TheBaseColourTexturesUvSetAndTransformPlaceTheUvs)
         Json textureInfo;
         Uv expected;
     } cases[] = {
-        {"no transform: TEXCOORD_0 as it is", {{"index", 0}},
-         [](float u, float v) { return std::pair{u, v}; }},
-        {"texCoord 1", {{"index", 0}, {"texCoord", 1}},
-         [](float u, float v) { return std::pair{10 + u, 20 + v}; }},
+        {"no transform: TEXCOORD_0 as it is",
+         {{"index", 0}},
+         [](float u, float v) {
+             return std::pair{u, v};
+         }},
+        {"texCoord 1",
+         {{"index", 0}, {"texCoord", 1}},
+         [](float u, float v) {
+             return std::pair{10 + u, 20 + v};
+         }},
         {"offset and scale",
          {{"index", 0},
-          {"extensions", {{"KHR_texture_transform", {{"offset", {0.5, 0.25}}, {"scale", {2, 3}}}}}}},
-         [](float u, float v) { return std::pair{2 * u + 0.5f, 3 * v + 0.25f}; }},
+          {"extensions",
+           {{"KHR_texture_transform", {{"offset", {0.5, 0.25}}, {"scale", {2, 3}}}}}}},
+         [](float u, float v) {
+             return std::pair{2 * u + 0.5f, 3 * v + 0.25f};
+         }},
         // Scaled first, then turned: (u, v) to (v, -2u); turned first, the
         // scale would give (2v, -u).
         {"a quarter turn after a scale",
          {{"index", 0},
           {"extensions",
            {{"KHR_texture_transform", {{"rotation", quarterTurn}, {"scale", {2, 1}}}}}}},
-         [](float u, float v) { return std::pair{v, -2 * u}; }},
+         [](float u, float v) {
+             return std::pair{v, -2 * u};
+         }},
         {"the transform's texCoord wins",
          {{"index", 0},
           {"texCoord", 0},
           {"extensions", {{"KHR_texture_transform", {{"texCoord", 1}}}}}},
-         [](float u, float v) { return std::pair{10 + u, 20 + v}; }},
+         [](float u, float v) {
+             return std::pair{10 + u, 20 + v};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         GltfWriter gltf;
         gltf.json["extensionsUsed"] = {"KHR_texture_transform"};
         gltf.json["extensionsRequired"] = {"KHR_texture_transform"};
-        gltf.json["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", c.textureInfo}}}}};
-        gltf.AddNode(
-            {{"mesh", gltf.AddMesh({{"attributes",
-                                     {{"POSITION", gltf.AddFloats(kSquare, "VEC3")},
-                                      {"TEXCOORD_0", gltf.AddFloats(set0, "VEC2")},
-                                      {"TEXCOORD_1", gltf.AddFloats(set1, "VEC2")}}},
-                                    {"indices", gltf.AddIndices(kSquareTriangles)},
-                                    {"material", 0}})}});
+        gltf.json["materials"] = {
+            {{"pbrMetallicRoughness", {{"baseColorTexture", c.textureInfo}}}}};
+        gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes",
+                                              {{"POSITION", gltf.AddFloats(kSquare, "VEC3")},
+                                               {"TEXCOORD_0", gltf.AddFloats(set0, "VEC2")},
+                                               {"TEXCOORD_1", gltf.AddFloats(set1, "VEC2")}}},
+                                             {"indices", gltf.AddIndices(kSquareTriangles)},
+                                             {"material", 0}})}});
         const BuiltMesh mesh = Import(gltf);
         ASSERT_EQ(mesh.vertices.size(), 4u);
         for (const MeshFileVertex& vertex : mesh.vertices) {

@@ -238,10 +238,10 @@ private:
                           std::to_string(values.size() / size_t(components)) +
                           " elements, but the positions have " + std::to_string(vertexCount);
         };
-        const UvMapping uvs = primitive.material >= 0 &&
-                                      size_t(primitive.material) < extras_.baseColorUvs.size()
-                                  ? extras_.baseColorUvs[size_t(primitive.material)]
-                                  : UvMapping();
+        const UvMapping uvs =
+            primitive.material >= 0 && size_t(primitive.material) < extras_.baseColorUvs.size()
+                ? extras_.baseColorUvs[size_t(primitive.material)]
+                : UvMapping();
         const std::string uvSet = "TEXCOORD_" + std::to_string(uvs.set);
         int normalComponents = 3;
         readMatching("NORMAL", normalComponents, normals);
@@ -338,16 +338,17 @@ private:
             normal = Length(normal) > 0 ? Normalize(normal) : Vec3{0, 1, 0};
             Vec3 color = materialColor;
             if (!colors.empty())
-                color = {colors[colorComponents * v], colors[colorComponents * v + 1],
-                         colors[colorComponents * v + 2]};
+                color = {LinearToDisplay(colors[colorComponents * v]),
+                         LinearToDisplay(colors[colorComponents * v + 1]),
+                         LinearToDisplay(colors[colorComponents * v + 2])};
             if (options_.uniformColor)
                 color = options_.color;
             const double fileU = texcoords.empty() ? 0 : texcoords[2 * v];
             const double fileV = texcoords.empty() ? 0 : texcoords[2 * v + 1];
-            const float u = float(uvs.matrix[0][0] * fileU + uvs.matrix[0][1] * fileV +
-                                  uvs.matrix[0][2]);
-            const float tv = float(uvs.matrix[1][0] * fileU + uvs.matrix[1][1] * fileV +
-                                   uvs.matrix[1][2]);
+            const float u =
+                float(uvs.matrix[0][0] * fileU + uvs.matrix[0][1] * fileV + uvs.matrix[0][2]);
+            const float tv =
+                float(uvs.matrix[1][0] * fileU + uvs.matrix[1][1] * fileV + uvs.matrix[1][2]);
             mesh_.vertices.push_back({{placed[v].x, placed[v].y, placed[v].z},
                                       {normal.x, normal.y, normal.z},
                                       {u, tv},
@@ -403,7 +404,8 @@ private:
             model_.materials[size_t(material)].pbrMetallicRoughness.baseColorFactor;
         if (factor.size() < 3)
             return {1, 1, 1};
-        return {float(factor[0]), float(factor[1]), float(factor[2])};
+        return {LinearToDisplay(float(factor[0])), LinearToDisplay(float(factor[1])),
+                LinearToDisplay(float(factor[2]))};
     }
 
     const tinygltf::Model& model_;
@@ -465,6 +467,15 @@ std::string RebuildGlb(const std::string& json, const GlbChunks& chunks)
 }
 
 }  // namespace
+
+float LinearToDisplay(float linear)
+{
+    // Out of range stays out of range, as the file has it: the mesh check
+    // and the program take any finite colour.
+    if (!(linear > 0.0031308f))
+        return linear * 12.92f;
+    return float(1.055 * std::pow(double(linear), 1 / 2.4) - 0.055);
+}
 
 std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string& name,
                             const std::string& folder, bool readsFiles,

@@ -22,8 +22,8 @@ struct GltfReport {
 // skipped with a warning). POSITION, NORMAL (smooth normals, as the OBJ
 // import makes them, when there are none), TEXCOORD_0 as it is (glTF's v
 // grows downwards, as the program's does) and COLOR_0 (its alpha dropped),
-// else the material's base colour factor, else white; the options' colour
-// wins. Skinned meshes come in their bind pose, morph targets are ignored.
+// else the material's base colour factor, else white, linear colours turned
+// into display values (LinearToDisplay); the options' colour wins, as it is. Skinned meshes come in their bind pose, morph targets are ignored.
 // EXT_meshopt_compression and KHR_mesh_quantization are read; a file that
 // requires any other extension is refused. glTF is right-handed, Y-up, with
 // counter-clockwise fronts: converted as OBJ files are (z and the windings
@@ -31,6 +31,13 @@ struct GltfReport {
 // with the file named in it.
 std::string ImportGltfFile(const std::string& path, const ImportOptions& options, BuiltMesh& mesh,
                            GltfReport* report = nullptr);
+
+// A glTF colour (linear light, 0 to 1) as the display value that a
+// picture's texel or an OBJ colour would hold for it: the sRGB curve,
+// straight below 0.0031308, 1.055 x^(1/2.4) - 0.055 above. COLOR_0 and the
+// base colour factor are taken through it, since the program draws vertex
+// colours as they are, as display values.
+float LinearToDisplay(float linear);
 
 // The same on the bytes of a .gltf or .glb; `name` stands for the file in
 // messages and `folder` is where its uris are looked for. With
