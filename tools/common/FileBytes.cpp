@@ -17,6 +17,11 @@ std::string ReadInto(const std::string& path, Bytes& bytes,
     const std::string tooLong =
         path + " is longer than the " + std::to_string(mostBytes) + " bytes allowed";
     bytes.clear();
+    const PathKind kind = KindOfPath(path);
+    if (kind == PathKind::kFolder)
+        return "cannot open " + path + ": it is a folder, not a file";
+    if (kind == PathKind::kOther)
+        return "cannot open " + path + ": it is a device or a pipe, not a file on disk";
     std::FILE* file = OpenUtf8(path, "rb");
     if (!file)
         return "cannot open " + path + ": " + std::strerror(errno);
@@ -72,6 +77,21 @@ std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, 
 std::string ReadWholeFile(const std::string& path, std::string& text)
 {
     return ReadInto(path, text);
+}
+
+std::string RefuseOutputThatIsAnInput(const std::string& output,
+                                      const std::vector<std::string>& inputs)
+{
+    FileIdentity written;
+    if (!IdentifyFile(output, written))
+        return std::string();
+    for (const std::string& input : inputs) {
+        FileIdentity read;
+        if (IdentifyFile(input, read) && read == written)
+            return output + " is the same file as " + input +
+                   ", which this command reads; nothing is written";
+    }
+    return std::string();
 }
 
 std::string WriteWholeFile(const std::string& path, const void* bytes, size_t size)

@@ -201,7 +201,8 @@ std::string ReadBaseColorUvs(const Json& root, GltfExtras& extras)
         const Json* info = pbr ? Member(*pbr, "baseColorTexture") : nullptr;
         const Json* extensions = info ? Member(*info, "extensions") : nullptr;
         const Json* transform = extensions ? Member(*extensions, "KHR_texture_transform") : nullptr;
-        const std::string name = "has a material " + std::to_string(i) + " whose base colour texture";
+        const std::string name =
+            "has a material " + std::to_string(i) + " whose base colour texture";
         const Json* set = info ? Member(*info, "texCoord") : nullptr;
         if (set && !SetNumber(*set, mapping.set))
             return name + "'s texCoord is not a whole number";
@@ -241,12 +242,26 @@ void ReadImages(Json& root, GltfExtras& extras, bool& patched)
         for (size_t i = 0; i < images->size(); ++i) {
             const Json* uri = Member((*images)[i], "uri");
             const Json* name = Member((*images)[i], "name");
-            if (uri && uri->is_string() && uri->get<std::string>().compare(0, 5, "data:") != 0)
-                extras.images.push_back({DecodePercents(uri->get<std::string>()), true});
-            else if (name && name->is_string())
-                extras.images.push_back({"the embedded image '" + name->get<std::string>() + "'"});
-            else
-                extras.images.push_back({"the embedded image " + std::to_string(i)});
+            const Json* view = Member((*images)[i], "bufferView");
+            const Json* mimeType = Member((*images)[i], "mimeType");
+            ImageName image;
+            const bool hasUri = uri && uri->is_string();
+            if (hasUri && uri->get<std::string>().compare(0, 5, "data:") != 0) {
+                image.text = DecodePercents(uri->get<std::string>());
+                image.file = true;
+            } else {
+                image.text = name && name->is_string()
+                                 ? "the embedded image '" + name->get<std::string>() + "'"
+                                 : "the embedded image " + std::to_string(i);
+                if (hasUri)
+                    image.dataUri = uri->get<std::string>();
+                else if (view && view->is_number_unsigned() &&
+                         view->get<uint64_t>() <= uint64_t(INT64_MAX))
+                    image.bufferView = int64_t(view->get<uint64_t>());
+            }
+            if (mimeType && mimeType->is_string())
+                image.mimeType = mimeType->get<std::string>();
+            extras.images.push_back(image);
         }
     }
     root.erase("images");

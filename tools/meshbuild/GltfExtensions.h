@@ -33,12 +33,16 @@ struct FallbackBuffer {
     uint64_t byteLength = 0;
 };
 
-// How an image is named for the user: a file (its uri, percent-escapes
-// decoded, relative to the model's folder), or an embedded image by its
-// name or number.
+// An image as the file names it: for the user a file (its uri,
+// percent-escapes decoded, relative to the model's folder), or an embedded
+// image by its name or number; and where its bytes are: that file, a data
+// URI, or a bufferView.
 struct ImageName {
     std::string text;
     bool file = false;
+    std::string dataUri;      // the whole "data:..." text, for one in a data URI
+    int64_t bufferView = -1;  // for one in a bufferView
+    std::string mimeType;     // as the file gives it, perhaps empty
 };
 
 // The UV set that a material's base colour texture is drawn with
@@ -55,7 +59,7 @@ struct GltfExtras {
     std::vector<FallbackBuffer> fallbackBuffers;
     std::vector<ImageName> images;
     std::vector<UvMapping> baseColorUvs;  // one a material
-    std::string json;  // the text for tinygltf
+    std::string json;                     // the text for tinygltf
 };
 
 // Reads the extras of the JSON text. Returns an empty string or what is

@@ -1,12 +1,14 @@
 #include "tools/meshbuild/GltfImport.h"
 
 #include "tools/common/FileBytes.h"
+#include "tools/image/ImageFile.h"
 #include "tools/meshbuild/GlbContainer.h"
 #include "tools/meshbuild/GltfAccessor.h"
 #include "tools/meshbuild/GltfExtensions.h"
 #include "tools/meshbuild/GltfFiles.h"
 #include "tools/meshbuild/MeshoptViews.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -132,9 +134,16 @@ public:
           options_(options),
           mesh_(mesh),
           report_(report),
-          orientation_(OrientationFor(options))
+          orientation_(OrientationFor(options)),
+          trianglesOf_(model.materials.size()),
+          factorInVertices_(model.materials.size())
     {
     }
+
+    // The triangles that each material covers, and whether its base colour
+    // factor went into vertex colours (a primitive of it had no COLOR_0).
+    const std::vector<size_t>& TrianglesOfMaterials() const { return trianglesOf_; }
+    const std::vector<bool>& FactorInVertices() const { return factorInVertices_; }
 
     std::string Run()
     {
@@ -300,8 +309,13 @@ private:
             SmoothNormalsOf(positions, placed, triangles, smooth, positionOf);
 
         const Vec3 materialColor = MaterialColor(primitive.material);
+        if (primitive.material >= 0 && size_t(primitive.material) < trianglesOf_.size()) {
+            trianglesOf_[size_t(primitive.material)] += triangles.size() / 3;
+            if (colors.empty())
+                factorInVertices_[size_t(primitive.material)] = true;
+        }
         const std::string image = BaseColorImage(model_, extras_, folder_, primitive.material);
-        if (!image.empty()) {
+        if (!image.empty() && !options_.readsPicture) {
             const std::string& materialName = model_.materials[size_t(primitive.material)].name;
             const std::string note = "the base colour texture of material " +
                                      (materialName.empty() ? std::to_string(primitive.material)
@@ -416,7 +430,112 @@ private:
     GltfReport& report_;
     const Orientation orientation_;
     size_t skipped_ = 0;
+    std::vector<size_t> trianglesOf_;
+    std::vector<bool> factorInVertices_;
 };
+
+// The image of a material's base colour texture, or null.
+const ImageName* BaseColorImageOf(const tinygltf::Model& model, const GltfExtras& extras,
+                                  int material)
+{
+    if (material < 0 || size_t(material) >= model.materials.size())
+        return nullptr;
+    const int texture =
+        model.materials[size_t(material)].pbrMetallicRoughness.baseColorTexture.index;
+    if (texture < 0 || size_t(texture) >= model.textures.size())
+        return nullptr;
+    const int source = model.textures[size_t(texture)].source;
+    if (source < 0 || size_t(source) >= extras.images.size())
+        return nullptr;
+    return &extras.images[size_t(source)];
+}
+
+std::string MaterialName(const tinygltf::Model& model, int material)
+{
+    const std::string& name = model.materials[size_t(material)].name;
+    return "material " + (name.empty() ? std::to_string(material) : "'" + name + "'");
+}
+
+// The picture's bytes, wherever the file keeps them. Returns an empty
+// string or what is wrong, in words that follow the model's name.
+std::string ReadPicture(const tinygltf::Model& model, const ImageName& image,
+                        ModelFileAccess& access, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (image.file) {
+        const std::string problem = CheckModelUri(image.text);
+        if (!problem.empty())
+            return "the picture's uri '" + Printable(image.text) + "' " + problem;
+        if (!access.readsFiles)
+            return "the picture's uri '" + Printable(image.text) +
+                   "' names a file, and no files are read here";
+        return access.ReadUri(image.text, bytes);
+    }
+    if (!image.dataUri.empty()) {
+        const size_t comma = image.dataUri.find(',');
+        if (comma == std::string::npos || comma < 7 ||
+            image.dataUri.compare(comma - 7, 7, ";base64") != 0)
+            return image.text + " is a data URI that is not base64";
+        const std::string decoded = tinygltf::base64_decode(image.dataUri.substr(comma + 1));
+        bytes.assign(decoded.begin(), decoded.end());
+        return std::string();
+    }
+    if (image.bufferView < 0 || uint64_t(image.bufferView) >= model.bufferViews.size())
+        return image.text + " has no uri and no bufferView of the file";
+    const tinygltf::BufferView& view = model.bufferViews[size_t(image.bufferView)];
+    if (view.buffer < 0 || size_t(view.buffer) >= model.buffers.size() ||
+        !RangeFits(view.byteOffset, view.byteLength,
+                   model.buffers[size_t(view.buffer)].data.size()))
+        return image.text + " is in bufferView " + std::to_string(image.bufferView) +
+               ", which runs past the end of its buffer";
+    const unsigned char* begin = model.buffers[size_t(view.buffer)].data.data() + view.byteOffset;
+    bytes.assign(begin, begin + view.byteLength);
+    return std::string();
+}
+
+// Fills in the picture and the colour of the material that covers the most
+// triangles. Returns an empty string or the error.
+std::string FindPictureAndColor(const tinygltf::Model& model, const GltfExtras& extras,
+                                const Converter& converter, const std::string& folder,
+                                const ImportOptions& options, ModelFileAccess& access,
+                                ImportReport& report)
+{
+    const std::vector<size_t>& triangles = converter.TrianglesOfMaterials();
+    std::vector<bool> pictured(model.materials.size());
+    for (size_t m = 0; m < pictured.size(); ++m)
+        pictured[m] = BaseColorImageOf(model, extras, int(m)) && triangles[m] > 0;
+    report.materialsWithPictures = size_t(std::count(pictured.begin(), pictured.end(), true));
+    const int chosen = MostCoveringMaterial(triangles, pictured);
+    if (chosen >= 0) {
+        const ImageName& image = *BaseColorImageOf(model, extras, chosen);
+        report.pictureName = image.file ? ModelFilePath(folder, image.text) : image.text;
+        report.pictureMaterial = MaterialName(model, chosen);
+        if (options.readsPicture) {
+            const std::string problem = ReadPicture(model, image, access, report.picture);
+            if (!problem.empty())
+                return problem;
+            const std::string kind = PictureKind(report.picture.data(), report.picture.size());
+            if (kind != "PNG" && kind != "JPEG")
+                return report.pictureName + ", the base colour texture of " +
+                       report.pictureMaterial + ", is " +
+                       (kind.empty() ? "not a PNG or JPEG picture"
+                                     : "a " + kind + " picture, not PNG or JPEG") +
+                       (image.mimeType.empty() ? "" : " (its mimeType is " + image.mimeType + ")") +
+                       ", which --texture reads";
+        }
+    }
+    const int colored = MostCoveringMaterial(triangles, std::vector<bool>(triangles.size(), true));
+    if (colored >= 0 && !converter.FactorInVertices()[size_t(colored)]) {
+        const std::vector<double>& factor =
+            model.materials[size_t(colored)].pbrMetallicRoughness.baseColorFactor;
+        if (factor.size() >= 3 && (factor[0] != 1 || factor[1] != 1 || factor[2] != 1)) {
+            report.colorGiven = true;
+            report.color = {LinearToDisplay(float(factor[0])), LinearToDisplay(float(factor[1])),
+                            LinearToDisplay(float(factor[2]))};
+        }
+    }
+    return std::string();
+}
 
 bool IgnoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
                  const unsigned char*, int, void*)
@@ -534,8 +653,15 @@ std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string
     if (!loaded)
         return name + ": " + (access.error.empty() ? OneLine(error) : access.error);
     problem = DecodeMeshoptViews(extras, model);
+    Converter converter(model, extras, folder, options, mesh, said);
     if (problem.empty())
-        problem = Converter(model, extras, folder, options, mesh, said).Run();
+        problem = converter.Run();
+    if (problem.empty())
+        problem = FindPictureAndColor(model, extras, converter, folder, options, access, said);
+    if (problem.empty() && options.readsPicture && said.pictureName.empty())
+        problem =
+            "no material of the scene has a base colour texture, so --texture has no "
+            "picture to make a texture of";
     if (problem.empty() && mesh.indices.empty())
         problem = "the scene has no triangles";
     if (problem.empty() && !PlaceModel(mesh, options))
@@ -545,6 +671,7 @@ std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string
         if (!problem.empty())
             problem = "the mesh " + problem;
     }
+    said.files.insert(said.files.end(), access.files.begin(), access.files.end());
     if (!problem.empty()) {
         mesh = BuiltMesh();
         said = GltfReport();
@@ -563,6 +690,9 @@ std::string ImportGltfFile(const std::string& path, const ImportOptions& options
     const std::string error = ReadWholeFile(path, bytes, kMostModelBytes);
     if (!error.empty())
         return error;
-    return ImportGltfBytes(bytes.data(), bytes.size(), path, ModelFolder(path), true, options, mesh,
-                           report);
+    const std::string problem = ImportGltfBytes(bytes.data(), bytes.size(), path, ModelFolder(path),
+                                                true, options, mesh, report);
+    if (report)
+        report->files.insert(report->files.begin(), path);
+    return problem;
 }

@@ -97,3 +97,12 @@ std::vector<Vec3> SmoothNormals(const std::vector<Vec3>& positions,
     }
     return smooth;
 }
+
+int MostCoveringMaterial(const std::vector<size_t>& triangles, const std::vector<bool>& eligible)
+{
+    int best = -1;
+    for (size_t m = 0; m < triangles.size() && m < eligible.size(); ++m)
+        if (eligible[m] && triangles[m] > 0 && (best < 0 || triangles[m] > triangles[size_t(best)]))
+            best = int(m);
+    return best;
+}

@@ -21,7 +21,38 @@ struct ImportOptions {
     // x = 0 and z = 0; the offset then moves it from there.
     float fitHeight = 0;
     Vec3 offset;
+    // For --texture: the model's picture is read (its bytes, whether a file,
+    // a data URI or a part of a .glb), and a model without one is refused.
+    bool readsPicture = false;
+    // For --material: the model's materials are read for their colour (an
+    // OBJ's .mtl is read only then).
+    bool readsMaterials = false;
 };
+
+// What an import has to say besides its mesh: warnings, notes, one line each
+// without the tool's name, the files it read, and the model's picture and
+// colour for --texture and --material.
+struct ImportReport {
+    std::vector<std::string> warnings;
+    std::vector<std::string> notes;
+    std::vector<std::string> files;  // every file read, the model first
+    // The picture of the material that covers the most triangles among those
+    // that have one: how messages name it, and its bytes when the options
+    // read it. Empty names mean that no material has a picture.
+    std::string pictureName;
+    std::string pictureMaterial;  // "material 'Fur'"
+    std::vector<uint8_t> picture;
+    size_t materialsWithPictures = 0;
+    // The colour of the material that covers the most triangles, in display
+    // values, when it is not already in the vertex colours.
+    bool colorGiven = false;
+    Vec3 color{1, 1, 1};
+};
+
+// The material that covers the most triangles, from the triangles counted
+// for each (ties go to the first); -1 when none has any. `eligible` says
+// which may be chosen.
+int MostCoveringMaterial(const std::vector<size_t>& triangles, const std::vector<bool>& eligible);
 
 // Where the program's space comes from the file's: a 3 by 3 matrix applied
 // to column vectors, for positions and normals alike (it only turns and

@@ -94,8 +94,11 @@ int Convert(const std::vector<std::string>& args)
         if (!error.empty())
             return Fail(error);
     }
+    std::string error = RefuseOutputThatIsAnInput(args[1], {args[0]});
+    if (!error.empty())
+        return Fail(error);
     Image image;
-    std::string error = LoadImageFile(args[0], image);
+    error = LoadImageFile(args[0], image);
     if (!error.empty())
         return Fail(error);
     const std::string warning = PowerOfTwoWarning(image, args[0]);
@@ -117,8 +120,11 @@ int ToPng(const std::vector<std::string>& args)
     for (const auto& option : options.named)
         if (!ParseWholeNumber(option.second, level))
             return Fail("--level needs a whole number");
+    std::string error = RefuseOutputThatIsAnInput(args[1], {args[0]});
+    if (!error.empty())
+        return Fail(error);
     std::vector<Image> levels;
-    std::string error = LoadDdsFile(args[0], levels);
+    error = LoadDdsFile(args[0], levels);
     if (!error.empty())
         return Fail(error);
     if (level >= levels.size())
