@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
+using Json = nlohmann::json;
 
 namespace {
 
@@ -440,12 +441,12 @@ TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
              "(it reads EXT_meshopt_compression, KHR_mesh_quantization and KHR_texture_transform)"},
         {variant("bad-transform.gltf",
                  [](GltfWriter& g) {
-                     g.json["materials"] = {{{"pbrMetallicRoughness",
-                                              {{"baseColorTexture",
-                                                {{"index", 0},
-                                                 {"extensions",
-                                                  {{"KHR_texture_transform",
-                                                    {{"offset", {0.5, "x"}}}}}}}}}}}};
+                     g.json["materials"] = {
+                         {{"pbrMetallicRoughness",
+                           {{"baseColorTexture",
+                             {{"index", 0},
+                              {"extensions",
+                               {{"KHR_texture_transform", {{"offset", {0.5, "x"}}}}}}}}}}}};
                  }),
          Path("bad-transform.gltf") +
              " has a material 0 whose base colour texture's KHR_texture_transform offset is not "
@@ -458,7 +459,54 @@ TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
                  }),
          Path("huge-bin.gltf") + ": " + Path("huge.bin") +
              " takes the model past the 1073741824 bytes that meshbuild reads for one model"},
+        // What a message must name is the real fault, not what it led to.
+        {Path("a-folder.glb"),
+         "cannot open " + Path("a-folder.glb") + ": it is a folder, not a file"},
+        {variant("folder-buffer.gltf",
+                 [](GltfWriter& g) {
+                     g.json["buffers"] = {{{"byteLength", 36}, {"uri", "a-folder.glb"}}};
+                 }),
+         Path("folder-buffer.gltf") + ": cannot open " + Path("a-folder.glb") +
+             ": it is a folder, not a file"},
+        {variant(
+             "nul-uri.gltf",
+             [](GltfWriter& g) {
+                 g.json["buffers"] = {{{"byteLength", 36}, {"uri", std::string("a\0b.bin", 7)}}};
+             }),
+         Path("nul-uri.gltf") + ": the uri 'a\\x00b.bin' has a control character"},
+        {variant("sparse-count.gltf",
+                 [](GltfWriter& g) {
+                     g.json["accessors"][0]["sparse"] = {
+                         {"count", 4294967295u},
+                         {"indices", {{"bufferView", 0}, {"componentType", 5125}}},
+                         {"values", {{"bufferView", 0}}}};
+                 }),
+         Path("sparse-count.gltf") +
+             " has an accessor 0 whose sparse count, 4294967295, is not from 1 to its count, 3"},
+        {variant("huge-stride.gltf",
+                 [](GltfWriter& g) { g.json["bufferViews"][0]["byteStride"] = 4294967292u; }),
+         Path("huge-stride.gltf") +
+             " has a bufferView 0 whose byteStride, 4294967292, is not from 4 to 252"},
+        {save("empty-json.glb", GlbBytes("", {})),
+         Path("empty-json.glb") + " has an empty JSON chunk"},
+        {variant("cycle.gltf",
+                 [](GltfWriter& g) {
+                     g.json["nodes"][0]["children"] = {1};
+                     g.json["nodes"].push_back({{"children", {0}}});
+                     g.json["scenes"] = {{{"nodes", Json::array()}}};
+                 }),
+         Path("cycle.gltf") + ": node 0 is a child of node 1, which descends from it (glTF's "
+                              "nodes form trees)"},
+        {variant("negative-offset.gltf",
+                 [](GltfWriter& g) { g.json["accessors"][0]["byteOffset"] = -12; }),
+         Path("negative-offset.gltf") + " has an accessor 0 whose byteOffset, -12, is not a whole "
+                                        "number of 0 or more"},
+        {variant("negative-view-offset.gltf",
+                 [](GltfWriter& g) { g.json["bufferViews"][0]["byteOffset"] = -4; }),
+         Path("negative-view-offset.gltf") + " has a bufferView 0 whose byteOffset, -4, is not "
+                                             "a whole number of 0 or more"},
     };
+    fs::create_directory(Path("a-folder.glb"));
     std::remove(Path("missing.bin").c_str());
     for (const auto& c : cases) {
         const std::string message = c.message.empty()
@@ -474,6 +522,17 @@ TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
                                  " --fit --rotate-y 90");
     EXPECT_EQ(good.exitCode, 0) << good.output;
     EXPECT_TRUE(fs::exists(Path("x.mesh")));
+
+    // A node that flattens its mesh is written, with a word on why it shows
+    // nothing.
+    const std::string flat = variant("flat.gltf", [](GltfWriter& g) {
+        g.json["nodes"][0]["scale"] = {1, 0, 1};
+    });
+    const ToolRun flattened = RunTool(meshbuild_ + " gltf " + flat + " " + Path("flat.mesh"));
+    EXPECT_EQ(flattened.exitCode, 0) << flattened.output;
+    EXPECT_EQ(flattened.output, "meshbuild: warning: " + flat +
+                                    ": node 0 has a scale of 0, so the mesh it places has no "
+                                    "area and draws nothing\n");
 }
 
 // Every tool writes its output through a temporary name beside it and a

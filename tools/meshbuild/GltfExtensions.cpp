@@ -66,6 +66,63 @@ std::string RequiredExtensions(const Json& root)
            Listed(refused) + ", which meshbuild does not handle (it reads " + Listed(handled) + ")";
 }
 
+// The sizes and offsets that tinygltf would take in an int or as 0 when
+// they are negative or past 32 bits, checked here as the file writes them:
+// whole numbers of 0 or more, a byteStride from 4 to 252 in steps of 4, a
+// sparse count from 1 to the accessor's count.
+std::string CheckSizes(const Json& root)
+{
+    const auto whole = [](const Json& object, const char* name, const std::string& what) {
+        const Json* member = Member(object, name);
+        if (!member || member->is_number_unsigned())
+            return std::string();
+        return "has " + what + " whose " + name + ", " + member->dump() +
+               ", is not a whole number of 0 or more";
+    };
+    std::string problem;
+    if (const Json* views = Member(root, "bufferViews"); views && views->is_array()) {
+        for (size_t i = 0; i < views->size() && problem.empty(); ++i) {
+            const Json& view = (*views)[i];
+            const std::string what = "a bufferView " + std::to_string(i);
+            for (const char* name : {"byteOffset", "byteLength", "byteStride"})
+                if (problem.empty())
+                    problem = whole(view, name, what);
+            uint64_t stride = 0;
+            if (problem.empty() && WholeNumber(view, "byteStride", stride) &&
+                (stride < 4 || stride > 252))
+                problem = "has " + what + " whose byteStride, " + std::to_string(stride) +
+                          ", is not from 4 to 252";
+            else if (problem.empty() && stride % 4 != 0)
+                problem = "has " + what + " whose byteStride, " + std::to_string(stride) +
+                          ", is not a multiple of 4";
+        }
+    }
+    if (const Json* accessors = Member(root, "accessors"); accessors && accessors->is_array()) {
+        for (size_t i = 0; i < accessors->size() && problem.empty(); ++i) {
+            const Json& accessor = (*accessors)[i];
+            const std::string what = "an accessor " + std::to_string(i);
+            for (const char* name : {"byteOffset", "count"})
+                if (problem.empty())
+                    problem = whole(accessor, name, what);
+            const Json* sparse = Member(accessor, "sparse");
+            if (!problem.empty() || !sparse)
+                continue;
+            uint64_t count = 0, sparseCount = 0;
+            WholeNumber(accessor, "count", count);
+            const Json* given = Member(*sparse, "count");
+            if (!WholeNumber(*sparse, "count", sparseCount) || sparseCount < 1 ||
+                sparseCount > count)
+                problem = "has " + what + " whose sparse count, " +
+                          (given ? given->dump() : std::string("missing")) +
+                          ", is not from 1 to its count, " + std::to_string(count);
+            for (const char* part : {"indices", "values"})
+                if (const Json* p = Member(*sparse, part); problem.empty() && p)
+                    problem = whole(*p, "byteOffset", what + "'s sparse " + part);
+        }
+    }
+    return problem;
+}
+
 // A buffer's data URI must be base64 of exactly its byteLength: tinygltf
 // decodes what it can and would name the whole URI in its message.
 std::string CheckDataUris(const Json& root)
@@ -285,6 +342,9 @@ std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras)
         if (!root.is_object())
             return "is not a JSON object";
         std::string problem = RequiredExtensions(root);
+        if (!problem.empty())
+            return problem;
+        problem = CheckSizes(root);
         if (!problem.empty())
             return problem;
         problem = CheckDataUris(root);

@@ -147,8 +147,11 @@ public:
 
     std::string Run()
     {
+        std::string problem = FindCycle();
+        if (!problem.empty())
+            return problem;
         std::vector<int> roots;
-        std::string problem = Roots(roots);
+        problem = Roots(roots);
         if (!problem.empty())
             return problem;
         // Depth first, without recursion: a hierarchy may be as deep as the
@@ -172,6 +175,10 @@ public:
             if (!problem.empty())
                 return name + " " + problem;
             const Affine world = Multiply(parent, local);
+            if (node.mesh >= 0 && Determinant3(world) == 0)
+                report_.warnings.push_back(name +
+                                           " has a scale of 0, so the mesh it places has no "
+                                           "area and draws nothing");
             if (node.mesh >= 0) {
                 if (size_t(node.mesh) >= model_.meshes.size())
                     return name + " has mesh " + std::to_string(node.mesh) +
@@ -197,6 +204,41 @@ public:
     }
 
 private:
+    // A node that is a child of its own descendant, which no scene can hold:
+    // found over every node, depth first without recursion.
+    std::string FindCycle() const
+    {
+        enum : uint8_t { kUnseen, kOnPath, kDone };
+        std::vector<uint8_t> state(model_.nodes.size(), kUnseen);
+        std::vector<std::pair<size_t, size_t>> path;  // a node and its next child
+        for (size_t start = 0; start < state.size(); ++start) {
+            if (state[start] != kUnseen)
+                continue;
+            state[start] = kOnPath;
+            path.push_back({start, 0});
+            while (!path.empty()) {
+                auto& [node, next] = path.back();
+                const std::vector<int>& children = model_.nodes[node].children;
+                if (next == children.size()) {
+                    state[node] = kDone;
+                    path.pop_back();
+                    continue;
+                }
+                const int child = children[next++];
+                if (child < 0 || size_t(child) >= state.size() || state[size_t(child)] == kDone)
+                    continue;  // a child that is not there is reported when it is reached
+                if (state[size_t(child)] == kOnPath)
+                    return "node " + std::to_string(child) + " is a child of node " +
+                           std::to_string(node) +
+                           ", which descends from it (glTF's nodes form "
+                           "trees)";
+                state[size_t(child)] = kOnPath;
+                path.push_back({size_t(child), 0});
+            }
+        }
+        return std::string();
+    }
+
     std::string Roots(std::vector<int>& roots)
     {
         if (model_.scenes.empty()) {
