@@ -12,8 +12,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -609,4 +612,143 @@ TEST_F(ToolCommandTest, NamesWithSpacesAndLettersOfAnyScriptWorkAndShowAsGiven)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.output, "meshbuild: error: cannot open " + folder +
                                   "/chat 3.obj: No such file or directory\n");
+}
+
+// Every file of the folder, by name, with its bytes.
+std::map<std::string, std::vector<uint8_t>> FolderContents(const fs::path& folder)
+{
+    std::map<std::string, std::vector<uint8_t>> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.is_symlink())
+            continue;
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(ReadWholeFile(entry.path().string(), bytes), "");
+        contents[fs::relative(entry.path(), folder).string()] = bytes;
+    }
+    return contents;
+}
+
+// An output that is the same file as something the command reads, under any
+// name, is refused with one line before anything is written.
+TEST_F(ToolCommandTest, AnOutputThatIsAnInputUnderAnyNameIsRefusedAndNothingChanges)
+{
+    fs::create_directories(Path("models/sub"));
+    fs::copy_file(Fixture("cube.obj"), Path("models/cube.obj"));
+    Image picture(4, 4);
+    ASSERT_EQ(SavePng(Path("models/fur.png"), picture), "");
+    std::ofstream(Path("models/fur.mtl")) << "newmtl fur\nmap_Kd fur.png\n";
+    std::ofstream(Path("models/furry.obj"))
+        << "mtllib fur.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl fur\nf 1 2 3\n";
+    GltfWriter gltf;
+    const int p = gltf.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+    gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes", {{"POSITION", p}}}, {"material", 0}})}});
+    gltf.json["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+    gltf.json["textures"] = {{{"source", 0}}};
+    gltf.json["images"] = {{{"uri", "fur.png"}}};
+    ASSERT_TRUE(gltf.Save(Path("models/chair.glb"), GltfForm::kGlb));
+    ASSERT_TRUE(gltf.Save(Path("models/chair.gltf"), GltfForm::kGltfWithBin, "chair.bin"));
+    fs::copy_file(std::string(MYGAME_DATA_DIR) + "/fur.dds", Path("models/fur.dds"));
+    fs::copy_file(std::string(MYGAME_DATA_DIR) + "/../content/shaders/MeshFragmentShader.asm",
+                  Path("models/shader.asm"));
+    fs::create_symlink("cube.obj", Path("models/link.obj"));
+    fs::create_hard_link(Path("models/shader.asm"), Path("models/hard.asm"));
+    const auto before = FolderContents(folder_.path);
+
+    const std::string m = Path("models");
+    const std::string x = Path("x.mesh");
+    const struct {
+        std::string tool;
+        std::string arguments;
+        std::string output;  // as the message names it
+        std::string input;
+    } cases[] = {
+        {"meshbuild", "obj " + m + "/cube.obj " + m + "/cube.obj", m + "/cube.obj",
+         m + "/cube.obj"},
+        {"meshbuild", "obj " + m + "/cube.obj " + m + "/./cube.obj", m + "/./cube.obj",
+         m + "/cube.obj"},
+        {"meshbuild", "obj " + m + "/cube.obj " + m + "/sub/../cube.obj", m + "/sub/../cube.obj",
+         m + "/cube.obj"},
+        {"meshbuild", "obj " + m + "/cube.obj " + m + "/link.obj", m + "/link.obj",
+         m + "/cube.obj"},
+        {"meshbuild", "obj " + m + "/furry.obj " + x + " --texture " + m + "/fur.png",
+         m + "/fur.png", m + "/fur.png"},
+        {"meshbuild", "obj " + m + "/furry.obj " + x + " --material " + m + "/sub/../fur.mtl",
+         m + "/sub/../fur.mtl", m + "/fur.mtl"},
+        {"meshbuild", "gltf " + m + "/chair.glb " + m + "/chair.glb", m + "/chair.glb",
+         m + "/chair.glb"},
+        {"meshbuild", "gltf " + m + "/chair.gltf " + m + "/chair.bin", m + "/chair.bin",
+         m + "/chair.bin"},
+        {"meshbuild", "gltf " + m + "/chair.glb " + x + " --texture " + m + "/fur.png",
+         m + "/fur.png", m + "/fur.png"},
+        {"texbuild", "convert " + m + "/fur.png " + m + "/fur.png", m + "/fur.png", m + "/fur.png"},
+        {"texbuild", "convert " + m + "/fur.png " + m + "/sub/../fur.png", m + "/sub/../fur.png",
+         m + "/fur.png"},
+        {"texbuild", "topng " + m + "/fur.dds " + m + "/./fur.dds", m + "/./fur.dds",
+         m + "/fur.dds"},
+        {"shaderasm", m + "/shader.asm -o " + m + "/shader.asm", m + "/shader.asm",
+         m + "/shader.asm"},
+        {"shaderasm", m + "/shader.asm -o " + m + "/hard.asm", m + "/hard.asm", m + "/shader.asm"},
+    };
+    for (const auto& c : cases) {
+        const std::string& tool = c.tool == "meshbuild"  ? meshbuild_
+                                  : c.tool == "texbuild" ? texbuild_
+                                                         : shaderasm_;
+        const ToolRun run = RunTool(tool + " " + c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments;
+        EXPECT_EQ(run.output, c.tool + ": error: " + c.output + " is the same file as " + c.input +
+                                  ", which this command reads; nothing is written\n")
+            << c.arguments;
+        EXPECT_EQ(FolderContents(folder_.path), before) << c.arguments;
+    }
+}
+
+// What a command reads must be a plain file on disk: a pipe (which would
+// keep the read waiting for ever), a device or a folder, given on the
+// command line or named by a model, is refused at once. `timeout` ends a
+// command that waits, which then fails the case.
+TEST_F(ToolCommandTest, PipesDevicesAndFoldersAreRefusedAsInputsAndAsWhatAModelNames)
+{
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    fs::create_directory(Path("folder"));
+    GltfWriter gltf;
+    const int p = gltf.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+    gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes", {{"POSITION", p}}}, {"material", 0}})}});
+    gltf.json["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+    gltf.json["textures"] = {{{"source", 0}}};
+    gltf.json["images"] = {{{"uri", "pipe"}}};
+    ASSERT_TRUE(gltf.Save(Path("pipe-picture.glb"), GltfForm::kGlb));
+    gltf.json["buffers"] = {{{"byteLength", gltf.bin.size()}, {"uri", "pipe"}}};
+    ASSERT_TRUE(gltf.Save(Path("pipe-buffer.gltf"), GltfForm::kGltfWithDataUri));
+    std::ofstream(Path("pipe-mtl.obj")) << "mtllib pipe\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::string pipe = ": it is a device or a pipe, not a file on disk";
+    const struct {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        {meshbuild_ + " obj " + Path("pipe") + " " + Path("x.mesh"),
+         "meshbuild: error: cannot open " + Path("pipe") + pipe},
+        {meshbuild_ + " gltf /dev/zero " + Path("x.mesh"),
+         "meshbuild: error: cannot open /dev/zero" + pipe},
+        {meshbuild_ + " gltf " + Path("folder") + " " + Path("x.mesh"),
+         "meshbuild: error: cannot open " + Path("folder") + ": it is a folder, not a file"},
+        {meshbuild_ + " gltf " + Path("pipe-buffer.gltf") + " " + Path("x.mesh"),
+         "meshbuild: error: " + Path("pipe-buffer.gltf") + ": cannot open " + Path("pipe") + pipe},
+        {meshbuild_ + " gltf " + Path("pipe-picture.glb") + " " + Path("x.mesh") + " --texture " +
+             Path("x.dds"),
+         "meshbuild: error: " + Path("pipe-picture.glb") + ": cannot open " + Path("pipe") + pipe},
+        {meshbuild_ + " obj " + Path("pipe-mtl.obj") + " " + Path("x.mesh") + " --material " +
+             Path("x.mat.lua"),
+         "meshbuild: warning: cannot open " + Path("pipe") + pipe + "; its materials are left out"},
+        {texbuild_ + " convert " + Path("pipe") + " " + Path("x.dds"),
+         "texbuild: error: cannot open " + Path("pipe") + pipe},
+        {texbuild_ + " topng /dev/zero " + Path("x.png"),
+         "texbuild: error: cannot open /dev/zero" + pipe},
+        {shaderasm_ + " " + Path("pipe") + " -o " + Path("x.shd"),
+         "shaderasm: error: cannot open " + Path("pipe") + pipe},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool("timeout 10 " + c.command);
+        EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.message) << c.command;
+        EXPECT_NE(run.exitCode, 124) << c.command << ": still waiting after 10 s";
+    }
 }

@@ -261,8 +261,6 @@ int ImportCommand(const std::vector<std::string>& args, const char* command,
         ToolWarning(kTool, warning);
     if (!error.empty())
         return Fail(error);
-    for (const std::string& note : report.notes)
-        std::printf("%s: %s: %s\n", kTool, input.c_str(), note.c_str());
     for (size_t i = 0; i < written.size(); ++i) {
         error = RefuseOutputThatIsAnInput(written[i], report.files);
         for (size_t j = 0; error.empty() && j < i; ++j)
@@ -272,6 +270,8 @@ int ImportCommand(const std::vector<std::string>& args, const char* command,
         if (!error.empty())
             return Fail(error);
     }
+    for (const std::string& note : report.notes)
+        std::printf("%s: %s: %s\n", kTool, input.c_str(), note.c_str());
     std::vector<uint8_t> texture;
     if (!outputs.texture.empty()) {
         Image picture;
