@@ -41,6 +41,25 @@ std::string ReadInto(const std::string& path, Bytes& bytes,
             std::fseek(file, 0, SEEK_SET);
         }
     }
+    // A file read whole at its size is looked at once more for bytes added
+    // meanwhile, through a small buffer of its own: growing `bytes` for
+    // that look would copy the whole file into twice its size.
+    if (count > 0 && count == bytes.size()) {
+        char probe[4096];
+        const size_t more = std::fread(probe, 1, sizeof probe, file);
+        if (more == 0) {
+            const bool failed = std::ferror(file) != 0;
+            std::fclose(file);
+            return failed ? "cannot read " + path : std::string();
+        }
+        if (count + more > mostBytes) {
+            std::fclose(file);
+            bytes.clear();
+            return tooLong;
+        }
+        bytes.insert(bytes.end(), probe, probe + more);
+        count += more;
+    }
     // The limit holds here too, for a file that has no size to ask for, or
     // one too large for ftell's long.
     for (;;) {

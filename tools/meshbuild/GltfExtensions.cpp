@@ -1,5 +1,7 @@
 #include "tools/meshbuild/GltfExtensions.h"
 
+#include "tools/meshbuild/DataUris.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -125,13 +127,23 @@ std::string CheckSizes(const Json& root)
 
 // A buffer's data URI must be base64 of exactly its byteLength: tinygltf
 // decodes what it can and would name the whole URI in its message.
-std::string CheckDataUris(const Json& root)
+std::string CheckDataUris(const Json& root, const std::map<std::string, uint64_t>& served)
 {
     const Json* buffers = Member(root, "buffers");
     if (!buffers || !buffers->is_array())
         return std::string();
     for (size_t i = 0; i < buffers->size(); ++i) {
         const Json* uri = Member((*buffers)[i], "uri");
+        if (uri && uri->is_string() && served.count(uri->get<std::string>())) {
+            uint64_t length = 0;
+            WholeNumber((*buffers)[i], "byteLength", length);
+            const uint64_t decoded = served.at(uri->get<std::string>());
+            if (decoded != length)
+                return "has a buffer " + std::to_string(i) + " whose data URI holds " +
+                       std::to_string(decoded) + " bytes, not its byteLength, " +
+                       std::to_string(length);
+            continue;
+        }
         if (!uri || !uri->is_string() || uri->get<std::string>().compare(0, 5, "data:") != 0)
             continue;
         const std::string& text = uri->get_ref<const std::string&>();
@@ -303,14 +315,18 @@ void ReadImages(Json& root, GltfExtras& extras, bool& patched)
             const Json* mimeType = Member((*images)[i], "mimeType");
             ImageName image;
             const bool hasUri = uri && uri->is_string();
-            if (hasUri && uri->get<std::string>().compare(0, 5, "data:") != 0) {
+            const bool served = hasUri && uri->get<std::string>().compare(
+                                              0, sizeof kServedPrefix - 1, kServedPrefix) == 0;
+            if (hasUri && !served && uri->get<std::string>().compare(0, 5, "data:") != 0) {
                 image.text = DecodePercents(uri->get<std::string>());
                 image.file = true;
             } else {
                 image.text = name && name->is_string()
                                  ? "the embedded image '" + name->get<std::string>() + "'"
                                  : "the embedded image " + std::to_string(i);
-                if (hasUri)
+                if (served)
+                    image.served = uri->get<std::string>();
+                else if (hasUri)
                     image.dataUri = uri->get<std::string>();
                 else if (view && view->is_number_unsigned() &&
                          view->get<uint64_t>() <= uint64_t(INT64_MAX))
@@ -325,9 +341,27 @@ void ReadImages(Json& root, GltfExtras& extras, bool& patched)
     patched = true;
 }
 
+// The .glb's BIN chunk as the first buffer without a uri, as the format
+// has it, under the name it is served by.
+void NameBinChunk(Json& root, const std::string& binServed, GltfExtras& extras, bool& patched)
+{
+    if (binServed.empty() || !root.contains("buffers") || !root["buffers"].is_array())
+        return;
+    for (Json& buffer : root["buffers"])
+        if (buffer.is_object() && !buffer.contains("uri")) {
+            buffer["uri"] = binServed;
+            extras.namesBin = true;
+            WholeNumber(buffer, "byteLength", extras.binByteLength);
+            patched = true;
+            return;
+        }
+}
+
 }  // namespace
 
-std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras)
+std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras,
+                           const std::map<std::string, uint64_t>& served,
+                           const std::string& binServed)
 {
     extras = GltfExtras();
     int deepest = 0;
@@ -347,13 +381,14 @@ std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras)
         problem = CheckSizes(root);
         if (!problem.empty())
             return problem;
-        problem = CheckDataUris(root);
+        problem = CheckDataUris(root, served);
         if (!problem.empty())
             return problem;
         bool patched = false;
         problem = ReadMeshopt(root, extras, patched);
         if (!problem.empty())
             return problem;
+        NameBinChunk(root, binServed, extras, patched);
         problem = ReadBaseColorUvs(root, extras);
         if (!problem.empty())
             return problem;

@@ -43,6 +43,8 @@ bool FileExists(const std::string& path, void* user)
     std::string uri;
     if (!UriInFolder(path, access.folder, uri))
         return false;
+    if (access.served.count(uri))
+        return true;
     std::string problem = CheckModelUri(uri);
     if (problem.empty() && !access.readsFiles)
         problem = "names a file, and no files are read here";
@@ -61,8 +63,13 @@ bool ReadFile(std::vector<unsigned char>* out, std::string* err, const std::stri
 {
     ModelFileAccess& access = *static_cast<ModelFileAccess*>(user);
     std::string uri;
-    const std::string path =
-        UriInFolder(joined, access.folder, uri) ? ModelFilePath(access.folder, uri) : joined;
+    const bool inFolder = UriInFolder(joined, access.folder, uri);
+    if (const auto found = access.served.find(uri); inFolder && found != access.served.end()) {
+        // Counted already, as a part of the model's file.
+        out->swap(found->second);
+        return true;
+    }
+    const std::string path = inFolder ? ModelFilePath(access.folder, uri) : joined;
     const std::string tooLong =
         path + " is longer than the " + std::to_string(access.bytesLeft) + " bytes allowed";
     std::string error = ReadWholeFile(path, *out, access.bytesLeft);

@@ -13,6 +13,7 @@
 #include "tools/meshbuild/TinyGltf.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct ModelFileAccess {
     uint64_t bytesLeft = kMostModelBytes;
     std::string error;
     std::vector<std::string> files;  // every file read, as it was opened
+    // Buffers already in memory (a .glb's BIN chunk, long data URIs taken
+    // out of the text), served to tinygltf under their names (DataUris.h)
+    // and handed over without a copy, counted already as the model's file.
+    std::map<std::string, std::vector<unsigned char>> served;
 
     // Counts `bytes` against the limit; false, with the error set, past it.
     bool Take(uint64_t bytes, const std::string& what);

@@ -2,6 +2,7 @@
 
 #include "tools/common/FileBytes.h"
 #include "tools/image/ImageFile.h"
+#include "tools/meshbuild/DataUris.h"
 #include "tools/meshbuild/GlbContainer.h"
 #include "tools/meshbuild/GltfAccessor.h"
 #include "tools/meshbuild/GltfExtensions.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -513,6 +515,12 @@ std::string ReadPicture(const tinygltf::Model& model, const ImageName& image,
                    "' names a file, and no files are read here";
         return access.ReadUri(image.text, bytes);
     }
+    if (!image.served.empty()) {
+        const auto found = access.served.find(image.served);
+        if (found != access.served.end())
+            bytes.assign(found->second.begin(), found->second.end());
+        return std::string();
+    }
     if (!image.dataUri.empty()) {
         const size_t comma = image.dataUri.find(',');
         if (comma == std::string::npos || comma < 7 ||
@@ -598,35 +606,6 @@ std::string OneLine(std::string text)
     return text.empty() ? "tinygltf cannot read it" : text;
 }
 
-void AppendWord(std::string& bytes, uint32_t word)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes += char((word >> (8 * i)) & 0xFF);
-}
-
-// A .glb around new JSON text and the old BIN chunk, for tinygltf.
-std::string RebuildGlb(const std::string& json, const GlbChunks& chunks)
-{
-    std::string padded = json;
-    padded.append((4 - padded.size() % 4) % 4, ' ');
-    const size_t binPadded = chunks.bin ? chunks.binSize + (4 - chunks.binSize % 4) % 4 : 0;
-    std::string glb;
-    glb.reserve(12 + 8 + padded.size() + (chunks.bin ? 8 + binPadded : 0));
-    AppendWord(glb, 0x46546C67);
-    AppendWord(glb, 2);
-    AppendWord(glb, uint32_t(12 + 8 + padded.size() + (chunks.bin ? 8 + binPadded : 0)));
-    AppendWord(glb, uint32_t(padded.size()));
-    AppendWord(glb, 0x4E4F534A);
-    glb += padded;
-    if (chunks.bin) {
-        AppendWord(glb, uint32_t(binPadded));
-        AppendWord(glb, 0x004E4942);
-        glb.append(reinterpret_cast<const char*>(chunks.bin), chunks.binSize);
-        glb.append(binPadded - chunks.binSize, '\0');
-    }
-    return glb;
-}
-
 }  // namespace
 
 float LinearToDisplay(float linear)
@@ -638,40 +617,65 @@ float LinearToDisplay(float linear)
     return float(1.055 * std::pow(double(linear), 1 / 2.4) - 0.055);
 }
 
-std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string& name,
+namespace {
+
+// The import on bytes that it may take apart: a .glb's BIN chunk becomes the
+// buffer that tinygltf is handed, and a .gltf's long data URIs are decoded
+// out of its text (DataUris.h), so that no buffer is held twice.
+std::string ImportGltfModel(std::vector<uint8_t>& bytes, const std::string& name,
                             const std::string& folder, bool readsFiles,
-                            const ImportOptions& options, BuiltMesh& mesh, GltfReport* report)
+                            const ImportOptions& options, BuiltMesh& mesh, GltfReport& said)
 {
-    mesh = BuiltMesh();
-    GltfReport unused;
-    GltfReport& said = report ? *report : unused;
-    said = GltfReport();
     std::string problem = CheckImportOptions(options);
     if (!problem.empty())
         return problem;
     ModelFileAccess access;
     access.folder = folder;
     access.readsFiles = readsFiles;
-    if (!access.Take(size, name))
+    if (!access.Take(bytes.size(), name))
         return name + ": " + access.error;
 
-    const bool binary = IsGlb(bytes, size);
-    GlbChunks chunks;
-    if (binary) {
-        problem = SplitGlb(bytes, size, chunks);
+    const std::string binName = std::string(kServedPrefix) + "bin-chunk";
+    std::string json;
+    if (IsGlb(bytes.data(), bytes.size())) {
+        GlbChunks chunks;
+        problem = SplitGlb(bytes.data(), bytes.size(), chunks);
         if (!problem.empty())
             return name + " " + problem;
+        json.assign(reinterpret_cast<const char*>(chunks.json), chunks.jsonSize);
+        if (chunks.bin) {
+            // The chunk moved to the front of the file's own memory, which
+            // then is the buffer.
+            std::memmove(bytes.data(), chunks.bin, chunks.binSize);
+            bytes.resize(chunks.binSize);
+            access.served[binName].swap(bytes);
+        }
     } else {
-        chunks.json = bytes;
-        chunks.jsonSize = size;
+        TakeOutDataUris(bytes, access.served);
+        json.assign(bytes.begin(), bytes.end());
         // A byte-order mark is not allowed, but some writers add one.
-        if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0)
-            chunks.json += 3, chunks.jsonSize -= 3;
+        if (json.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            json.erase(0, 3);
     }
+    bytes = std::vector<uint8_t>();
+    std::map<std::string, uint64_t> servedSizes;
+    for (const auto& [servedName, servedBytes] : access.served)
+        servedSizes[servedName] = servedBytes.size();
     GltfExtras extras;
-    problem = ReadGltfExtras(reinterpret_cast<const char*>(chunks.json), chunks.jsonSize, extras);
+    problem = ReadGltfExtras(json.data(), json.size(), extras, servedSizes,
+                             access.served.count(binName) ? binName : std::string());
+    json = std::string();
     if (!problem.empty())
         return name + " " + problem;
+    if (extras.namesBin) {
+        // The chunk may hold up to 3 bytes of padding past the buffer.
+        std::vector<unsigned char>& bin = access.served[binName];
+        if (bin.size() < extras.binByteLength)
+            return name + " has a BIN chunk of " + std::to_string(bin.size()) +
+                   " bytes, shorter than the byteLength of its buffer, " +
+                   std::to_string(extras.binByteLength);
+        bin.resize(size_t(extras.binByteLength));
+    }
     for (const FallbackBuffer& fallback : extras.fallbackBuffers)
         if (!access.Take(fallback.byteLength,
                          "its fallback buffer " + std::to_string(fallback.buffer)))
@@ -682,16 +686,9 @@ std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string
     loader.SetImageLoader(&IgnoreImage, nullptr);
     tinygltf::Model model;
     std::string error, warning;
-    bool loaded = false;
-    if (binary) {
-        const std::string glb = RebuildGlb(extras.json, chunks);
-        loaded = loader.LoadBinaryFromMemory(&model, &error, &warning,
-                                             reinterpret_cast<const unsigned char*>(glb.data()),
-                                             unsigned(glb.size()), folder);
-    } else {
-        loaded = loader.LoadASCIIFromString(&model, &error, &warning, extras.json.data(),
-                                            unsigned(extras.json.size()), folder);
-    }
+    const bool loaded = loader.LoadASCIIFromString(&model, &error, &warning, extras.json.data(),
+                                                   unsigned(extras.json.size()), folder);
+    extras.json = std::string();
     if (!loaded)
         return name + ": " + (access.error.empty() ? OneLine(error) : access.error);
     problem = DecodeMeshoptViews(extras, model);
@@ -714,12 +711,36 @@ std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string
             problem = "the mesh " + problem;
     }
     said.files.insert(said.files.end(), access.files.begin(), access.files.end());
+    return problem.empty() ? problem : name + ": " + problem;
+}
+
+// ImportGltfModel with the mesh and the report cleared first, and cleared
+// again on an error.
+std::string ImportGltf(std::vector<uint8_t>& bytes, const std::string& name,
+                       const std::string& folder, bool readsFiles, const ImportOptions& options,
+                       BuiltMesh& mesh, GltfReport* report)
+{
+    mesh = BuiltMesh();
+    GltfReport unused;
+    GltfReport& said = report ? *report : unused;
+    said = GltfReport();
+    const std::string problem =
+        ImportGltfModel(bytes, name, folder, readsFiles, options, mesh, said);
     if (!problem.empty()) {
         mesh = BuiltMesh();
         said = GltfReport();
-        return name + ": " + problem;
     }
-    return std::string();
+    return problem;
+}
+
+}  // namespace
+
+std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string& name,
+                            const std::string& folder, bool readsFiles,
+                            const ImportOptions& options, BuiltMesh& mesh, GltfReport* report)
+{
+    std::vector<uint8_t> copy(bytes, bytes + size);
+    return ImportGltf(copy, name, folder, readsFiles, options, mesh, report);
 }
 
 std::string ImportGltfFile(const std::string& path, const ImportOptions& options, BuiltMesh& mesh,
@@ -732,8 +753,8 @@ std::string ImportGltfFile(const std::string& path, const ImportOptions& options
     const std::string error = ReadWholeFile(path, bytes, kMostModelBytes);
     if (!error.empty())
         return error;
-    const std::string problem = ImportGltfBytes(bytes.data(), bytes.size(), path, ModelFolder(path),
-                                                true, options, mesh, report);
+    const std::string problem =
+        ImportGltf(bytes, path, ModelFolder(path), true, options, mesh, report);
     if (report)
         report->files.insert(report->files.begin(), path);
     return problem;
