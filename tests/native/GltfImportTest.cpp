@@ -3,6 +3,7 @@
 #include "tests/native/support/GltfWriter.h"
 #include "tests/native/support/MeshBounds.h"
 #include "tests/native/support/ScratchFolder.h"
+#include "tools/meshbuild/DataUris.h"
 #include "tools/meshbuild/GltfFiles.h"
 #include "tools/meshbuild/GltfImport.h"
 #include "tools/meshbuild/MeshOptimize.h"
@@ -529,6 +530,67 @@ TEST_F(GltfImportTest, AModelAsObjAndAsGltfGivesTheSameMesh)
                   EncodeMeshImage(fromGltf.vertices, fromGltf.indices))
             << "fitted: " << options.fitHeight;
     }
+}
+
+// A buffer of megabytes in a data URI is decoded out of the text before it
+// is parsed; the mesh is the same as from the .glb, and a wrong length is
+// still named.
+TEST_F(GltfImportTest, ALongDataUriGivesTheSameMeshAsTheGlbAndItsLengthIsChecked)
+{
+    GltfWriter gltf;
+    Square(gltf, {{"translation", {1, 2, 3}}});
+    gltf.AddView(std::vector<uint8_t>(kShortestTakenDataUri, 7));  // drawn by nothing
+    const BuiltMesh glb = Import(gltf, GltfForm::kGlb);
+    const BuiltMesh dataUri = Import(gltf, GltfForm::kGltfWithDataUri);
+    ASSERT_EQ(glb.TriangleCount(), 2u);
+    EXPECT_EQ(EncodeMeshImage(glb.vertices, glb.indices),
+              EncodeMeshImage(dataUri.vertices, dataUri.indices));
+
+    GltfWriter wrong = gltf;
+    wrong.json["buffers"] = {{{"byteLength", gltf.bin.size() + 3},
+                              {"uri", "data:application/octet-stream;base64," +
+                                          Base64(gltf.bin.data(), gltf.bin.size())}}};
+    ASSERT_TRUE(wrong.Save(folder_.Path("wrong.gltf"), GltfForm::kGltfWithDataUri));
+    BuiltMesh mesh;
+    EXPECT_EQ(ImportGltfFile(folder_.Path("wrong.gltf"), ImportOptions(), mesh),
+              folder_.Path("wrong.gltf") + " has a buffer 0 whose data URI holds " +
+                  std::to_string(gltf.bin.size()) + " bytes, not its byteLength, " +
+                  std::to_string(gltf.bin.size() + 3));
+}
+
+TEST(DataUris, OnlyLongBase64DataUrisWithoutEscapesAreTakenOutOfTheText)
+{
+    const std::string digits(kShortestTakenDataUri, 'A');  // zero bytes
+    const std::string uri = "data:application/octet-stream;base64," + digits;
+    const struct {
+        std::string text;
+        std::string left;  // the text afterwards
+        size_t taken;      // bytes decoded
+    } cases[] = {
+        {"{\"uri\":\"" + uri + "\"}", "{\"uri\":\"meshbuild:data-uri-0\"}", digits.size() / 4 * 3},
+        {"{\"uri\":\"data:;base64,AAAA\"}", "{\"uri\":\"data:;base64,AAAA\"}", 0},
+        {"{\"uri\":\"" + uri + "*\"}", "{\"uri\":\"" + uri + "*\"}", 0},
+        {"{\"uri\":\"data:application\\/octet-stream;base64," + digits + "\"}",
+         "{\"uri\":\"data:application\\/octet-stream;base64," + digits + "\"}", 0},
+        {"{\"name\":\"x\\\"" + uri + "\"}", "{\"name\":\"x\\\"" + uri + "\"}", 0},
+        {"{\"uri\":\"" + uri.substr(0, 40), "{\"uri\":\"" + uri.substr(0, 40), 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> text(c.text.begin(), c.text.end());
+        std::map<std::string, std::vector<unsigned char>> served;
+        TakeOutDataUris(text, served);
+        EXPECT_EQ(std::string(text.begin(), text.end()), c.left) << c.text.substr(0, 60);
+        EXPECT_EQ(served.size(), c.taken ? 1u : 0u) << c.text.substr(0, 60);
+        if (c.taken) {
+            EXPECT_EQ(served.begin()->second, std::vector<unsigned char>(c.taken, 0));
+        }
+    }
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(DecodeBase64("TWFu", 4, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Man");
+    EXPECT_TRUE(DecodeBase64("TWE=", 4, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Ma");
+    EXPECT_FALSE(DecodeBase64("TW-=", 4, bytes));
 }
 
 TEST(GltfFiles, AUriMayOnlyNameAFileInTheModelsFolderOrBelow)
