@@ -6,6 +6,7 @@
 #include "tools/meshbuild/DataUris.h"
 #include "tools/meshbuild/GltfFiles.h"
 #include "tools/meshbuild/GltfImport.h"
+#include "tools/meshbuild/GltfPrimitive.h"
 #include "tools/meshbuild/MeshOptimize.h"
 #include "tools/meshbuild/ObjImport.h"
 
@@ -591,6 +592,47 @@ TEST(DataUris, OnlyLongBase64DataUrisWithoutEscapesAreTakenOutOfTheText)
     EXPECT_TRUE(DecodeBase64("TWE=", 4, bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Ma");
     EXPECT_FALSE(DecodeBase64("TW-=", 4, bytes));
+}
+
+TEST(GltfPrimitive, StripsAndFansComeApartAsGltfDrawsThemWithoutRepeatedCorners)
+{
+    const struct {
+        int mode;
+        std::vector<uint32_t> indices, triangles;
+    } cases[] = {
+        {TINYGLTF_MODE_TRIANGLES, {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5}},
+        {TINYGLTF_MODE_TRIANGLE_STRIP, {0, 1, 2, 3, 4}, {0, 1, 2, 1, 3, 2, 2, 3, 4}},
+        {TINYGLTF_MODE_TRIANGLE_FAN, {0, 1, 2, 3}, {1, 2, 0, 2, 3, 0}},
+        {TINYGLTF_MODE_TRIANGLE_STRIP, {0, 1, 1, 2}, {}},  // a strip's joins draw nothing
+        {TINYGLTF_MODE_TRIANGLE_FAN, {0, 1}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Triangles(c.mode, c.indices), c.triangles) << c.mode;
+}
+
+TEST(VertexPlacement, NormalsFollowTheNodesInverseTransposeAndMirrorsTurnWindings)
+{
+    const Orientation orientation = OrientationFor(ImportOptions());
+    // Stretched 4 times along x: a normal along (1, 1, 0) leans towards y.
+    const double stretched[16] = {4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double mirrored[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1};
+    const double flat[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float p[3] = {1, 2, 3}, n[3] = {1, 1, 0};
+    const VertexPlacement none(orientation), stretch(orientation, stretched),
+        mirror(orientation, mirrored), flatten(orientation, flat);
+    EXPECT_TRUE(none.ReversesWindings()) << "the flip into the left-handed space alone";
+    EXPECT_FALSE(mirror.ReversesWindings()) << "two mirrors";
+    EXPECT_TRUE(flatten.Flattens());
+    EXPECT_FALSE(stretch.Flattens());
+    const Vec3 moved = stretch.Position(p), turned = stretch.Normal(n);
+    EXPECT_EQ(moved.x, 4.0f);
+    EXPECT_EQ(moved.z, -3.0f);
+    EXPECT_NEAR(turned.x, 1 / std::sqrt(17.0f), 1e-6f);
+    EXPECT_NEAR(turned.y, 4 / std::sqrt(17.0f), 1e-6f);
+    const Vec3 back = mirror.Position(p);
+    EXPECT_EQ(back.x, 1.0f) << "-1 + 2";
+    EXPECT_NEAR(mirror.Normal(n).x, -std::sqrt(0.5f), 1e-6f);
+    EXPECT_EQ(none.Normal(std::vector<float>(3, 0).data()).y, 1.0f) << "no direction: up";
 }
 
 TEST(GltfFiles, AUriMayOnlyNameAFileInTheModelsFolderOrBelow)

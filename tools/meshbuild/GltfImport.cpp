@@ -7,6 +7,7 @@
 #include "tools/meshbuild/GltfAccessor.h"
 #include "tools/meshbuild/GltfExtensions.h"
 #include "tools/meshbuild/GltfFiles.h"
+#include "tools/meshbuild/GltfPrimitive.h"
 #include "tools/meshbuild/MeshoptViews.h"
 
 #include <algorithm>
@@ -37,13 +38,6 @@ Affine Multiply(const Affine& a, const Affine& b)
             product.m[column * 4 + row] = sum;
         }
     return product;
-}
-
-double Determinant3(const Affine& a)
-{
-    return a.At(0, 0) * (a.At(1, 1) * a.At(2, 2) - a.At(1, 2) * a.At(2, 1)) -
-           a.At(0, 1) * (a.At(1, 0) * a.At(2, 2) - a.At(1, 2) * a.At(2, 0)) +
-           a.At(0, 2) * (a.At(1, 0) * a.At(2, 1) - a.At(1, 1) * a.At(2, 0));
 }
 
 // The node's own transform: its matrix, or translation * rotation * scale.
@@ -83,29 +77,6 @@ std::string LocalTransform(const tinygltf::Node& node, Affine& local)
     for (int i = 0; i < 3 && !node.translation.empty(); ++i)
         local.m[12 + i] = node.translation[size_t(i)];
     return std::string();
-}
-
-// A primitive's triangles as vertex indices, three a triangle, in the file's
-// winding: the list, or the strip and the fan taken apart as glTF draws
-// them. Triangles that repeat a vertex draw nothing and are left out.
-std::vector<uint32_t> Triangles(int mode, const std::vector<uint32_t>& indices)
-{
-    std::vector<uint32_t> triangles;
-    const auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
-        if (a != b && b != c && a != c)
-            triangles.insert(triangles.end(), {a, b, c});
-    };
-    const size_t n = indices.size();
-    if (mode == TINYGLTF_MODE_TRIANGLES)
-        for (size_t i = 0; i + 2 < n; i += 3)
-            add(indices[i], indices[i + 1], indices[i + 2]);
-    else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP)
-        for (size_t i = 0; i + 2 < n; ++i)
-            add(indices[i], indices[i + 1 + i % 2], indices[i + 2 - i % 2]);
-    else
-        for (size_t i = 1; i + 1 < n; ++i)
-            add(indices[i], indices[i + 1], indices[0]);
-    return triangles;
 }
 
 // The base colour texture's image, for the user: a file as a path from
@@ -177,7 +148,7 @@ public:
             if (!problem.empty())
                 return name + " " + problem;
             const Affine world = Multiply(parent, local);
-            if (node.mesh >= 0 && Determinant3(world) == 0)
+            if (node.mesh >= 0 && VertexPlacement(orientation_, world.m).Flattens())
                 report_.warnings.push_back(name +
                                            " has a scale of 0, so the mesh it places has no "
                                            "area and draws nothing");
@@ -261,118 +232,88 @@ private:
         return std::string();
     }
 
+    // A primitive in steps: its attributes and indices read and checked, its
+    // triangles taken apart, their windings turned round where a mirror
+    // says so, then its vertices placed and added.
     std::string AddPrimitive(const tinygltf::Primitive& primitive, const Affine& world,
                              const std::string& name)
     {
         if (primitive.mode < TINYGLTF_MODE_POINTS || primitive.mode > TINYGLTF_MODE_TRIANGLE_FAN)
             return name + " has the mode " + std::to_string(primitive.mode) +
                    ", which glTF does not have";
-        const auto attribute = [&](const char* key) {
-            const auto found = primitive.attributes.find(key);
-            return found == primitive.attributes.end() ? -1 : found->second;
-        };
-        const int positionAccessor = attribute("POSITION");
-        if (primitive.mode < TINYGLTF_MODE_TRIANGLES || positionAccessor < 0) {
+        if (primitive.mode < TINYGLTF_MODE_TRIANGLES || !primitive.attributes.count("POSITION")) {
             ++skipped_;
             return std::string();
         }
-        std::vector<float> positions, normals, texcoords, colors;
-        int three = 3, two = 2, colorComponents = 0;
-        std::string problem = ReadAccessorFloats(model_, positionAccessor, three, positions);
-        const size_t vertexCount = positions.size() / 3;
-        const auto readMatching = [&](const char* key, int& components,
-                                      std::vector<float>& values) {
-            const int accessor = attribute(key);
-            if (!problem.empty() || accessor < 0)
-                return;
-            problem = ReadAccessorFloats(model_, accessor, components, values);
-            if (problem.empty() && values.size() / size_t(components) != vertexCount)
-                problem = "accessor " + std::to_string(accessor) + " (" + key + ") has " +
-                          std::to_string(values.size() / size_t(components)) +
-                          " elements, but the positions have " + std::to_string(vertexCount);
-        };
-        const UvMapping uvs =
-            primitive.material >= 0 && size_t(primitive.material) < extras_.baseColorUvs.size()
-                ? extras_.baseColorUvs[size_t(primitive.material)]
-                : UvMapping();
-        const std::string uvSet = "TEXCOORD_" + std::to_string(uvs.set);
-        int normalComponents = 3;
-        readMatching("NORMAL", normalComponents, normals);
-        readMatching(uvSet.c_str(), two, texcoords);
-        readMatching("COLOR_0", colorComponents, colors);
-        std::vector<uint32_t> indices;
-        if (problem.empty() && primitive.indices >= 0) {
-            problem = ReadAccessorIndices(model_, primitive.indices, indices);
-            for (size_t i = 0; problem.empty() && i < indices.size(); ++i)
-                if (indices[i] >= vertexCount)
-                    problem = "index " + std::to_string(indices[i]) + " (at " + std::to_string(i) +
-                              ") is at or past the vertex count, " + std::to_string(vertexCount);
-        } else if (problem.empty()) {
-            indices.resize(vertexCount);
-            for (size_t i = 0; i < vertexCount; ++i)
-                indices[i] = uint32_t(i);
-        }
+        const UvMapping uvs = UvMappingOf(primitive.material);
+        PrimitiveData data;
+        std::string problem = ReadPrimitive(model_, primitive, uvs.set, data);
         if (!problem.empty())
             return name + ": " + problem;
-        std::vector<uint32_t> triangles = Triangles(primitive.mode, indices);
-        if (mesh_.vertices.size() + vertexCount > kMostAccessorElements ||
+        std::vector<uint32_t> triangles = Triangles(primitive.mode, data.indices);
+        if (mesh_.vertices.size() + data.VertexCount() > kMostAccessorElements ||
             mesh_.indices.size() + triangles.size() > 3 * kMostAccessorElements)
             return "the model's meshes come to more than the " +
                    std::to_string(kMostAccessorElements) +
                    " vertices or triangles that meshbuild converts";
-
         // The file's winding is counter-clockwise, right-handed; the
         // orientation mirrors into the left-handed space, and so may the node.
-        const bool nodeMirrors = Determinant3(world) < 0;
-        if (nodeMirrors != orientation_.Mirrors())
-            for (size_t t = 0; t < triangles.size(); t += 3)
-                std::swap(triangles[t + 1], triangles[t + 2]);
+        const VertexPlacement placement(orientation_, world.m);
+        if (placement.ReversesWindings())
+            ReverseWindings(triangles);
+        CountMaterial(primitive.material, triangles.size() / 3, !data.colors.empty());
+        NoteBaseColorImage(primitive.material);
+        AddVertices(data, triangles, placement, uvs, MaterialColor(primitive.material));
+        return std::string();
+    }
 
-        // Normals go through the cofactors of the node's matrix: its inverse
-        // transpose scaled by the determinant, whose sign is taken out.
-        const double sign = nodeMirrors ? -1 : 1;
-        double cofactor[3][3];
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) {
-                const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-                cofactor[r][c] = sign * (world.At(r1, c1) * world.At(r2, c2) -
-                                         world.At(r1, c2) * world.At(r2, c1));
-            }
+    UvMapping UvMappingOf(int material) const
+    {
+        return material >= 0 && size_t(material) < extras_.baseColorUvs.size()
+                   ? extras_.baseColorUvs[size_t(material)]
+                   : UvMapping();
+    }
+
+    void CountMaterial(int material, size_t triangles, bool hasColors)
+    {
+        if (material < 0 || size_t(material) >= trianglesOf_.size())
+            return;
+        trianglesOf_[size_t(material)] += triangles;
+        if (!hasColors)
+            factorInVertices_[size_t(material)] = true;
+    }
+
+    // Names the base colour texture's image once, for texbuild, when
+    // --texture does not take it.
+    void NoteBaseColorImage(int material)
+    {
+        const std::string image = BaseColorImage(model_, extras_, folder_, material);
+        if (image.empty() || options_.readsPicture)
+            return;
+        const std::string& materialName = model_.materials[size_t(material)].name;
+        const std::string note =
+            "the base colour texture of material " +
+            (materialName.empty() ? std::to_string(material) : "'" + materialName + "'") + " is " +
+            image + " (make it a .dds with texbuild convert)";
+        if (std::find(report_.notes.begin(), report_.notes.end(), note) == report_.notes.end())
+            report_.notes.push_back(note);
+    }
+
+    // Adds the vertices that the triangles use, placed, and the triangles.
+    // Only those: the fit measures the model by them, as the OBJ import's
+    // vertices are its corners.
+    void AddVertices(const PrimitiveData& data, const std::vector<uint32_t>& triangles,
+                     const VertexPlacement& placement, const UvMapping& uvs,
+                     const Vec3& materialColor)
+    {
+        const size_t vertexCount = data.VertexCount();
         std::vector<Vec3> placed(vertexCount);
-        for (size_t v = 0; v < vertexCount; ++v) {
-            const float* p = &positions[3 * v];
-            float moved[3];
-            for (int r = 0; r < 3; ++r)
-                moved[r] = float(world.At(r, 0) * p[0] + world.At(r, 1) * p[1] +
-                                 world.At(r, 2) * p[2] + world.At(r, 3));
-            placed[v] = orientation_(moved);
-        }
+        for (size_t v = 0; v < vertexCount; ++v)
+            placed[v] = placement.Position(&data.positions[3 * v]);
         std::vector<Vec3> smooth;
         std::vector<uint32_t> positionOf;
-        if (normals.empty())
-            SmoothNormalsOf(positions, placed, triangles, smooth, positionOf);
-
-        const Vec3 materialColor = MaterialColor(primitive.material);
-        if (primitive.material >= 0 && size_t(primitive.material) < trianglesOf_.size()) {
-            trianglesOf_[size_t(primitive.material)] += triangles.size() / 3;
-            if (colors.empty())
-                factorInVertices_[size_t(primitive.material)] = true;
-        }
-        const std::string image = BaseColorImage(model_, extras_, folder_, primitive.material);
-        if (!image.empty() && !options_.readsPicture) {
-            const std::string& materialName = model_.materials[size_t(primitive.material)].name;
-            const std::string note = "the base colour texture of material " +
-                                     (materialName.empty() ? std::to_string(primitive.material)
-                                                           : "'" + materialName + "'") +
-                                     " is " + image + " (make it a .dds with texbuild convert)";
-            bool known = false;
-            for (const std::string& n : report_.notes)
-                known = known || n == note;
-            if (!known)
-                report_.notes.push_back(note);
-        }
-        // Only the vertices that a triangle uses: the fit measures the
-        // model by them, as the OBJ import's vertices are its corners.
+        if (data.normals.empty())
+            SmoothNormalsOf(data.positions, placed, triangles, smooth, positionOf);
         constexpr uint32_t kUnused = 0xFFFFFFFF;
         std::vector<uint32_t> newIndex(vertexCount, kUnused);
         for (uint32_t index : triangles)
@@ -382,40 +323,23 @@ private:
             if (newIndex[v] == kUnused)
                 continue;
             newIndex[v] = next++;
-            Vec3 normal;
-            if (!normals.empty()) {
-                const float* n = &normals[3 * v];
-                float turned[3];
-                for (int r = 0; r < 3; ++r)
-                    turned[r] = float(cofactor[r][0] * n[0] + cofactor[r][1] * n[1] +
-                                      cofactor[r][2] * n[2]);
-                normal = orientation_(turned);
-            } else {
-                normal = smooth[positionOf[v]];
-            }
-            normal = Length(normal) > 0 ? Normalize(normal) : Vec3{0, 1, 0};
-            Vec3 color = materialColor;
-            if (!colors.empty())
-                color = {LinearToDisplay(colors[colorComponents * v]),
-                         LinearToDisplay(colors[colorComponents * v + 1]),
-                         LinearToDisplay(colors[colorComponents * v + 2])};
-            if (options_.uniformColor)
-                color = options_.color;
-            const double fileU = texcoords.empty() ? 0 : texcoords[2 * v];
-            const double fileV = texcoords.empty() ? 0 : texcoords[2 * v + 1];
-            const float u =
-                float(uvs.matrix[0][0] * fileU + uvs.matrix[0][1] * fileV + uvs.matrix[0][2]);
-            const float tv =
-                float(uvs.matrix[1][0] * fileU + uvs.matrix[1][1] * fileV + uvs.matrix[1][2]);
+            const Vec3 normal = data.normals.empty() ? UnitNormal(smooth[positionOf[v]])
+                                                     : placement.Normal(&data.normals[3 * v]);
+            const Vec3 color =
+                options_.uniformColor ? options_.color : VertexColor(data, v, materialColor);
+            float uv[2] = {0, 0};
+            if (!data.texcoords.empty())
+                MapUv(uvs, &data.texcoords[2 * v], uv);
+            else
+                MapUv(uvs, uv, uv);
             mesh_.vertices.push_back({{placed[v].x, placed[v].y, placed[v].z},
                                       {normal.x, normal.y, normal.z},
-                                      {u, tv},
+                                      {uv[0], uv[1]},
                                       {color.x, color.y, color.z},
                                       0});
         }
         for (uint32_t index : triangles)
             mesh_.indices.push_back(newIndex[index]);
-        return std::string();
     }
 
     // Smooth normals over the vertices that share a position in the file, as

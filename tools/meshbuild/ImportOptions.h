@@ -75,6 +75,38 @@ struct Orientation {
 // mirrors, so every triangle's winding is to be reversed.
 Orientation OrientationFor(const ImportOptions& options);
 
+// Where an imported vertex goes, the step that both imports place their
+// vertices by: through the node's transform (a glTF node's, column by
+// column; none for OBJ), then the orientation. Normals go through the
+// cofactors of the node's matrix (its inverse transpose scaled by its
+// determinant, whose sign is taken out) and come out of unit length.
+class VertexPlacement {
+public:
+    explicit VertexPlacement(const Orientation& orientation, const double* nodeMatrix = nullptr);
+
+    Vec3 Position(const float* p) const;
+    // The normal of unit length, or +y for one without a direction.
+    Vec3 Normal(const float* n) const;
+    // Whether a triangle's winding is to be reversed: the file's windings
+    // turn round when exactly one of the node and the orientation mirrors.
+    bool ReversesWindings() const { return reverses_; }
+    // Whether the node flattens what it places (a scale of 0).
+    bool Flattens() const { return determinant_ == 0; }
+
+private:
+    Orientation orientation_;
+    double matrix_[3][4];
+    double cofactor_[3][3];
+    double determinant_;
+    bool reverses_;
+};
+
+// A normal of unit length, or +y for one without a direction.
+Vec3 UnitNormal(Vec3 normal);
+
+// Reverses the winding of every triangle (three indices each).
+void ReverseWindings(std::vector<uint32_t>& triangles);
+
 // The options that no model can satisfy: an empty string, or the error.
 std::string CheckImportOptions(const ImportOptions& options);
 

@@ -297,19 +297,19 @@ void AddCorners(const std::vector<tinyobj::index_t>& corners, const tinyobj::att
                 const Orientation& orientation, const ImportOptions& options, BuiltMesh& mesh)
 {
     const size_t positionCount = attrib.vertices.size() / 3;
+    const VertexPlacement placement(orientation);
     std::vector<Vec3> positions(positionCount);
     for (size_t i = 0; i < positionCount; ++i)
-        positions[i] = orientation(&attrib.vertices[3 * i]);
+        positions[i] = placement.Position(&attrib.vertices[3 * i]);
     std::vector<uint32_t> positionCorners(corners.size());
     for (size_t c = 0; c < corners.size(); ++c)
         positionCorners[c] = uint32_t(corners[c].vertex_index);
     const std::vector<Vec3> smooth = SmoothNormals(positions, positionCorners);
     for (const tinyobj::index_t& corner : corners) {
         const int i = corner.vertex_index;
-        Vec3 normal = corner.normal_index >= 0
-                          ? orientation(&attrib.normals[3 * size_t(corner.normal_index)])
-                          : smooth[i];
-        normal = Length(normal) > 0 ? Normalize(normal) : Vec3{0, 1, 0};
+        const Vec3 normal = corner.normal_index >= 0
+                                ? placement.Normal(&attrib.normals[3 * size_t(corner.normal_index)])
+                                : UnitNormal(smooth[i]);
         float u = 0, v = 0;
         if (corner.texcoord_index >= 0) {
             u = attrib.texcoords[2 * corner.texcoord_index];
