@@ -422,8 +422,7 @@ const ToolShell kShell{
          "      --material    a material file for the model: the shipped mesh\n"
          "                    programs, the --texture (or the shipped fur) and the\n"
          "                    sampler, and that material's Kd when it is not white\n"
-         "      A face that crosses itself is still split, with a warning. No output\n"
-         "      may be a file that the command reads (under any name): it is refused.\n"},
+         "      A face that crosses itself is still split, with a warning.\n"},
         {"gltf", Gltf,
          "  meshbuild gltf IN.gltf|IN.glb OUT.mesh [--up y|z] [--rotate-y DEGREES]\n"
          "                [--fit | --scale S] [--offset X,Y,Z] [--color R,G,B]\n"
