@@ -56,7 +56,9 @@ add_fuzzer(LuaMessage LIBS fuzzed_units SEEDS tests/fuzz/seeds/lua-message)
 add_fuzzer(ObjImport LIBS fuzzed_obj_import SEEDS tests/fixtures:.obj -max_len=4096)
 # The small valid models of the fixtures: a .gltf with a data URI, a .glb, a
 # strip under a matrix, a sparse and quantized fan, one compressed with
-# meshoptimizer.
+# meshoptimizer, and a textured cube with its picture inside the .glb, in a
+# data URI (JPEG) or named beside it (blue-cube-*), which the fuzzer's
+# options read for --texture on some lengths.
 add_fuzzer(GltfImport LIBS fuzzed_gltf_import SEEDS tests/fixtures:.glb tests/fixtures:.gltf
   -max_len=4096)
 add_fuzzer(ShaderDisassembly LIBS fuzzed_shaderasm

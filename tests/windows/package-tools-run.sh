@@ -16,6 +16,10 @@
 #      with the model's backslashes), exit code 1, and leave no file behind.
 #   4. The program then shows the new model in place of the cat: more of its
 #      fur colour on screen than with the shipped cat (screenshots).
+#   5. A .glb with its picture inside, from a folder with a non-ASCII name,
+#      comes in one step as the cat and its fur (--texture): the texture's
+#      top level, read back through the package's texbuild, is the picture,
+#      and the program shows the model in the picture's blue.
 #
 # usage: package-tools-run.sh WINE64 PACKAGE CLOSER FIXTURES WORK PREFIX
 #   WINE64   Wine's wine64;  PACKAGE  the unzipped package's folder
@@ -148,12 +152,12 @@ leftovers
 
 # 4. The program with the model in place of the cat, against the shipped cat.
 . "$here/screenshot-measures.sh"
-show() {  # screenshot-name: starts the program, takes one screenshot, closes it
+show() {  # screenshot-name [measure]: starts the program, takes one screenshot, closes it
   launch_program "$work/game" MyGame.exe "$work/$1.log"
   wait_for_window || fail "$program_problem"
   sleep 2
   window=$program_window
-  shot_when_drawn "$1"
+  shot_when_drawn "$1" "${2:-orange_stats}"
   close_program || fail "$program_problem"
   [[ $program_exit == 0 ]] || fail "the program ended with $program_exit"
 }
@@ -168,4 +172,25 @@ echo "fur on screen: shipped cat $cat_left / $cat_right, own model $own_left / $
 awk "BEGIN { exit !($cat_left > 0.01 && $cat_right > 0.01) }" || fail "no cats in the shipped scene"
 awk "BEGIN { exit !($own_left > 1.3 * $cat_left && $own_right > 1.3 * $cat_right) }" ||
   fail "the program does not show the model in place of the cat"
+
+# 5. The model with its picture, in one step.
+mkdir -p "$home/Modèles/chaise bleue"
+cp "$fixtures/blue-cube-embedded-png.glb" "$home/Modèles/chaise bleue/chaise.glb"
+tool 'tools\meshbuild.exe' gltf "$user\\Modèles\\chaise bleue\\chaise.glb" 'data\cat.mesh' --fit \
+  --texture 'data\fur.dds'
+[[ $code == 0 && -z $errors ]] || fail "the import with --texture gave exit code $code and: $errors"
+said=$(tr -d '\r' <"$work/tool.out")
+[[ $said == "meshbuild: $user\\Modèles\\chaise bleue\\chaise.glb: the texture data\\fur.dds is made of the embedded image 0, the picture of material 'Bleu'" ]] ||
+  fail "the import said '$said'"
+works 'tools\texbuild.exe' topng 'data\fur.dds' "$user\\Modèles\\chaise bleue\\relu.png"
+apart=$(compare -metric AE "$home/Modèles/chaise bleue/relu.png" "$fixtures/blue-cube.png" null: 2>&1)
+[[ $apart == 0 ]] || fail "the texture's top level is not the picture ($apart texels differ)"
+leftovers
+show own-picture blue_stats
+read -r blue_left _ < <(blue_stats own-picture left)
+read -r blue_right _ < <(blue_stats own-picture right)
+read -r shipped_blue _ < <(blue_stats shipped-cat left)
+echo "blue on screen: shipped cat $shipped_blue, the model with its picture $blue_left / $blue_right"
+awk "BEGIN { exit !($blue_left > 0.01 && $blue_right > 0.01 && $shipped_blue < 0.001) }" ||
+  fail "the program does not show the model in its picture's colour"
 echo "PASS: screenshots in $work"
