@@ -11,9 +11,11 @@
 #      path with forward slashes) and a shader source from one to another,
 #      each to the same bytes as the shipped file it was made from.
 #   3. A missing input, an output folder that does not exist, a file that is
-#      not what its name says, a glTF model's missing buffer and a full disk
-#      each give one line that names the file as it was given (the buffer
-#      with the model's backslashes), exit code 1, and leave no file behind.
+#      not what its name says, a glTF model's missing buffer, a device name
+#      as the input, an output that is the input under another spelling and
+#      a full disk each give one line that names the file as it was given
+#      (the buffer with the model's backslashes), exit code 1, and leave no
+#      file behind and the input as it was.
 #   4. The program then shows the new model in place of the cat: more of its
 #      fur colour on screen than with the shipped cat (screenshots).
 #   5. A .glb with its picture inside, from a folder with a non-ASCII name,
@@ -130,6 +132,23 @@ refused "meshbuild: error: $user\\Картинки\\мех 1.png holds binary da
   data/fur.mesh 'tools\meshbuild.exe' obj "$user\\Картинки\\мех 1.png" 'data\fur.mesh'
 refused "$user\\Картинки\\мех 1.png(0): error: the file holds binary data, not shader assembly text" \
   data/fur.shd 'tools\shaderasm.exe' "$user\\Картинки\\мех 1.png" -o 'data\fur.shd'
+
+# What a command reads must be a plain disk file: a device name, in any
+# folder and with any extension, is refused at once, not opened (a read of
+# AUX would wait for ever).
+refused "meshbuild: error: cannot open AUX: it is a device or a pipe, not a file on disk" \
+  data/aux.mesh 'tools\meshbuild.exe' gltf AUX 'data\aux.mesh'
+refused "meshbuild: error: cannot open $user\\Modèles\\com1.obj: it is a device or a pipe, not a file on disk" \
+  data/com1.mesh 'tools\meshbuild.exe' obj "$user\\Modèles\\com1.obj" 'data\com1.mesh'
+# No output may be one of the inputs, under another spelling: the source
+# stays as it was.
+cp "$home/Картинки/мех 1.png" "$work/мех-before.png"
+refused "texbuild: error: $user\\Картинки\\..\\Картинки\\мех 1.png is the same file as $user\\Картинки\\мех 1.png, which this command reads; nothing is written" \
+  "$home/Картинки/мех 1.dds" 'tools\texbuild.exe' convert "$user\\Картинки\\мех 1.png" "$user\\Картинки\\..\\Картинки\\мех 1.png"
+same "$home/Картинки/мех 1.png" "$work/мех-before.png"
+refused "meshbuild: error: $user\\MODÈLES\\CHAT 2.OBJ is the same file as $user\\Modèles\\chat 2.obj, which this command reads; nothing is written" \
+  data/chat.mesh 'tools\meshbuild.exe' obj "$user\\Modèles\\chat 2.obj" "$user\\MODÈLES\\CHAT 2.OBJ"
+same "$home/Modèles/chat 2.obj" "$fixtures/cube.obj"
 
 # A device is written as it is, not replaced by a rename.
 works 'tools\texbuild.exe' make wood NUL
