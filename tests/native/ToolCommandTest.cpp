@@ -500,6 +500,14 @@ TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
                  }),
          Path("cycle.gltf") + ": node 0 is a child of node 1, which descends from it (glTF's "
                               "nodes form trees)"},
+        {variant("deep.gltf",
+                 [](GltfWriter& g) {
+                     Json deep = Json::array();
+                     for (int i = 0; i < 64; ++i)
+                         deep = Json::array({deep});
+                     g.json["extras"] = deep;
+                 }),
+         Path("deep.gltf") + " nests its JSON more than 64 deep"},
         {variant("negative-offset.gltf",
                  [](GltfWriter& g) { g.json["accessors"][0]["byteOffset"] = -12; }),
          Path("negative-offset.gltf") + " has an accessor 0 whose byteOffset, -12, is not a whole "

@@ -357,6 +357,44 @@ void NameBinChunk(Json& root, const std::string& binServed, GltfExtras& extras, 
         }
 }
 
+// How deep the text nests, found by a pass that builds nothing, before the
+// text is parsed: a value inside N arrays or objects is at depth N. (The
+// parser's own callback would do it in the same pass, but with a callback
+// it looks over an array's earlier elements at the end of each, which
+// takes minutes on the 100k nodes of a model that places one mesh 100k
+// times.) A parse error ends the pass; the parse then says what it is.
+struct DepthOfJson {
+    int open = 0, deepest = 0;
+
+    bool Value()
+    {
+        deepest = std::max(deepest, open);
+        return deepest <= kMostDepth;
+    }
+    bool Opened()
+    {
+        const bool shallow = Value();
+        ++open;
+        return shallow;
+    }
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(Json::number_integer_t) { return Value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return Value(); }
+    bool string(Json::string_t&) { return Value(); }
+    bool binary(Json::binary_t&) { return Value(); }
+    bool start_object(size_t) { return Opened(); }
+    bool key(Json::string_t&) { return Value(); }
+    bool end_object() { return --open, true; }
+    bool start_array(size_t) { return Opened(); }
+    bool end_array() { return --open, true; }
+    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&)
+    {
+        return false;
+    }
+};
+
 }  // namespace
 
 std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras,
@@ -364,15 +402,13 @@ std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras,
                            const std::string& binServed)
 {
     extras = GltfExtras();
-    int deepest = 0;
     Json root;
     try {
-        root = Json::parse(text, text + size, [&](int depth, Json::parse_event_t, Json&) {
-            deepest = std::max(deepest, depth);
-            return true;
-        });
-        if (deepest > kMostDepth)
+        DepthOfJson depth;
+        Json::sax_parse(text, text + size, &depth);
+        if (depth.deepest > kMostDepth)
             return "nests its JSON more than " + std::to_string(kMostDepth) + " deep";
+        root = Json::parse(text, text + size);
         if (!root.is_object())
             return "is not a JSON object";
         std::string problem = RequiredExtensions(root);
