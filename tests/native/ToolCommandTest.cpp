@@ -693,6 +693,10 @@ TEST_F(ToolCommandTest, AnOutputThatIsAnInputUnderAnyNameIsRefusedAndNothingChan
          m + "/fur.png"},
         {"texbuild", "topng " + m + "/fur.dds " + m + "/./fur.dds", m + "/./fur.dds",
          m + "/fur.dds"},
+        {"meshbuild",
+         "preview " + m + "/./fur.dds --draw " + std::string(MYGAME_DATA_DIR) + "/cube.mesh " + m +
+             "/fur.dds 0,0,0",
+         m + "/./fur.dds", m + "/fur.dds"},
         {"shaderasm", m + "/shader.asm -o " + m + "/shader.asm", m + "/shader.asm",
          m + "/shader.asm"},
         {"shaderasm", m + "/shader.asm -o " + m + "/hard.asm", m + "/hard.asm", m + "/shader.asm"},

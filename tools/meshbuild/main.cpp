@@ -352,6 +352,7 @@ int Preview(const std::vector<std::string>& args)
     std::deque<BuiltMesh> meshes;
     std::deque<std::vector<Image>> textures;
     std::vector<PreviewDraw> draws;
+    std::vector<std::string> inputs;
     for (size_t i = 1; i < args.size();) {
         if (args[i] == "--eye" && i + 1 < args.size()) {
             const std::string problem = ParseVector(args[i + 1], camera.eye);
@@ -376,12 +377,15 @@ int Preview(const std::vector<std::string>& args)
             if (!error.empty())
                 return Fail("--draw needs a mesh, a texture and an offset X,Y,Z: " + error);
             draws.push_back({&meshes.back(), &textures.back(), offset});
+            inputs.insert(inputs.end(), {args[i + 1], args[i + 2]});
             i += 4;
         } else {
             return Fail("unknown or incomplete option " + args[i] + " (see --help)");
         }
     }
-    const std::string error = SavePng(args[0], RenderPreview(draws, camera, width, height));
+    std::string error = RefuseOutputThatIsAnInput(args[0], inputs);
+    if (error.empty())
+        error = SavePng(args[0], RenderPreview(draws, camera, width, height));
     return error.empty() ? 0 : Fail(error);
 }
 
