@@ -61,6 +61,9 @@ add_fuzzer(ObjImport LIBS fuzzed_obj_import SEEDS tests/fixtures:.obj -max_len=4
 # options read for --texture on some lengths.
 add_fuzzer(GltfImport LIBS fuzzed_gltf_import SEEDS tests/fixtures:.glb tests/fixtures:.gltf
   -max_len=4096)
+# The long data URIs taken out of a .gltf's text before it is parsed, from
+# the fixtures' .gltf files (their data URIs are short, and taken here).
+add_fuzzer(DataUris LIBS fuzzed_gltf_import SEEDS tests/fixtures:.gltf -max_len=4096)
 add_fuzzer(ShaderDisassembly LIBS fuzzed_shaderasm
   SEEDS data:.shd tests/fuzz/seeds/shader-disassembly)
 # Each input is written to a file and run in a fresh state; a script that

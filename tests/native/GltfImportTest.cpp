@@ -571,6 +571,9 @@ TEST(DataUris, OnlyLongBase64DataUrisWithoutEscapesAreTakenOutOfTheText)
         {"{\"uri\":\"" + uri + "\"}", "{\"uri\":\"meshbuild:data-uri-0\"}", digits.size() / 4 * 3},
         {"{\"uri\":\"data:;base64,AAAA\"}", "{\"uri\":\"data:;base64,AAAA\"}", 0},
         {"{\"uri\":\"" + uri + "*\"}", "{\"uri\":\"" + uri + "*\"}", 0},
+        // A byte that is not UTF-8 makes the text invalid, and stays.
+        {"{\"uri\":\"data:\x89;base64," + digits + "\"}",
+         "{\"uri\":\"data:\x89;base64," + digits + "\"}", 0},
         {"{\"uri\":\"data:application\\/octet-stream;base64," + digits + "\"}",
          "{\"uri\":\"data:application\\/octet-stream;base64," + digits + "\"}", 0},
         {"{\"name\":\"x\\\"" + uri + "\"}", "{\"name\":\"x\\\"" + uri + "\"}", 0},

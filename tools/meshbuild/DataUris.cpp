@@ -20,7 +20,8 @@ int DigitValue(char c)
 // The string that starts after the quote at `open`, when it is a long
 // base64 data URI without escapes: where its digits start and where the
 // string ends (at its closing quote). False otherwise.
-bool LongDataUriAt(const std::vector<uint8_t>& text, size_t open, size_t& digits, size_t& close)
+bool LongDataUriAt(const std::vector<uint8_t>& text, size_t open, size_t shortest, size_t& digits,
+                   size_t& close)
 {
     static const char kStart[] = "\"data:";
     if (text.size() - open < sizeof kStart - 1 ||
@@ -36,9 +37,14 @@ bool LongDataUriAt(const std::vector<uint8_t>& text, size_t open, size_t& digits
     if (!end)
         return false;
     close = size_t(static_cast<const uint8_t*>(end) - text.data());
-    if (close - open - 1 < kShortestTakenDataUri ||
-        std::memchr(&text[open + 1], '\\', close - open - 1))
+    if (close - open - 1 < shortest)
         return false;
+    // Only printable ASCII and no escapes, so that the JSON is valid
+    // afterwards exactly when it was before (a control character or a byte
+    // that is not UTF-8 makes it invalid, and must stay in it).
+    for (size_t i = open + 1; i < close; ++i)
+        if (text[i] < 0x20 || text[i] > 0x7E || text[i] == '\\')
+            return false;
     const void* comma = std::memchr(&text[open + 1], ',', close - open - 1);
     if (!comma)
         return false;
@@ -74,14 +80,14 @@ bool DecodeBase64(const char* digits, size_t count, std::vector<unsigned char>& 
 }
 
 void TakeOutDataUris(std::vector<uint8_t>& text,
-                     std::map<std::string, std::vector<unsigned char>>& served)
+                     std::map<std::string, std::vector<unsigned char>>& served, size_t shortest)
 {
     // One pass that copies the text onto itself, leaving each long data
     // URI's digits out and its name in: `write` never passes `read`.
     size_t write = 0, read = 0;
     while (read < text.size()) {
         size_t digits = 0, close = 0;
-        if (text[read] == '"' && LongDataUriAt(text, read, digits, close)) {
+        if (text[read] == '"' && LongDataUriAt(text, read, shortest, digits, close)) {
             std::vector<unsigned char> bytes;
             if (DecodeBase64(reinterpret_cast<const char*>(&text[digits]), close - digits, bytes)) {
                 const std::string name =

@@ -19,14 +19,16 @@ constexpr size_t kShortestTakenDataUri = 1 << 20;
 // The names a served buffer goes by start with this.
 constexpr char kServedPrefix[] = "meshbuild:";
 
-// Takes every base64 data URI of at least kShortestTakenDataUri characters
+// Takes every base64 data URI of at least `shortest` characters
 // out of `text` (the JSON of a .gltf, changed in place and shortened), each
 // decoded into `served` under the name that now stands in its place. A
-// string with an escape in it, or with a character that is not base64, is
-// left as it is, for the checks that name what is wrong with it. Safe on
+// string with an escape in it, with a character that is not printable ASCII,
+// or with digits that are not base64, is left as it is, for the checks
+// that name what is wrong with it. Safe on
 // any bytes; the text is valid JSON afterwards exactly when it was before.
 void TakeOutDataUris(std::vector<uint8_t>& text,
-                     std::map<std::string, std::vector<unsigned char>>& served);
+                     std::map<std::string, std::vector<unsigned char>>& served,
+                     size_t shortest = kShortestTakenDataUri);
 
 // Standard base64 (padding optional) decoded; false, with `bytes` cleared,
 // for a character that is not base64. `bytes` may be the text's own memory
