@@ -196,13 +196,24 @@ std::string LuaString(const std::string& text)
     return quoted + "\"";
 }
 
+// A name as a Lua comment line holds it: a line break in it would end the
+// comment.
+std::string CommentText(std::string name)
+{
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    return name;
+}
+
 // The material file for the imported model, in the shipped materials' style.
 std::string MaterialText(const std::string& model, const ImportOutputs& outputs,
                          const ImportReport& report)
 {
     const bool ownTexture = !outputs.texture.empty();
-    std::string text = "-- The material of " + model + ", written by meshbuild.\n";
-    text += ownTexture ? "-- Its texture is " + report.pictureName + ", made a DDS by --texture.\n"
+    std::string text = "-- The material of " + CommentText(model) + ", written by meshbuild.\n";
+    text += ownTexture ? "-- Its texture is " + CommentText(report.pictureName) +
+                             ", made a DDS by --texture.\n"
                        : "-- No picture of its own (no --texture): the shipped fur.\n";
     if (report.colorGiven)
         text +=
