@@ -2,7 +2,7 @@
 # Runs the built program as a content maker does, with a settings.ini that
 # holds only reload = true, and judges it from outside by screenshots: its
 # window and first picture are those of a run at an explicit 640 by 480;
-# the stone material's colour changed, the stone texture replaced by one of
+# the cat material's colour changed, the stone texture replaced by one of
 # another colour, the cat mesh replaced by the box, and the mesh pixel
 # shader replaced by one that draws flat green each show on screen while it
 # runs, without a message; WM_CLOSE then ends it with exit code 0. A second
@@ -73,10 +73,12 @@ check() {  # awk-condition message
   awk "BEGIN { exit !($1) }" || fail "$2"
 }
 
-red_stone='return {
+# The cat's material is loaded last at start-up, so its colour is the one
+# that every mesh is drawn with.
+red_cat='return {
   vs_path = "data/MeshVertexShader.shd",
   ps_path = "data/MeshFragmentShader.shd",
-  texture = "data/stone.dds",
+  texture = "data/fur.dds",
   sampler = "g_diffuse_sampler",
   color = {255, 64, 64},
 }
@@ -89,7 +91,7 @@ no_message_boxes
 shot_when_drawn start
 one_line_size=$(identify -format '%wx%h' "$work/start.png")
 cp "$work/start.png" "$work.one-line-start.png"
-printf '%s' "$red_stone" >"$work/data/stone.mat.lua"
+printf '%s' "$red_cat" >"$work/data/cat.mat.lua"
 changed_shot colour start
 check "$(ground colour g) < $(ground start g) * 0.5" "the new colour did not take the green out of the ground"
 cp "$work/data/wood.dds" "$work/data/stone.dds"
@@ -112,7 +114,7 @@ size=$(identify -format '%wx%h' "$work/off-start.png")
 cp "$work.one-line-start.png" "$work/one-line-start.png"
 d=$(difference one-line-start off-start)
 check "$d < 0.002" "the one-line settings.ini does not show the scene of 640 by 480 (difference $d)"
-printf '%s' "$red_stone" >"$work/data/stone.mat.lua"
+printf '%s' "$red_cat" >"$work/data/cat.mat.lua"
 sleep 1.5
 shot off-after
 d=$(difference off-after off-start)
