@@ -264,7 +264,8 @@ int RunReloadLeakBench(int argc, char** argv)
         Pass();
         const MemorySample first = SampleProcess();
         const ULONG firstReferences = DeviceReferences();
-        lua_State* lua = MaterialLuaState();
+        const bool material = std::string(kind.path).find(".mat.lua") != std::string::npos;
+        lua_State* lua = material ? MaterialLuaState() : nullptr;
         const size_t firstLua = lua ? ScriptMemoryInUse(lua) : 0;
         int refused = 0;
         for (int i = 1; i < reloads; ++i) {
