@@ -1,8 +1,8 @@
 #include "graphics/ShaderLoaders.h"
 
+#include "formats/ShaderBytecode.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/ReadFileIntoMallocBlock.h"
-#include "graphics/ShaderBytecode.h"
 #include "report/ReportProblem.h"
 #include "settings/DiskFile.h"
 

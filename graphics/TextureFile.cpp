@@ -1,6 +1,6 @@
 #include "graphics/TextureFile.h"
 
-#include "graphics/DdsHeader.h"
+#include "formats/DdsHeader.h"
 #include "settings/DiskFile.h"
 
 #include <d3dx9.h>

@@ -1,7 +1,7 @@
+#include "formats/ShaderBytecode.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/ReadFileIntoMallocBlock.h"
 #include "graphics/SafeRelease.h"
-#include "graphics/ShaderBytecode.h"
 #include "graphics/ShaderLoaders.h"
 #include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/MessageBoxRecorder.h"

@@ -1,6 +1,6 @@
 // LoadTextureFile on copies of a shipped texture whose header has been
 // changed, through D3DX on the device.
-#include "graphics/DdsHeader.h"
+#include "formats/DdsHeader.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "graphics/TextureFile.h"

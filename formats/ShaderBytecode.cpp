@@ -1,6 +1,6 @@
-#include "graphics/ShaderBytecode.h"
+#include "formats/ShaderBytecode.h"
 
-#include "graphics/ShaderConstantTable.h"
+#include "formats/ShaderConstantTable.h"
 
 #include <algorithm>
 #include <cstring>

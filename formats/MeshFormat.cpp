@@ -1,4 +1,4 @@
-#include "graphics/MeshFormat.h"
+#include "formats/MeshFormat.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "graphics/DdsHeader.h"
+#include "formats/DdsHeader.h"
 
 #include <algorithm>
 #include <cstring>

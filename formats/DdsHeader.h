@@ -1,7 +1,7 @@
 #pragma once
 // The few facts of a DDS file's header that decide whether it is safe to
 // hand to the texture loader. Portable: no platform headers.
-#include "graphics/DdsLayout.h"
+#include "formats/DdsLayout.h"
 
 #include <cstddef>
 #include <cstdint>
