@@ -1,11 +1,11 @@
 #include "graphics/ContentReload.h"
 
+#include "files/ReadFileFacts.h"
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/Overlay.h"
-#include "graphics/ReadFileFacts.h"
 #include "graphics/SceneContent.h"
 #include "graphics/ShaderRegisters.h"
 #include "graphics/SpritePipeline.h"

@@ -11,17 +11,13 @@
 // refused file is not tried (nor reported) again until it changes. A missing
 // file is a version like any other, so a file that was deleted and comes back
 // is loaded again.
+#include "files/ReadFileFacts.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// What a look at a file finds, without opening it.
-struct FileFacts {
-    bool exists = false;
-    uint64_t lastWriteTime = 0;  // the file system's own units; only compared
-    uint64_t size = 0;
-};
 // Missing files are all alike, whatever their other fields hold.
 bool operator==(const FileFacts& a, const FileFacts& b);
 bool operator!=(const FileFacts& a, const FileFacts& b);

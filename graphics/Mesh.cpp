@@ -1,9 +1,9 @@
 #include "graphics/Mesh.h"
 
+#include "files/DiskFile.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "report/ReportProblem.h"
-#include "settings/DiskFile.h"
 
 #include <cassert>
 #include <cstdio>

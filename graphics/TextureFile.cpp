@@ -1,7 +1,7 @@
 #include "graphics/TextureFile.h"
 
+#include "files/DiskFile.h"
 #include "formats/DdsHeader.h"
-#include "settings/DiskFile.h"
 
 #include <d3dx9.h>
 

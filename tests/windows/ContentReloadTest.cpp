@@ -3,11 +3,11 @@
 // runs them (the real clock, the real watch), each frame read back before it
 // is presented. Good edits show their new picture; broken ones keep the old
 // picture, show their message once and are then mended by a good save.
+#include "files/ReadFileFacts.h"
 #include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
-#include "graphics/ReadFileFacts.h"
 #include "graphics/SceneContent.h"
 #include "settings/SettingsStore.h"
 #include "tests/windows/support/FrameStep.h"

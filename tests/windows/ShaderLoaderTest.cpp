@@ -1,6 +1,6 @@
+#include "files/ReadFileIntoMallocBlock.h"
 #include "formats/ShaderBytecode.h"
 #include "graphics/GraphicsContext.h"
-#include "graphics/ReadFileIntoMallocBlock.h"
 #include "graphics/SafeRelease.h"
 #include "graphics/ShaderLoaders.h"
 #include "tests/windows/support/ImportSwap.h"

@@ -1,4 +1,4 @@
-#include "graphics/ReadFileIntoMallocBlock.h"
+#include "files/ReadFileIntoMallocBlock.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "settings/DiskFile.h"
+#include "files/DiskFile.h"
 
 #ifdef _WIN32
 

@@ -1,4 +1,4 @@
-#include "graphics/ReadFileFacts.h"
+#include "files/ReadFileFacts.h"
 
 #include <windows.h>
 
