@@ -6,8 +6,8 @@
 // hang fails the row.
 #include "formats/DdsLayout.h"
 #include "formats/MeshFormat.h"
-#include "tests/windows/support/ProgramRun.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

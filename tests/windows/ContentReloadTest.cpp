@@ -10,12 +10,12 @@
 #include "graphics/Mesh.h"
 #include "graphics/SceneContent.h"
 #include "settings/SettingsStore.h"
-#include "tests/windows/support/FrameStep.h"
-#include "tests/windows/support/ImportSwap.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/SceneTestSupport.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/FrameStep.h"
+#include "testsupport/ImportSwap.h"
+#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/SceneTestSupport.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

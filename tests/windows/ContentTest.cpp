@@ -7,9 +7,9 @@
 #include "formats/MeshFormat.h"
 #include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <d3d9.h>
 #include <d3dx9.h>

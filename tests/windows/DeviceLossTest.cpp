@@ -9,10 +9,10 @@
 #include "graphics/SpritePipeline.h"
 #include "scene/SceneState.h"
 #include "settings/SettingsStore.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/SceneTestSupport.h"
-#include "tests/windows/support/VtableSwap.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/SceneTestSupport.h"
+#include "testsupport/VtableSwap.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Any of these that is opened instead of refused can wait for ever on a
 // device, which ctest's time-out then shows.
 #include "files/DiskFile.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

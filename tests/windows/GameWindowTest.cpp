@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/GameWindow.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

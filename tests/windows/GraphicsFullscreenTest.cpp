@@ -3,9 +3,9 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "settings/SettingsStore.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "graphics/Material.h"
 #include "graphics/SafeRelease.h"
 #include "tests/native/support/MaterialSource.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/WorkingFolder.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"
-#include "tests/windows/support/ImportSwap.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/VtableSwap.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ImportSwap.h"
+#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/VtableSwap.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -20,9 +20,9 @@
 #include "graphics/TextureFile.h"
 #include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
-#include "tests/windows/support/ImportSwap.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ImportSwap.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <d3dx9tex.h>
 

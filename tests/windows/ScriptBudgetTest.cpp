@@ -6,10 +6,10 @@
 #include "settings/LuaMessage.h"
 #include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/ProgramRun.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

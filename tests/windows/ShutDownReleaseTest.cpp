@@ -10,10 +10,10 @@
 #include "graphics/Mesh.h"
 #include "graphics/SceneContent.h"
 #include "graphics/SpritePipeline.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/SceneTestSupport.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/SceneTestSupport.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "graphics/SafeRelease.h"
 #include "graphics/TextureFile.h"
 #include "tests/native/support/DdsFiles.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "tests/windows/support/FrameStep.h"
+#include "testsupport/FrameStep.h"
 
 #include "graphics/ContentReload.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
-#include "tests/windows/support/TestWindow.h"
+#include "testsupport/TestWindow.h"
 
 void StepFrames(int count, Messages messages)
 {

@@ -1,4 +1,4 @@
-#include "tests/windows/support/TestWindow.h"
+#include "testsupport/TestWindow.h"
 
 HWND OpenTestWindow(uint32_t width, uint32_t height, WindowFrame frame)
 {

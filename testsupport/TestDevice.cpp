@@ -1,4 +1,4 @@
-#include "tests/windows/support/TestDevice.h"
+#include "testsupport/TestDevice.h"
 
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"

@@ -3,8 +3,8 @@
 // frames that the device of g_graphics presents (a TestDevice's, say), keys
 // held through the platform's own input path, and the check of a released
 // scene.
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/VtableSwap.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/VtableSwap.h"
 
 #include <d3d9.h>
 

@@ -1,4 +1,4 @@
-#include "tests/windows/support/MessageBoxRecorder.h"
+#include "testsupport/MessageBoxRecorder.h"
 
 #include <utility>
 

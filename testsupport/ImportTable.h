@@ -34,4 +34,4 @@ void UseDelayLoadDescriptor(const ImgDelayDescr* descriptor);
 
 }  // namespace ImportTable
 
-#include "tests/windows/support/ImportTableImpl.h"
+#include "testsupport/ImportTableImpl.h"

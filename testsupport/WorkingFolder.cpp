@@ -1,4 +1,4 @@
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <windows.h>
 

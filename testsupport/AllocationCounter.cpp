@@ -1,4 +1,4 @@
-#include "tests/windows/support/AllocationCounter.h"
+#include "testsupport/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // create through g_graphics: the settings as if settings.ini had asked for
 // the size, the interface and the device of g_graphics, and the context's
 // main window set. ShutDownGraphics at the end.
-#include "tests/windows/support/TestWindow.h"
+#include "testsupport/TestWindow.h"
 
 #include <d3d9.h>
 

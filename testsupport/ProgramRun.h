@@ -2,7 +2,7 @@
 // Runs the built program in a working folder of the test's choosing, as a
 // separate process, and watches it from outside: every message box it shows
 // is recorded and closed, its main window can be found and closed.
-#include "tests/windows/support/MessageBoxRecorder.h"
+#include "testsupport/MessageBoxRecorder.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "tests/windows/support/ProgramRun.h"
+#include "testsupport/ProgramRun.h"
 
 #include <psapi.h>
 

@@ -1,4 +1,4 @@
-#include "tests/windows/support/VtableSwap.h"
+#include "testsupport/VtableSwap.h"
 
 #include <d3d9.h>
 

@@ -1,6 +1,6 @@
-#include "tests/windows/support/ImportSwap.h"
+#include "testsupport/ImportSwap.h"
 
-#include "tests/windows/support/ImportTable.h"
+#include "testsupport/ImportTable.h"
 
 ImportSwap::ImportSwap(void** importSlot, void* replacement)
     : slot_(importSlot), original_(*importSlot)

@@ -1,4 +1,4 @@
-#include "tests/windows/support/SceneTestSupport.h"
+#include "testsupport/SceneTestSupport.h"
 
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"

@@ -1,4 +1,4 @@
-#include "tests/windows/support/ImportTable.h"
+#include "testsupport/ImportTable.h"
 
 #include <cstdint>
 #include <cstring>
