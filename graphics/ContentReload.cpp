@@ -275,7 +275,7 @@ void ReloadReadyFiles(int64_t nowMs)
 void StartWatchingContent()
 {
     StopWatchingContent();
-    if (!SettingsStore::Reload())
+    if (!SettingsStore::LiveReloadEnabled())
         return;
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);

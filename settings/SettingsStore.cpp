@@ -62,7 +62,7 @@ float SettingsStore::AspectRatio()
     return g_settingsStore.aspectRatio;
 }
 
-bool SettingsStore::Reload()
+bool SettingsStore::LiveReloadEnabled()
 {
     return g_settingsStore.reload;
 }

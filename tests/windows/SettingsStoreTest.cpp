@@ -207,10 +207,10 @@ TEST(SettingsStore, ReloadIsOffUnlessTheFileTurnsItOn)
         if (c.file)
             folder.Write("settings.ini", c.file);
         MessageBoxRecorder boxes;
-        EXPECT_FALSE(SettingsStore::Reload()) << "before any load";
+        EXPECT_FALSE(SettingsStore::LiveReloadEnabled()) << "before any load";
         // The faulty file would have shown its box had Reload loaded it.
         EXPECT_TRUE(boxes.Boxes().empty());
         SettingsStore::Width();
-        EXPECT_EQ(SettingsStore::Reload(), c.reload);
+        EXPECT_EQ(SettingsStore::LiveReloadEnabled(), c.reload);
     }
 }
