@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "report/ReportProblem.h"
-#include "settings/IntegerRule.h"
+#include "settings/IntegerFromLuaNumber.h"
 #include "settings/LuaSandbox.h"
 
 #include <windows.h>

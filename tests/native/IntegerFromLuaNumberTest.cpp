@@ -1,4 +1,4 @@
-#include "settings/IntegerRule.h"
+#include "settings/IntegerFromLuaNumber.h"
 
 #include <gtest/gtest.h>
 
