@@ -1,6 +1,6 @@
 #include "graphics/ContentReload.h"
 
-#include "files/ReadFileFacts.h"
+#include "files/FileStat.h"
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
@@ -67,7 +67,7 @@ void WatchFile(TargetFiles& files, const std::string& path, int64_t nowMs)
     // A material that names nothing gave its loaders the empty path.
     if (path.empty() || files.count == kMaxTargetFiles)
         return;
-    files.index[files.count++] = g_reload.watch.Watch(path, ReadFileFacts(path.c_str()), nowMs);
+    files.index[files.count++] = g_reload.watch.Watch(path, StatFile(path.c_str()), nowMs);
 }
 
 IDirect3DTexture9* SceneContent::*OverlayTextureMember(int slot)
@@ -308,7 +308,7 @@ void ReloadChangedContent()
     size_t due[ContentWatch::kMaxLooksPerFrame];
     const int count = watch.DueLooks(now, due);
     for (int i = 0; i < count; ++i)
-        watch.Looked(due[i], ReadFileFacts(watch.Path(due[i]).c_str()), now);
+        watch.Looked(due[i], StatFile(watch.Path(due[i]).c_str()), now);
     if (count > 0 && watch.AnyReady())
         ReloadReadyFiles(now);
 }

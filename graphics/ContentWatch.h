@@ -11,7 +11,7 @@
 // refused file is not tried (nor reported) again until it changes. A missing
 // file is a version like any other, so a file that was deleted and comes back
 // is loaded again.
-#include "files/ReadFileFacts.h"
+#include "files/FileStat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // runs them (the real clock, the real watch), each frame read back before it
 // is presented. Good edits show their new picture; broken ones keep the old
 // picture, show their message once and are then mended by a good save.
-#include "files/ReadFileFacts.h"
+#include "files/FileStat.h"
 #include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
@@ -391,21 +391,21 @@ TEST(ContentReloadOff, WithoutTheSettingNoFileIsLookedAtAndAChangeShowsNothing)
     g_settingsStore = SettingsStore{};
 }
 
-TEST(ReadFileFacts, SeesTheSizeTheTimeAndWhetherTheFileIsThere)
+TEST(StatFile, SeesTheSizeTheTimeAndWhetherTheFileIsThere)
 {
     WorkingFolder folder;
-    EXPECT_FALSE(ReadFileFacts("data/none.mesh").exists);
+    EXPECT_FALSE(StatFile("data/none.mesh").exists);
     folder.Write("data/a.mesh", "12345");
-    const FileFacts first = ReadFileFacts("data/a.mesh");
+    const FileFacts first = StatFile("data/a.mesh");
     EXPECT_TRUE(first.exists);
     EXPECT_EQ(first.size, 5u);
     EXPECT_NE(first.lastWriteTime, 0u);
     // Later, the same size: the time alone tells the new version.
     Sleep(20);
     folder.Write("data/a.mesh", "54321");
-    const FileFacts second = ReadFileFacts("data/a.mesh");
+    const FileFacts second = StatFile("data/a.mesh");
     EXPECT_EQ(second.size, 5u);
     EXPECT_GT(second.lastWriteTime, first.lastWriteTime);
     fs::remove(fs::path(folder.Path()) / "data/a.mesh");
-    EXPECT_FALSE(ReadFileFacts("data/a.mesh").exists);
+    EXPECT_FALSE(StatFile("data/a.mesh").exists);
 }

@@ -14,4 +14,4 @@ struct FileFacts {
 // loaders take it) exists, its last-write time and its size, from the
 // directory entry alone. A path that cannot be looked at counts as missing.
 // Allocates nothing.
-FileFacts ReadFileFacts(const char* path);
+FileFacts StatFile(const char* path);

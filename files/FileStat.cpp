@@ -1,8 +1,8 @@
-#include "files/ReadFileFacts.h"
+#include "files/FileStat.h"
 
 #include <windows.h>
 
-FileFacts ReadFileFacts(const char* path)
+FileFacts StatFile(const char* path)
 {
     FileFacts facts;
     WIN32_FILE_ATTRIBUTE_DATA data;
