@@ -1,7 +1,7 @@
 #pragma once
 // When a watched content file counts as changed, for the live reload: the
 // rules alone, handed the clock (milliseconds on any steady clock) and what a
-// look at a file found. How a file is looked at (ContentFileFacts.h) and what
+// look at a file found. How a file is looked at (files/FileStat.h) and what
 // a reload does with a changed file (ContentReload.h) live elsewhere.
 //
 // A file is to be loaded once its facts differ from those of the version

@@ -89,7 +89,8 @@ MaterialFileFields ReadMaterialFile(lua_State* state, const char* path)
         lua_settop(state, base);
         return Problem(path, message);
     }
-    // Values returned before the table stay on the stack, as they always have.
+    // Only the table is popped: values returned before it stay on the shared
+    // state's stack for the rest of the run, below the next file's.
     lua_pop(state, 1);
     return fields;
 }
