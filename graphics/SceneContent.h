@@ -16,7 +16,7 @@ struct SceneContent {
     // never drawn: start-up still fails when the cube's buffers cannot be
     // made, and the wood file still runs first in the materials' shared Lua
     // state and writes the shared colour register before the stone and cat.
-    Mesh* cubeMesh = nullptr;                     // loaded, never drawn
+    Mesh* cubeMesh = nullptr;  // loaded, never drawn
     Mesh* planeMesh = nullptr;
     Mesh* catMesh = nullptr;
     Material* woodMaterial = nullptr;  // loaded, never drawn
