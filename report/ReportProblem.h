@@ -13,8 +13,8 @@ struct ProblemReport {
 };
 
 // Sees every report before its box is shown, with the context it was set
-// with; returns false to keep that box from showing (a test that collects the
-// reports, or a reload that shows one message per version of a file).
+// with; returns false to keep that box from showing. The in-process tests
+// record the reports through it and show no box (testsupport/ReportRecorder.h).
 using ReportObserver = bool (*)(const ProblemReport& report, void* context);
 
 // Shows `text` in a modal box with `caption` and `icon`, owned by `owner`,

@@ -1,8 +1,11 @@
 #pragma once
 // Records every message box that this thread shows while the recorder lives,
 // and closes each one as soon as it appears, so that the real MessageBoxA of
-// the code under test runs and returns. Works through a CBT hook. The tests
-// read what was recorded; the benchmarks print each box as it comes.
+// the code under test runs and returns. Works through a CBT hook. The test of
+// the reporting function reads what was shown, and the benchmarks print each
+// box as it comes; the other in-process tests show no box at all
+// (ReportRecorder.h). ReadMessageBox reads a box of the built program run
+// from outside (ProgramRun.h).
 #include <windows.h>
 
 #include <functional>

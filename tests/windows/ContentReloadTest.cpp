@@ -12,7 +12,7 @@
 #include "settings/SettingsStore.h"
 #include "testsupport/FrameStep.h"
 #include "testsupport/ImportSwap.h"
-#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/ReportRecorder.h"
 #include "testsupport/SceneTestSupport.h"
 #include "testsupport/TestWindow.h"
 #include "testsupport/WorkingFolder.h"
@@ -144,7 +144,7 @@ public:
 
 protected:
     WorkingFolder folder_;
-    MessageBoxRecorder boxes_;
+    ReportRecorder boxes_;
     TestWindow window_{640, 480};
     std::unique_ptr<PresentCapture> capture_;
     BackBuffer before_;
@@ -344,7 +344,7 @@ TEST(ContentReloadOff, WithoutTheSettingNoFileIsLookedAtAndAChangeShowsNothing)
         folder.CopyShippedData();
         folder.Write("settings.ini", std::string("width = 640\nheight = 480\n") +
                                          (reload ? "reload = true\n" : ""));
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         TestWindow window(640, 480);
         ASSERT_TRUE(StartUpGraphics(window.Handle()));
         StartWatchingContent();

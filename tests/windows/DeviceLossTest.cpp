@@ -9,7 +9,7 @@
 #include "graphics/SpritePipeline.h"
 #include "scene/SceneState.h"
 #include "settings/SettingsStore.h"
-#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/ReportRecorder.h"
 #include "testsupport/SceneTestSupport.h"
 #include "testsupport/VtableSwap.h"
 #include "testsupport/WorkingFolder.h"
@@ -145,7 +145,7 @@ protected:
 
     WorkingFolder folder_;
     TestDevice device_{640, 480, SamplerFilters::StartUp};
-    MessageBoxRecorder boxes_;
+    ReportRecorder boxes_;
     std::unique_ptr<PresentCapture> capture_;
     std::unique_ptr<VtableSwap> present_;
     std::unique_ptr<VtableSwap> cooperativeLevel_;

@@ -7,7 +7,7 @@
 #include "settings/SettingsStore.h"
 #include "testsupport/AllocationCounter.h"
 #include "testsupport/FrameStep.h"
-#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/ReportRecorder.h"
 #include "testsupport/TestWindow.h"
 #include "testsupport/WorkingFolder.h"
 
@@ -60,7 +60,7 @@ void ExpectAThousandFramesAllocateNothing(const char* settings, bool watching)
     WorkingFolder folder;
     folder.CopyShippedData();
     folder.Write("settings.ini", settings);
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     TestWindow window(640, 480);
     ASSERT_TRUE(StartUpGraphics(window.Handle()));
     StartWatchingContent();

@@ -2,7 +2,7 @@
 #include "graphics/SafeRelease.h"
 #include "settings/SettingsStore.h"
 #include "testsupport/ImportSwap.h"
-#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/ReportRecorder.h"
 #include "testsupport/TestDevice.h"
 #include "testsupport/TestWindow.h"
 #include "testsupport/WorkingFolder.h"
@@ -44,7 +44,7 @@ protected:
 TEST_F(GraphicsDeviceTest, StartUpMakesAWindowedHalDeviceFromTheSettings)
 {
     folder_.Write("settings.ini", "width = 800\nheight = 600\n");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     ASSERT_TRUE(StartUpGraphics(window_.Handle()));
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(g_graphics.mainWindow, window_.Handle());
@@ -183,7 +183,7 @@ TEST_F(GraphicsDeviceTest, ARefusedDeviceShowsOneMessageAndLeavesTheContextEmpty
 {
     // -1 is stored as 4294967295 pixels, which no adapter can make.
     folder_.Write("settings.ini", "width = -1\nheight = 600\n");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_FALSE(StartUpGraphics(window_.Handle()));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "DirectX failed to create a Direct3D9 device");
@@ -196,7 +196,7 @@ TEST_F(GraphicsDeviceTest, ARefusedDeviceShowsOneMessageAndLeavesTheContextEmpty
 TEST_F(GraphicsDeviceTest, AMissingInterfaceShowsOneMessageAndCreatesNothing)
 {
     folder_.Write("settings.ini", "width = 800\nheight = 600\n");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     {
         ImportSwap noInterface(&__imp_Direct3DCreate9, reinterpret_cast<void*>(&NoInterface));
         EXPECT_FALSE(StartUpGraphics(window_.Handle()));

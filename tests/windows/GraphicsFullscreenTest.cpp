@@ -3,7 +3,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "settings/SettingsStore.h"
-#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/ReportRecorder.h"
 #include "testsupport/TestWindow.h"
 #include "testsupport/WorkingFolder.h"
 
@@ -20,7 +20,7 @@ TEST(GraphicsFullscreenTest, TakesTheDisplaySizeAndIgnoresTheConfiguredSize)
     // A width of -1 would refuse the device if it were read.
     folder.Write("settings.ini", "width = -1\nheight = 600\nfullscreen = true\n");
     TestWindow window(800, 600);
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     ASSERT_TRUE(StartUpGraphics(window.Handle()));
     EXPECT_TRUE(boxes.Boxes().empty());
 

@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
 #include "tests/native/support/FloatBits.h"
-#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/ReportRecorder.h"
 #include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ void CheckCase(const SettingsCase& c)
     if (c.file)
         folder.Write("settings.ini", c.file);
 
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     const uint32_t width = SettingsStore::Width();
     ExpectValues(c.expected);
     EXPECT_EQ(width, c.expected.width);
@@ -140,7 +140,7 @@ TEST(SettingsStore, SyntaxErrorNamesTheFileAndLine)
     g_settingsStore = SettingsStore{};
     WorkingFolder folder;
     folder.Write("settings.ini", "width = 800\nheight = = 600\n");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     SettingsStore::Width();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text,
@@ -152,7 +152,7 @@ TEST(SettingsStore, DirectoryInPlaceOfTheFileIsReported)
     g_settingsStore = SettingsStore{};
     WorkingFolder folder;
     folder.MakeFolder("settings.ini");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_EQ(SettingsStore::Width(), 640u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "No User Settings");
@@ -176,7 +176,7 @@ TEST(SettingsStore, PrecompiledChunksAreRefusedAsTheLoaderFindsThem)
         g_settingsStore = SettingsStore{};
         WorkingFolder folder;
         folder.CopyFromRepository(fixture, "settings.ini");
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         EXPECT_EQ(SettingsStore::Width(), 640u);
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "No User Settings");
@@ -206,7 +206,7 @@ TEST(SettingsStore, ReloadIsOffUnlessTheFileTurnsItOn)
         WorkingFolder folder;
         if (c.file)
             folder.Write("settings.ini", c.file);
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         EXPECT_FALSE(SettingsStore::LiveReloadEnabled()) << "before any load";
         // The faulty file would have shown its box had Reload loaded it.
         EXPECT_TRUE(boxes.Boxes().empty());
