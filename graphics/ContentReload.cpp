@@ -1,5 +1,6 @@
 #include "graphics/ContentReload.h"
 
+#include "files/DiskFile.h"
 #include "files/FileStat.h"
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
@@ -7,6 +8,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/Overlay.h"
 #include "graphics/SceneContent.h"
+#include "graphics/ShaderLoaders.h"
 #include "graphics/ShaderRegisters.h"
 #include "graphics/SpritePipeline.h"
 #include "graphics/TextureFile.h"
@@ -16,6 +18,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,11 +38,28 @@ constexpr Target kTargets[] = {
 };
 constexpr int kTargetCount = sizeof kTargets / sizeof kTargets[0];
 
-// A material's own file and the three that it names.
-constexpr int kMaxTargetFiles = 4;
+// A material's own file, the three that the version in use names and the
+// three that a refused version named.
+constexpr int kMaxTargetFiles = 7;
 struct TargetFiles {
     size_t index[kMaxTargetFiles];  // in the watch
     int count = 0;
+};
+
+// A report that a rebuild made, kept to be shown later.
+struct HeldReport {
+    std::string caption;
+    std::string text;
+    HWND owner;
+    UINT icon;
+};
+
+// The messages of a refused rebuild, shown once every file whose change made
+// it rebuild has held that version for ContentWatch::kReportMs.
+struct PendingReport {
+    std::vector<HeldReport> reports;
+    std::vector<size_t> files;  // in the watch
+    bool waiting = false;
 };
 
 struct ReloadState {
@@ -47,12 +67,13 @@ struct ReloadState {
     double millisecondsPerCount = 0.0;
     ContentWatch watch;
     TargetFiles files[kTargetCount];
+    // The fields of the last refused version of each material, while the
+    // version in use is an older one: mending or providing a file that it
+    // names, without saving the material again, must be enough.
+    MaterialFileFields refused[kTargetCount];
+    PendingReport pending[kTargetCount];
 };
 ReloadState g_reload;
-// The registers before a rebuild that loads pixel programs, which write
-// their colour or defaults to the device at once: a refused rebuild puts them
-// back. Too large for the stack of a frame.
-ShaderRegisters g_registersBefore;
 
 int64_t NowMs()
 {
@@ -93,15 +114,18 @@ void WatchTarget(int target, int64_t nowMs)
         break;
     case TargetKind::Material: {
         WatchFile(files, kSceneMaterials[slot].path, nowMs);
-        // The names as the material in use gave them: a new version may name
-        // other files, which are watched once it has taken its place.
-        if (const Material* material = g_sceneContent.*kSceneMaterials[slot].member) {
-            const MaterialFileFields& file = material->file;
+        const auto watchNames = [&files, nowMs](const MaterialFileFields& file) {
             WatchFile(files, file.vertexShaderPath.text, nowMs);
             WatchFile(files, file.pixelShaderPath.text, nowMs);
             if (file.texturePath.present)
                 WatchFile(files, file.texturePath.text, nowMs);
-        }
+        };
+        // The names as the material in use gave them, and as the version
+        // that was refused since gave them (a missing texture it names may
+        // appear): a name of both is watched once.
+        if (const Material* material = g_sceneContent.*kSceneMaterials[slot].member)
+            watchNames(material->file);
+        watchNames(g_reload.refused[target]);
         break;
     }
     }
@@ -156,11 +180,9 @@ bool RebuildOverlayTexture(int slot)
 bool RebuildSpriteShaders()
 {
     IDirect3DDevice9* device = g_graphics.device;
-    SaveShaderRegisters(device, g_registersBefore);
     SpritePipeline fresh;
     if (!LoadSpriteShaders(fresh)) {
         ReleaseSpriteShaders(fresh);
-        RestoreShaderRegisters(device, g_registersBefore);
         return false;
     }
     UnbindSceneObjects(device);
@@ -185,10 +207,9 @@ bool RebuildMesh(int slot)
     return true;
 }
 
-bool RebuildMaterial(int slot)
+bool RebuildMaterial(int target)
 {
-    IDirect3DDevice9* device = g_graphics.device;
-    SaveShaderRegisters(device, g_registersBefore);
+    const int slot = kTargets[target].slot;
     Material* fresh = nullptr;
     LoadMaterial(fresh, kSceneMaterials[slot].path);
     // A file that failed to run has shown its message and left the record
@@ -198,61 +219,124 @@ bool RebuildMaterial(int slot)
     if (!file.problem.empty() || !fresh->pixelShader || !fresh->vertexShader || textureFailed) {
         if (textureFailed)
             ReportTexture(file.texturePath.text);
+        g_reload.refused[target] = file;
         fresh->Release();
-        RestoreShaderRegisters(device, g_registersBefore);
         return false;
     }
+    g_reload.refused[target] = MaterialFileFields{};
     PutInPlace(g_sceneContent.*kSceneMaterials[slot].member, fresh);
     return true;
 }
 
-bool Rebuild(const Target& target)
+bool Rebuild(int target)
 {
-    switch (target.kind) {
+    const int slot = kTargets[target].slot;
+    switch (kTargets[target].kind) {
     case TargetKind::OverlayTexture:
-        return RebuildOverlayTexture(target.slot);
+        return RebuildOverlayTexture(slot);
     case TargetKind::SpriteShaders:
         return RebuildSpriteShaders();
     case TargetKind::Mesh:
-        return RebuildMesh(target.slot);
+        return RebuildMesh(slot);
     case TargetKind::Material:
-        return RebuildMaterial(target.slot);
+        return RebuildMaterial(target);
     }
     return false;
 }
 
-bool DependsOnChange(const TargetFiles& files, const std::vector<bool>& changed)
+// Pixel programs write their colour or their defaults to the shared
+// registers once, as they load, so the registers depend on the order of the
+// loads: after a reload they hold what the last rebuilt program wrote. They
+// are written again here as start-up leaves them (a new device's zeros, then
+// the sprite program, then the wood, stone and cat materials, in the order
+// of LoadSceneContent), from what is in use now, so that any sequence of
+// reloads ends with the frame of a fresh start on the files in use.
+void PutLoadTimeConstants()
 {
-    for (int i = 0; i < files.count; ++i)
-        if (files.index[i] < changed.size() && changed[files.index[i]])
-            return true;
+    ClearShaderRegisters(g_graphics.device);
+    if (g_spritePipeline.pixelConstants)
+        WritePixelShaderLoadConstants(g_spritePipeline.pixelConstants, nullptr);
+    for (const SceneMaterialFile& entry : kSceneMaterials) {
+        const Material* material = g_sceneContent.*entry.member;
+        if (material && material->pixelConstants)
+            WritePixelShaderLoadConstants(material->pixelConstants,
+                                          material->file.hasColor ? material->file.color : nullptr);
+    }
+}
+
+// Keeps the reports of a rebuild instead of showing them.
+bool HoldReport(const ProblemReport& report, void* context)
+{
+    static_cast<std::vector<HeldReport>*>(context)->push_back(
+        {report.caption, report.text, report.owner, report.icon});
     return false;
 }
 
+void ShowReports(const std::vector<HeldReport>& reports)
+{
+    for (const HeldReport& report : reports)
+        ReportProblem(report.caption.c_str(), report.text.c_str(), report.owner, report.icon);
+}
+
+// A rebuild whose reports are held: the caller decides when they show.
+bool RebuildHoldingReports(int target, std::vector<HeldReport>& reports)
+{
+    void* lastContext = nullptr;
+    const ReportObserver last = CurrentReportObserver(&lastContext);
+    SetReportObserver(HoldReport, &reports);
+    const bool rebuilt = Rebuild(target);
+    SetReportObserver(last, lastContext);
+    return rebuilt;
+}
+
 // Rebuilds, in start-up order, every target that depends on a changed file.
-// A refused rebuild has shown the message for the file at fault; the files
-// that made it rebuild then count as unchanged for the targets after it, so
-// that a program that three materials name is refused, and reported, once.
-// False when nothing depended on a change or something was refused.
-bool RebuildChanged(std::vector<bool>& changed, int64_t nowMs)
+// A refused rebuild has its message for the file at fault; the files that
+// made it rebuild then count as unchanged for the targets after it, so that
+// a program that three materials name is refused, and reported, once. With
+// `holdReports`, a refusal's messages wait in the target's pending report,
+// and `refusedFiles` marks the files whose versions were refused; otherwise
+// they show at once. False when nothing depended on a change or something
+// was refused.
+bool RebuildChanged(std::vector<bool>& changed, int64_t nowMs, bool holdReports,
+                    std::vector<bool>& refusedFiles)
 {
     bool rebuiltAny = false;
     bool refusedAny = false;
     for (int target = 0; target < kTargetCount; ++target) {
+        // The changed files that it depends on, taken before the rebuild,
+        // which may watch other names for it.
         const TargetFiles& files = g_reload.files[target];
-        if (!DependsOnChange(files, changed))
+        std::vector<size_t> causes;
+        for (int i = 0; i < files.count; ++i)
+            if (files.index[i] < changed.size() && changed[files.index[i]])
+                causes.push_back(files.index[i]);
+        if (causes.empty())
             continue;
-        if (Rebuild(kTargets[target])) {
+        std::vector<HeldReport> reports;
+        const bool rebuilt = holdReports ? RebuildHoldingReports(target, reports) : Rebuild(target);
+        // Its watch may have changed: in use, or refused, it names what it names.
+        if (kTargets[target].kind == TargetKind::Material)
+            WatchTarget(target, nowMs);
+        PendingReport& pending = g_reload.pending[target];
+        if (rebuilt) {
             rebuiltAny = true;
-            if (kTargets[target].kind == TargetKind::Material)
-                WatchTarget(target, nowMs);
+            pending = PendingReport{};
+            // A rebuild that is taken has reported nothing so far; should
+            // one ever report, it shows now.
+            ShowReports(reports);
             continue;
         }
         refusedAny = true;
-        for (int i = 0; i < files.count; ++i)
-            if (files.index[i] < changed.size())
-                changed[files.index[i]] = false;
+        pending.reports = std::move(reports);
+        pending.waiting = holdReports;
+        for (size_t index : causes) {
+            refusedFiles[index] = true;
+            changed[index] = false;
+        }
+        pending.files = std::move(causes);
     }
+    if (rebuiltAny || refusedAny)
+        PutLoadTimeConstants();
     return rebuiltAny && !refusedAny;
 }
 
@@ -263,11 +347,46 @@ void ReloadReadyFiles(int64_t nowMs)
     std::vector<bool> changed(fileCount);
     for (size_t i = 0; i < fileCount; ++i)
         changed[i] = watch.IsReady(i);
-    RebuildChanged(changed, nowMs);
+    std::vector<bool> refused(fileCount);
+    RebuildChanged(changed, nowMs, true, refused);
     // Loaded or refused, each of these versions has been tried: a refused one
-    // is not tried, nor reported, again until it changes.
-    for (size_t i = 0; i < fileCount; ++i)
-        watch.Handled(i);
+    // is not tried again until it changes, and reported once it has held.
+    for (size_t i = 0; i < fileCount; ++i) {
+        if (refused[i])
+            watch.Refused(i);
+        else
+            watch.Handled(i);
+    }
+}
+
+// The held reports of the refused versions that have held long enough, each
+// once; those of a version that a newer one has replaced are dropped: that
+// one is tried in its turn.
+void ShowDueReports()
+{
+    ContentWatch& watch = g_reload.watch;
+    for (PendingReport& pending : g_reload.pending) {
+        if (!pending.waiting)
+            continue;
+        bool replaced = false;
+        bool due = true;
+        for (size_t index : pending.files) {
+            replaced = replaced || !watch.IsReportPending(index);
+            due = due && watch.IsReportDue(index);
+        }
+        if (replaced) {
+            pending = PendingReport{};
+            continue;
+        }
+        if (!due)
+            continue;
+        // Taken out first: the boxes are modal, and nothing here runs twice.
+        const PendingReport shown = std::move(pending);
+        pending = PendingReport{};
+        for (size_t index : shown.files)
+            watch.Reported(index);
+        ShowReports(shown.reports);
+    }
 }
 
 }  // namespace
@@ -290,8 +409,11 @@ void StopWatchingContent()
 {
     g_reload.watching = false;
     g_reload.watch.Clear();
-    for (TargetFiles& files : g_reload.files)
-        files.count = 0;
+    for (int target = 0; target < kTargetCount; ++target) {
+        g_reload.files[target].count = 0;
+        g_reload.refused[target] = MaterialFileFields{};
+        g_reload.pending[target] = PendingReport{};
+    }
 }
 
 bool IsWatchingContent()
@@ -309,7 +431,10 @@ void ReloadChangedContent()
     const int count = watch.DueLooks(now, due);
     for (int i = 0; i < count; ++i)
         watch.Looked(due[i], StatFile(watch.Path(due[i]).c_str()), now);
-    if (count > 0 && watch.AnyReady())
+    if (count == 0)
+        return;
+    ShowDueReports();
+    if (watch.AnyReady())
         ReloadReadyFiles(now);
 }
 
@@ -321,5 +446,6 @@ bool ReloadContentFile(const char* path)
     std::vector<bool> changed(watch.FileCount());
     for (size_t i = 0; i < changed.size(); ++i)
         changed[i] = watch.Path(i) == path;
-    return RebuildChanged(changed, NowMs());
+    std::vector<bool> refused(changed.size());
+    return RebuildChanged(changed, NowMs(), false, refused);
 }

@@ -13,8 +13,10 @@ struct ProblemReport {
 };
 
 // Sees every report before its box is shown, with the context it was set
-// with; returns false to keep that box from showing. The in-process tests
-// record the reports through it and show no box (testsupport/ReportRecorder.h).
+// with; returns false to keep that box from showing. The live reload holds a
+// refused version's reports through it until they are due, and the
+// in-process tests record every report through it and show no box
+// (testsupport/ReportRecorder.h).
 using ReportObserver = bool (*)(const ProblemReport& report, void* context);
 
 // Shows `text` in a modal box with `caption` and `icon`, owned by `owner`,
@@ -24,3 +26,6 @@ void ReportProblem(const char* caption, const char* text, HWND owner, UINT icon 
 // The observer of every later report, or null for none (the default). One at
 // a time: a new one replaces the last.
 void SetReportObserver(ReportObserver observer, void* context = nullptr);
+// The observer set now and its context, so that whoever sets one for a
+// while can put the last one back.
+ReportObserver CurrentReportObserver(void** context);
