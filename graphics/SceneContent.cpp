@@ -58,6 +58,10 @@ void DrawMesh(IDirect3DDevice9* device, const Mesh& mesh, const Material& materi
         constants->SetFloatArray(device, "g_light_direction_color", scene.lightDirectionColor, 4);
         constants->SetFloatArray(device, "g_light_direction_dir", scene.lightDirectionDir, 3);
     }
+    // No material colour here: "g_color_perMaterial" sits in a pixel register
+    // that every mesh program shares, written once when each pixel program
+    // loads (ShaderLoaders.h), never per draw. The material loaded last, the
+    // cat's, so colours every mesh, the stone ground included.
     device->SetVertexShader(material.vertexShader);
     device->SetPixelShader(material.pixelShader);
     device->SetTexture(material.samplerIndex, material.texture);

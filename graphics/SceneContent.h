@@ -12,7 +12,11 @@ struct Material;
 struct SceneContent {
     IDirect3DTexture9* logoTexture = nullptr;     // "data/logo.dds", shown by the overlay
     IDirect3DTexture9* numbersTexture = nullptr;  // "data/numbers.dds", shown by the overlay
-    Mesh* cubeMesh = nullptr;                     // loaded, never drawn
+    // The cube and the wood are loaded, checked and released like the rest but
+    // never drawn: start-up still fails when the cube's buffers cannot be
+    // made, and the wood file still runs first in the materials' shared Lua
+    // state and writes the shared colour register before the stone and cat.
+    Mesh* cubeMesh = nullptr;  // loaded, never drawn
     Mesh* planeMesh = nullptr;
     Mesh* catMesh = nullptr;
     Material* woodMaterial = nullptr;  // loaded, never drawn

@@ -7,7 +7,7 @@
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
 #include "graphics/GraphicsContext.h"
-#include "tests/windows/support/VtableSwap.h"
+#include "testsupport/VtableSwap.h"
 
 #include <vector>
 

@@ -6,8 +6,8 @@
 #include "bench/game/Benches.h"
 #include "graphics/GraphicsContext.h"
 #include "settings/SettingsStore.h"
-#include "tests/windows/support/ImportSwap.h"
-#include "tests/windows/support/TestDevice.h"
+#include "testsupport/ImportSwap.h"
+#include "testsupport/TestDevice.h"
 
 #include <d3dx9tex.h>
 

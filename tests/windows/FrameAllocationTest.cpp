@@ -5,11 +5,11 @@
 #include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
 #include "settings/SettingsStore.h"
-#include "tests/windows/support/AllocationCounter.h"
-#include "tests/windows/support/FrameStep.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/AllocationCounter.h"
+#include "testsupport/FrameStep.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ void ExpectAThousandFramesAllocateNothing(const char* settings, bool watching)
     WorkingFolder folder;
     folder.CopyShippedData();
     folder.Write("settings.ini", settings);
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     TestWindow window(640, 480);
     ASSERT_TRUE(StartUpGraphics(window.Handle()));
     StartWatchingContent();
