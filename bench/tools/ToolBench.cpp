@@ -6,10 +6,13 @@
 //              [--texture-command CMD] [--compressed-texture-command CMD]
 //
 // A command is a shell command line in which {in} and {out} stand for the
-// input and output files; a tool without a command is left out.
+// input and output files; a tool without a command is left out. Besides
+// times, the glTF command's peak memory is taken against the model's size.
 #include "bench/common/FigureLog.h"
 #include "bench/tools/ToolInputs.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,45 @@ double PlainCopySeconds(const std::string& in, const std::string& out)
     return read == bytes.size() && written == bytes.size() && closed ? seconds : -1.0;
 }
 
+// The most memory the command held at once, in bytes (the peak resident set
+// of it and of what it ran, at least this process's own peak: see InChild),
+// or a negative number when it failed.
+double PeakBytes(const std::string& command)
+{
+    const std::string line = command + " >/dev/null";
+    const char* args[] = {"sh", "-c", line.c_str(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char**>(args), environ) != 0)
+        return -1.0;
+    int status = 0;
+    struct rusage usage = {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
+    return double(usage.ru_maxrss) * 1024.0;  // kilobytes on Linux
+}
+
+// Runs `work` in a process of its own: a child started later inherits the
+// most memory that this process ever held as its own peak, so this one
+// makes nothing large itself before it measures a peak.
+template <typename Work>
+bool InChild(const Work& work)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+        _exit(work() ? 0 : 1);
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double FileBytes(const std::string& path)
+{
+    struct stat facts = {};
+    return stat(path.c_str(), &facts) == 0 ? double(facts.st_size) : 0.0;
+}
+
 // The tool's median time, or a negative number when it failed.
 double BenchTool(const std::string& key, const std::string& label, const std::string& command,
                  const std::string& input, const std::string& work, int repeats)
@@ -129,6 +172,45 @@ int main(int argc, char** argv)
     const int repeats = repeatText ? std::atoi(repeatText) : 5;
     const std::string folder = work;
 
+    // The most memory that meshbuild gltf holds, against the model's size on
+    // disk, in each form that a buffer takes: first, while this process is
+    // still small.
+    if (const char* gltfCommand = Option(argc, argv, "--gltf-command")) {
+        const struct {
+            const char* key;
+            const char* file;
+            GltfBufferForm form;
+            const char* label;
+        } forms[] = {
+            {"data_uri", "large-data-uri.gltf", GltfBufferForm::kDataUri,
+             "a .gltf with a data URI"},
+            {"glb", "large.glb", GltfBufferForm::kGlb, "a .glb"},
+            {"external", "large-external.gltf", GltfBufferForm::kExternal,
+             "a .gltf with a .bin beside it"},
+        };
+        const size_t bytes = size_t(200) << 20;
+        for (const auto& form : forms) {
+            const std::string model = folder + "/" + form.file;
+            const std::string bin = model.substr(0, model.size() - 5) + ".bin";
+            if (!InChild([&] { return WriteLargeGltf(model, form.form, bytes); })) {
+                PrintNote("tool bench: cannot write " + model);
+                continue;
+            }
+            const double onDisk =
+                FileBytes(model) + (form.form == GltfBufferForm::kExternal ? FileBytes(bin) : 0.0);
+            const double peak = PeakBytes(Substitute(gltfCommand, model, folder + "/large.mesh"));
+            if (peak > 0.0)
+                PrintFigure(std::string("tools.meshbuild.gltf_peak_over_file_") + form.key,
+                            peak / onDisk, "x",
+                            std::string("meshbuild gltf's peak memory / file size, ") + form.label +
+                                " of 200 MB");
+            else
+                PrintNote(std::string("tool bench: meshbuild gltf failed on ") + model);
+            std::remove(model.c_str());
+            std::remove(bin.c_str());
+            std::remove((folder + "/large.mesh").c_str());
+        }
+    }
     // Each tool also on an input a tenth or a quarter the size: a cost per
     // triangle or per pixel that grows with the input shows a step that is
     // worse than linear.
@@ -136,6 +218,26 @@ int main(int argc, char** argv)
         const int sizes[] = {100000, 1000000};
         const char* names[] = {"100k", "1M"};
         double perTriangle[2] = {-1.0, -1.0};
+        // The same million triangles around one vertex, and as copies of one
+        // triangle: a step whose time grows with the triangles at a vertex
+        // shows here.
+        const auto againstGrid = [&](const char* name, const char* label,
+                                     bool (*write)(const std::string&, int)) {
+            const std::string obj = folder + "/" + name + "-1M.obj";
+            if (perTriangle[1] <= 0.0 || !write(obj, sizes[1])) {
+                PrintNote(std::string("tool bench: no ") + name + " figure");
+                return;
+            }
+            const double seconds = BenchTool(std::string("meshbuild_") + name + "_1M",
+                                             std::string("meshbuild on ") + label + " / plain copy",
+                                             meshCommand, obj, folder, std::max(3, repeats / 2));
+            if (seconds > 0.0)
+                PrintFigure(std::string("tools.meshbuild.") + name + "_over_grid_1M",
+                            seconds / sizes[1] / perTriangle[1], "x",
+                            std::string("meshbuild time per triangle, ") + label +
+                                " / the 1M-triangle grid OBJ");
+            std::remove(obj.c_str());
+        };
         for (int i = 0; i < 2; ++i) {
             const std::string obj = folder + "/grid-" + names[i] + ".obj";
             if (!WriteGridObj(obj, sizes[i])) {
@@ -170,6 +272,8 @@ int main(int argc, char** argv)
             PrintFigure("tools.meshbuild.per_triangle_1M_over_100k",
                         perTriangle[1] / perTriangle[0], "x",
                         "meshbuild time per triangle, 1M / 100k");
+        againstGrid("fan", "a 1M-triangle fan", WriteFanObj);
+        againstGrid("copies", "1M copies of one triangle", WriteCopiesObj);
     }
     if (const char* textureCommand = Option(argc, argv, "--texture-command")) {
         const int sizes[] = {1024, 2048};

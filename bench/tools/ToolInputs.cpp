@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 bool WriteGridObj(const std::string& path, int triangles)
@@ -141,4 +143,127 @@ bool WriteTestPng(const std::string& path, int size)
             pixel[3] = static_cast<uint8_t>(((x / 64 + y / 64) % 2) ? 255 : 128 + grain);
         }
     return stbi_write_png(path.c_str(), size, size, 4, pixels.data(), size * 4) != 0;
+}
+
+bool WriteFanObj(const std::string& path, int triangles)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fprintf(file, "v 0 0 0\n");
+    for (int i = 0; i <= triangles; ++i) {
+        const double angle = 6.283185307179586 * i / (triangles + 1);
+        std::fprintf(file, "v %.6f %.6f 0\n", std::cos(angle), std::sin(angle));
+    }
+    for (int i = 0; i < triangles; ++i)
+        std::fprintf(file, "f 1 %d %d\n", i + 2, i + 3);
+    return std::fclose(file) == 0;
+}
+
+bool WriteCopiesObj(const std::string& path, int triangles)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fprintf(file, "v 0 0 0\nv 1 0 0\nv 0 1 0\n");
+    for (int i = 0; i < triangles; ++i)
+        std::fprintf(file, "f 1 2 3\n");
+    return std::fclose(file) == 0;
+}
+
+namespace {
+
+std::string Base64(const uint8_t* bytes, size_t size)
+{
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((size + 2) / 3 * 4);
+    for (size_t i = 0; i < size; i += 3) {
+        const uint32_t group = uint32_t(bytes[i]) << 16 |
+                               (i + 1 < size ? uint32_t(bytes[i + 1]) << 8 : 0) |
+                               (i + 2 < size ? uint32_t(bytes[i + 2]) : 0);
+        const size_t present = size - i < 3 ? size - i : 3;
+        for (size_t k = 0; k < 4; ++k)
+            text += k <= present ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return text;
+}
+
+bool WriteBytes(const std::string& path, const void* bytes, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+bool WriteLargeGltf(const std::string& path, GltfBufferForm form, size_t bytes)
+{
+    // A 100 by 100 grid of quads, positions and 32-bit indices.
+    const int side = 100;
+    std::vector<float> positions;
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x)
+            positions.insert(positions.end(), {x * 0.01f, 0.0f, y * 0.01f});
+    std::vector<uint32_t> indices;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const uint32_t a = uint32_t(y * (side + 1) + x), b = a + 1, c = a + uint32_t(side + 1),
+                           d = c + 1;
+            indices.insert(indices.end(), {a, b, d, a, d, c});
+        }
+    const size_t p = positions.size() * 4, n = indices.size() * 4;
+    // A data URI takes 4 characters for 3 bytes.
+    const size_t target = form == GltfBufferForm::kDataUri ? bytes / 4 * 3 : bytes;
+    const size_t filler = target > p + n + 4096 ? (target - p - n) / 4 * 4 : 4;
+    std::vector<uint8_t> bin(p + n + filler, 0);
+    std::memcpy(bin.data(), positions.data(), p);
+    std::memcpy(bin.data() + p, indices.data(), n);
+    char json[2048];
+    std::snprintf(
+        json, sizeof json,
+        "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+        "\"nodes\":[{\"mesh\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":"
+        "{\"POSITION\":0},\"indices\":1}]}],"
+        "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":%zu,\"type\":\"VEC3\"},"
+        "{\"bufferView\":1,\"componentType\":5125,\"count\":%zu,\"type\":\"SCALAR\"}],"
+        "\"bufferViews\":[{\"buffer\":0,\"byteLength\":%zu},"
+        "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu},"
+        "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu}],"
+        "\"buffers\":[{\"byteLength\":%zu%s",
+        positions.size() / 3, indices.size(), p, p, n, p + n, filler, bin.size(),
+        form == GltfBufferForm::kGlb ? "}]}" : ",\"uri\":\"");
+    std::string text = json;
+    if (form == GltfBufferForm::kDataUri) {
+        text += "data:application/octet-stream;base64," + Base64(bin.data(), bin.size()) + "\"}]}";
+        return WriteBytes(path, text.data(), text.size());
+    }
+    if (form == GltfBufferForm::kExternal) {
+        const std::string binPath = path.substr(0, path.size() - 5) + ".bin";
+        const size_t slash = binPath.find_last_of('/');
+        text += binPath.substr(slash == std::string::npos ? 0 : slash + 1) + "\"}]}";
+        return WriteBytes(binPath, bin.data(), bin.size()) &&
+               WriteBytes(path, text.data(), text.size());
+    }
+    text.append((4 - text.size() % 4) % 4, ' ');
+    std::vector<uint8_t> glb;
+    const auto word = [&glb](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            glb.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    glb.reserve(28 + text.size() + bin.size());
+    word(0x46546C67);
+    word(2);
+    word(static_cast<uint32_t>(12 + 8 + text.size() + 8 + bin.size()));
+    word(static_cast<uint32_t>(text.size()));
+    word(0x4E4F534A);
+    glb.insert(glb.end(), text.begin(), text.end());
+    word(static_cast<uint32_t>(bin.size()));
+    word(0x004E4942);
+    glb.insert(glb.end(), bin.begin(), bin.end());
+    return WriteBytes(path, glb.data(), glb.size());
 }

@@ -4,7 +4,7 @@
 // not flagged or 0), no more than the chain of the top level's size allows,
 // each half the one before and at least 1, and all of their bytes inside the
 // file. A refused file leaves no levels.
-#include "tools/texbuild/DdsFile.h"
+#include "tools/image/DdsFile.h"
 
 #include <cstdio>
 #include <cstring>

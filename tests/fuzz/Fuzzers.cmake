@@ -56,9 +56,14 @@ add_fuzzer(LuaMessage LIBS settings SEEDS tests/fuzz/seeds/lua-message)
 add_fuzzer(ObjImport LIBS meshbuild_core SEEDS tests/fixtures:.obj -max_len=4096)
 # The small valid models of the fixtures: a .gltf with a data URI, a .glb, a
 # strip under a matrix, a sparse and quantized fan, one compressed with
-# meshoptimizer.
+# meshoptimizer, and a textured cube with its picture inside the .glb, in a
+# data URI (JPEG) or named beside it (blue-cube-*), which the fuzzer's
+# options read for --texture on some lengths.
 add_fuzzer(GltfImport LIBS meshbuild_core SEEDS tests/fixtures:.glb tests/fixtures:.gltf
   -max_len=4096)
+# The long data URIs taken out of a .gltf's text before it is parsed, from
+# the fixtures' .gltf files (their data URIs are short, and taken here).
+add_fuzzer(DataUris LIBS meshbuild_core SEEDS tests/fixtures:.gltf -max_len=4096)
 add_fuzzer(ShaderDisassembly LIBS shaderasm_core
   SEEDS data:.shd tests/fuzz/seeds/shader-disassembly)
 # Each input is written to a file and run in a fresh state; a script that

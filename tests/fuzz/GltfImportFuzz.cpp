@@ -1,7 +1,8 @@
 // ImportGltfBytes on any bytes (a .gltf's text or a .glb), with no files
 // read and the options varied by the input's length: an import that
 // succeeds must give a mesh that the writer accepts, one that fails must
-// leave no mesh and no notes, and nothing may be read outside the buffers.
+// leave no mesh and no notes, one that reads the picture must have one,
+// and nothing may be read outside the buffers.
 #include "tests/fuzz/ImportOptionsForFuzz.h"
 #include "tools/meshbuild/GltfImport.h"
 
@@ -16,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ImportGltfBytes(data, size, "fuzz.gltf", "", false, options, mesh, &report);
     if (error.empty() ? !CheckBuiltMesh(mesh).empty()
                       : !mesh.vertices.empty() || !report.notes.empty())
+        __builtin_trap();
+    // A picture taken for --texture is one that it can read.
+    if (error.empty() && options.readsPicture && report.picture.empty())
         __builtin_trap();
     return 0;
 }

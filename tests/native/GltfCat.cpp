@@ -6,16 +6,27 @@
 //
 // In glTF's own convention (right-handed, z negated from the program's,
 // counter-clockwise fronts, so the cat faces +z), in centimetres, with its
-// vertex colours as COLOR_0, as OUT.gltf with OUT.bin next to it. The mesh is
-// stored turned a quarter about y under a node that turns it back, inside a
-// node that moves it, so that only an import that follows the hierarchy
-// shows the cat facing the camera. Prints the --offset X,0,Z that moves the
-// fitted cat (centred on x and z) back to where the mesh stands.
+// vertex colours as COLOR_0 (linear, as glTF has them), as OUT.gltf with OUT.bin next to it. The
+// mesh is stored turned a quarter about y under a node that turns it back, inside a node that moves
+// it, so that only an import that follows the hierarchy shows the cat facing the camera. Prints the
+// --offset X,0,Z that moves the fitted cat (centred on x and z) back to where the mesh stands.
 #include "tests/native/support/GltfWriter.h"
 #include "tools/meshbuild/BuiltMesh.h"
 
 #include <cmath>
 #include <cstdio>
+
+namespace {
+
+// A display value as the linear colour that gives it: the sRGB curve undone.
+float DisplayToLinear(float display)
+{
+    if (display <= 0.04045f)
+        return display / 12.92f;
+    return float(std::pow((double(display) + 0.055) / 1.055, 2.4));
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,7 +49,8 @@ int main(int argc, char** argv)
         positions.insert(positions.end(), {-p[2], p[1], p[0]});
         normals.insert(normals.end(), {-n[2], n[1], n[0]});
         texcoords.insert(texcoords.end(), {v.texcoord[0], v.texcoord[1]});
-        colors.insert(colors.end(), {v.color[0], v.color[1], v.color[2]});
+        colors.insert(colors.end(), {DisplayToLinear(v.color[0]), DisplayToLinear(v.color[1]),
+                                     DisplayToLinear(v.color[2])});
     }
     std::vector<uint32_t> indices;
     for (size_t t = 0; t < mesh.TriangleCount(); ++t)

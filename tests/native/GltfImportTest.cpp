@@ -3,8 +3,10 @@
 #include "tests/native/support/GltfWriter.h"
 #include "tests/native/support/MeshBounds.h"
 #include "tests/native/support/ScratchFolder.h"
+#include "tools/meshbuild/DataUris.h"
 #include "tools/meshbuild/GltfFiles.h"
 #include "tools/meshbuild/GltfImport.h"
+#include "tools/meshbuild/GltfPrimitive.h"
 #include "tools/meshbuild/MeshOptimize.h"
 #include "tools/meshbuild/ObjImport.h"
 
@@ -367,10 +369,12 @@ TEST_F(GltfImportTest, ColoursUvsNormalsAndTheTextureNoteFollowTheFileAndTheOpti
     for (size_t v = 0; v < 8; ++v) {
         const MeshFileVertex& vertex = mesh.vertices[v];
         EXPECT_EQ(NormalOf(vertex).z, -1.0f) << "smooth normals of a flat square, flipped";
-        const Vec3 want = v < 4 ? Vec3{1, 0, 0} : Vec3{0, 0.5f, 1};
-        EXPECT_EQ(vertex.color[0], want.x) << v;
-        EXPECT_EQ(vertex.color[1], want.y) << v;
-        EXPECT_EQ(vertex.color[2], want.z) << v;
+        // glTF's colours are linear; the program shows display values, so
+        // the factor's 0.5 lands as about 188 of 255.
+        const Vec3 want = v < 4 ? Vec3{1, 0, 0} : Vec3{0, 0.7354f, 1};
+        EXPECT_NEAR(vertex.color[0], want.x, 1e-4f) << v;
+        EXPECT_NEAR(vertex.color[1], want.y, 1e-4f) << v;
+        EXPECT_NEAR(vertex.color[2], want.z, 1e-4f) << v;
         if (v < 4) {
             // v is not flipped: the top edge (y = 1) has v = 0.
             EXPECT_EQ(vertex.texcoord[0], vertex.position[0]);
@@ -388,6 +392,27 @@ TEST_F(GltfImportTest, ColoursUvsNormalsAndTheTextureNoteFollowTheFileAndTheOpti
         EXPECT_EQ(v.color[0] + v.color[1] + v.color[2], 3.0f) << "--color wins";
 }
 
+TEST_F(GltfImportTest, LinearVertexColoursBecomeDisplayValuesAlongTheSrgbCurve)
+{
+    // COLOR_0 as floats: linear 0, the straight part's end, 0.5 and 1.
+    const struct {
+        float linear, display;
+    } cases[] = {{0, 0}, {0.0031308f, 0.04045f}, {0.2140f, 0.5f}, {0.5f, 0.7354f}, {1, 1}};
+    for (const auto& c : cases) {
+        GltfWriter gltf;
+        const std::vector<float> colors(12, c.linear);
+        gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes",
+                                              {{"POSITION", gltf.AddFloats(kSquare, "VEC3")},
+                                               {"COLOR_0", gltf.AddFloats(colors, "VEC3")}}},
+                                             {"indices", gltf.AddIndices(kSquareTriangles)}})}});
+        for (const MeshFileVertex& v : Import(gltf).vertices)
+            for (float channel : v.color)
+                EXPECT_NEAR(channel, c.display, 2e-4f) << c.linear;
+    }
+    // 0.5 as 188 of 255, as the program turns the colour into a D3DCOLOR.
+    EXPECT_EQ(std::lround(LinearToDisplay(0.5f) * 255), 188);
+}
+
 TEST_F(GltfImportTest, TheBaseColourTexturesUvSetAndTransformPlaceTheUvs)
 {
     // Two UV sets on the square's corners: (u, v) and (10 + u, 20 + v).
@@ -403,40 +428,53 @@ TEST_F(GltfImportTest, TheBaseColourTexturesUvSetAndTransformPlaceTheUvs)
         Json textureInfo;
         Uv expected;
     } cases[] = {
-        {"no transform: TEXCOORD_0 as it is", {{"index", 0}},
-         [](float u, float v) { return std::pair{u, v}; }},
-        {"texCoord 1", {{"index", 0}, {"texCoord", 1}},
-         [](float u, float v) { return std::pair{10 + u, 20 + v}; }},
+        {"no transform: TEXCOORD_0 as it is",
+         {{"index", 0}},
+         [](float u, float v) {
+             return std::pair{u, v};
+         }},
+        {"texCoord 1",
+         {{"index", 0}, {"texCoord", 1}},
+         [](float u, float v) {
+             return std::pair{10 + u, 20 + v};
+         }},
         {"offset and scale",
          {{"index", 0},
-          {"extensions", {{"KHR_texture_transform", {{"offset", {0.5, 0.25}}, {"scale", {2, 3}}}}}}},
-         [](float u, float v) { return std::pair{2 * u + 0.5f, 3 * v + 0.25f}; }},
+          {"extensions",
+           {{"KHR_texture_transform", {{"offset", {0.5, 0.25}}, {"scale", {2, 3}}}}}}},
+         [](float u, float v) {
+             return std::pair{2 * u + 0.5f, 3 * v + 0.25f};
+         }},
         // Scaled first, then turned: (u, v) to (v, -2u); turned first, the
         // scale would give (2v, -u).
         {"a quarter turn after a scale",
          {{"index", 0},
           {"extensions",
            {{"KHR_texture_transform", {{"rotation", quarterTurn}, {"scale", {2, 1}}}}}}},
-         [](float u, float v) { return std::pair{v, -2 * u}; }},
+         [](float u, float v) {
+             return std::pair{v, -2 * u};
+         }},
         {"the transform's texCoord wins",
          {{"index", 0},
           {"texCoord", 0},
           {"extensions", {{"KHR_texture_transform", {{"texCoord", 1}}}}}},
-         [](float u, float v) { return std::pair{10 + u, 20 + v}; }},
+         [](float u, float v) {
+             return std::pair{10 + u, 20 + v};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         GltfWriter gltf;
         gltf.json["extensionsUsed"] = {"KHR_texture_transform"};
         gltf.json["extensionsRequired"] = {"KHR_texture_transform"};
-        gltf.json["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", c.textureInfo}}}}};
-        gltf.AddNode(
-            {{"mesh", gltf.AddMesh({{"attributes",
-                                     {{"POSITION", gltf.AddFloats(kSquare, "VEC3")},
-                                      {"TEXCOORD_0", gltf.AddFloats(set0, "VEC2")},
-                                      {"TEXCOORD_1", gltf.AddFloats(set1, "VEC2")}}},
-                                    {"indices", gltf.AddIndices(kSquareTriangles)},
-                                    {"material", 0}})}});
+        gltf.json["materials"] = {
+            {{"pbrMetallicRoughness", {{"baseColorTexture", c.textureInfo}}}}};
+        gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes",
+                                              {{"POSITION", gltf.AddFloats(kSquare, "VEC3")},
+                                               {"TEXCOORD_0", gltf.AddFloats(set0, "VEC2")},
+                                               {"TEXCOORD_1", gltf.AddFloats(set1, "VEC2")}}},
+                                             {"indices", gltf.AddIndices(kSquareTriangles)},
+                                             {"material", 0}})}});
         const BuiltMesh mesh = Import(gltf);
         ASSERT_EQ(mesh.vertices.size(), 4u);
         for (const MeshFileVertex& vertex : mesh.vertices) {
@@ -493,6 +531,111 @@ TEST_F(GltfImportTest, AModelAsObjAndAsGltfGivesTheSameMesh)
                   EncodeMeshImage(fromGltf.vertices, fromGltf.indices))
             << "fitted: " << options.fitHeight;
     }
+}
+
+// A buffer of megabytes in a data URI is decoded out of the text before it
+// is parsed; the mesh is the same as from the .glb, and a wrong length is
+// still named.
+TEST_F(GltfImportTest, ALongDataUriGivesTheSameMeshAsTheGlbAndItsLengthIsChecked)
+{
+    GltfWriter gltf;
+    Square(gltf, {{"translation", {1, 2, 3}}});
+    gltf.AddView(std::vector<uint8_t>(kShortestTakenDataUri, 7));  // drawn by nothing
+    const BuiltMesh glb = Import(gltf, GltfForm::kGlb);
+    const BuiltMesh dataUri = Import(gltf, GltfForm::kGltfWithDataUri);
+    ASSERT_EQ(glb.TriangleCount(), 2u);
+    EXPECT_EQ(EncodeMeshImage(glb.vertices, glb.indices),
+              EncodeMeshImage(dataUri.vertices, dataUri.indices));
+
+    GltfWriter wrong = gltf;
+    wrong.json["buffers"] = {{{"byteLength", gltf.bin.size() + 3},
+                              {"uri", "data:application/octet-stream;base64," +
+                                          Base64(gltf.bin.data(), gltf.bin.size())}}};
+    ASSERT_TRUE(wrong.Save(folder_.Path("wrong.gltf"), GltfForm::kGltfWithDataUri));
+    BuiltMesh mesh;
+    EXPECT_EQ(ImportGltfFile(folder_.Path("wrong.gltf"), ImportOptions(), mesh),
+              folder_.Path("wrong.gltf") + " has a buffer 0 whose data URI holds " +
+                  std::to_string(gltf.bin.size()) + " bytes, not its byteLength, " +
+                  std::to_string(gltf.bin.size() + 3));
+}
+
+TEST(DataUris, OnlyLongBase64DataUrisWithoutEscapesAreTakenOutOfTheText)
+{
+    const std::string digits(kShortestTakenDataUri, 'A');  // zero bytes
+    const std::string uri = "data:application/octet-stream;base64," + digits;
+    const struct {
+        std::string text;
+        std::string left;  // the text afterwards
+        size_t taken;      // bytes decoded
+    } cases[] = {
+        {"{\"uri\":\"" + uri + "\"}", "{\"uri\":\"meshbuild:data-uri-0\"}", digits.size() / 4 * 3},
+        {"{\"uri\":\"data:;base64,AAAA\"}", "{\"uri\":\"data:;base64,AAAA\"}", 0},
+        {"{\"uri\":\"" + uri + "*\"}", "{\"uri\":\"" + uri + "*\"}", 0},
+        // A byte that is not UTF-8 makes the text invalid, and stays.
+        {"{\"uri\":\"data:\x89;base64," + digits + "\"}",
+         "{\"uri\":\"data:\x89;base64," + digits + "\"}", 0},
+        {"{\"uri\":\"data:application\\/octet-stream;base64," + digits + "\"}",
+         "{\"uri\":\"data:application\\/octet-stream;base64," + digits + "\"}", 0},
+        {"{\"name\":\"x\\\"" + uri + "\"}", "{\"name\":\"x\\\"" + uri + "\"}", 0},
+        {"{\"uri\":\"" + uri.substr(0, 40), "{\"uri\":\"" + uri.substr(0, 40), 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> text(c.text.begin(), c.text.end());
+        std::map<std::string, std::vector<unsigned char>> served;
+        TakeOutDataUris(text, served);
+        EXPECT_EQ(std::string(text.begin(), text.end()), c.left) << c.text.substr(0, 60);
+        EXPECT_EQ(served.size(), c.taken ? 1u : 0u) << c.text.substr(0, 60);
+        if (c.taken) {
+            EXPECT_EQ(served.begin()->second, std::vector<unsigned char>(c.taken, 0));
+        }
+    }
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(DecodeBase64("TWFu", 4, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Man");
+    EXPECT_TRUE(DecodeBase64("TWE=", 4, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Ma");
+    EXPECT_FALSE(DecodeBase64("TW-=", 4, bytes));
+}
+
+TEST(GltfPrimitive, StripsAndFansComeApartAsGltfDrawsThemWithoutRepeatedCorners)
+{
+    const struct {
+        int mode;
+        std::vector<uint32_t> indices, triangles;
+    } cases[] = {
+        {TINYGLTF_MODE_TRIANGLES, {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5}},
+        {TINYGLTF_MODE_TRIANGLE_STRIP, {0, 1, 2, 3, 4}, {0, 1, 2, 1, 3, 2, 2, 3, 4}},
+        {TINYGLTF_MODE_TRIANGLE_FAN, {0, 1, 2, 3}, {1, 2, 0, 2, 3, 0}},
+        {TINYGLTF_MODE_TRIANGLE_STRIP, {0, 1, 1, 2}, {}},  // a strip's joins draw nothing
+        {TINYGLTF_MODE_TRIANGLE_FAN, {0, 1}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Triangles(c.mode, c.indices), c.triangles) << c.mode;
+}
+
+TEST(VertexPlacement, NormalsFollowTheNodesInverseTransposeAndMirrorsTurnWindings)
+{
+    const Orientation orientation = OrientationFor(ImportOptions());
+    // Stretched 4 times along x: a normal along (1, 1, 0) leans towards y.
+    const double stretched[16] = {4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double mirrored[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1};
+    const double flat[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float p[3] = {1, 2, 3}, n[3] = {1, 1, 0};
+    const VertexPlacement none(orientation), stretch(orientation, stretched),
+        mirror(orientation, mirrored), flatten(orientation, flat);
+    EXPECT_TRUE(none.ReversesWindings()) << "the flip into the left-handed space alone";
+    EXPECT_FALSE(mirror.ReversesWindings()) << "two mirrors";
+    EXPECT_TRUE(flatten.Flattens());
+    EXPECT_FALSE(stretch.Flattens());
+    const Vec3 moved = stretch.Position(p), turned = stretch.Normal(n);
+    EXPECT_EQ(moved.x, 4.0f);
+    EXPECT_EQ(moved.z, -3.0f);
+    EXPECT_NEAR(turned.x, 1 / std::sqrt(17.0f), 1e-6f);
+    EXPECT_NEAR(turned.y, 4 / std::sqrt(17.0f), 1e-6f);
+    const Vec3 back = mirror.Position(p);
+    EXPECT_EQ(back.x, 1.0f) << "-1 + 2";
+    EXPECT_NEAR(mirror.Normal(n).x, -std::sqrt(0.5f), 1e-6f);
+    EXPECT_EQ(none.Normal(std::vector<float>(3, 0).data()).y, 1.0f) << "no direction: up";
 }
 
 TEST(GltfFiles, AUriMayOnlyNameAFileInTheModelsFolderOrBelow)

@@ -304,6 +304,34 @@ TEST(WeldAndOptimize, WeldsIdenticalVerticesDropsUnusedOnesAndKeepsEveryWinding)
     EXPECT_EQ(TrianglesOf(cat), catBefore);
 }
 
+// A vertex that many triangles share (a fan's centre, copies of one
+// triangle) is ordered another way; every triangle and winding stays.
+TEST(WeldAndOptimize, KeepsEveryTriangleOfAFanAndOfCopiesOfOneTriangle)
+{
+    const auto vertex = [](float x, float y) {
+        return MeshFileVertex{{x, y, 0}, {0, 0, -1}, {0, 0}, {1, 1, 1}, 0};
+    };
+    BuiltMesh fan, copies;
+    fan.vertices.push_back(vertex(0, 0));
+    for (int i = 0; i <= 300; ++i)
+        fan.vertices.push_back(vertex(std::cos(i * 0.02f), std::sin(i * 0.02f)));
+    for (uint32_t i = 1; i <= 300; ++i)
+        fan.indices.insert(fan.indices.end(), {0, i + 1, i});
+    for (uint32_t i = 0; i < 500; ++i) {
+        copies.vertices.insert(copies.vertices.end(), {vertex(0, 0), vertex(0, 1), vertex(1, 0)});
+        copies.indices.insert(copies.indices.end(), {3 * i, 3 * i + 1, 3 * i + 2});
+    }
+    for (BuiltMesh* mesh : {&fan, &copies}) {
+        const auto before = TrianglesOf(*mesh);
+        const size_t triangles = mesh->TriangleCount();
+        WeldAndOptimize(*mesh);
+        EXPECT_EQ(mesh->TriangleCount(), triangles);
+        EXPECT_EQ(TrianglesOf(*mesh), before);
+    }
+    EXPECT_EQ(fan.vertices.size(), 302u);
+    EXPECT_EQ(copies.vertices.size(), 3u);
+}
+
 TEST(CheckBuiltMesh, RefusesWhatTheProgramCouldNotDrawWithTheReason)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -1,9 +1,9 @@
 #include "tests/native/support/TextureSamples.h"
 #include "tests/native/support/ScratchFolder.h"
 #include "tools/common/FileBytes.h"
-#include "tools/texbuild/DdsFile.h"
-#include "tools/texbuild/ImageFile.h"
-#include "tools/texbuild/MipChain.h"
+#include "tools/image/DdsFile.h"
+#include "tools/image/ImageFile.h"
+#include "tools/image/MipChain.h"
 #include "tools/texbuild/ProceduralTextures.h"
 
 #include <gtest/gtest.h>

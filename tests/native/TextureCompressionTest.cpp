@@ -1,9 +1,9 @@
 // DXT1 and DXT5 textures: the file layout, the blocks decoded by hand, and
 // what compression does to the shipped textures at every mip level.
 #include "tests/native/support/TextureSamples.h"
-#include "tools/texbuild/BlockCompression.h"
-#include "tools/texbuild/DdsFile.h"
-#include "tools/texbuild/MipChain.h"
+#include "tools/image/BlockCompression.h"
+#include "tools/image/DdsFile.h"
+#include "tools/image/MipChain.h"
 #include "tools/texbuild/ProceduralTextures.h"
 
 #include <gtest/gtest.h>

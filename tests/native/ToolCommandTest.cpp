@@ -5,18 +5,22 @@
 #include "tests/native/support/ToolRun.h"
 #include "tools/common/FileBytes.h"
 #include "tools/meshbuild/BuiltMesh.h"
-#include "tools/texbuild/DdsFile.h"
-#include "tools/texbuild/ImageFile.h"
+#include "tools/image/DdsFile.h"
+#include "tools/image/ImageFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
+using Json = nlohmann::json;
 
 namespace {
 
@@ -440,12 +444,12 @@ TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
              "(it reads EXT_meshopt_compression, KHR_mesh_quantization and KHR_texture_transform)"},
         {variant("bad-transform.gltf",
                  [](GltfWriter& g) {
-                     g.json["materials"] = {{{"pbrMetallicRoughness",
-                                              {{"baseColorTexture",
-                                                {{"index", 0},
-                                                 {"extensions",
-                                                  {{"KHR_texture_transform",
-                                                    {{"offset", {0.5, "x"}}}}}}}}}}}};
+                     g.json["materials"] = {
+                         {{"pbrMetallicRoughness",
+                           {{"baseColorTexture",
+                             {{"index", 0},
+                              {"extensions",
+                               {{"KHR_texture_transform", {{"offset", {0.5, "x"}}}}}}}}}}}};
                  }),
          Path("bad-transform.gltf") +
              " has a material 0 whose base colour texture's KHR_texture_transform offset is not "
@@ -458,7 +462,62 @@ TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
                  }),
          Path("huge-bin.gltf") + ": " + Path("huge.bin") +
              " takes the model past the 1073741824 bytes that meshbuild reads for one model"},
+        // What a message must name is the real fault, not what it led to.
+        {Path("a-folder.glb"),
+         "cannot open " + Path("a-folder.glb") + ": it is a folder, not a file"},
+        {variant("folder-buffer.gltf",
+                 [](GltfWriter& g) {
+                     g.json["buffers"] = {{{"byteLength", 36}, {"uri", "a-folder.glb"}}};
+                 }),
+         Path("folder-buffer.gltf") + ": cannot open " + Path("a-folder.glb") +
+             ": it is a folder, not a file"},
+        {variant(
+             "nul-uri.gltf",
+             [](GltfWriter& g) {
+                 g.json["buffers"] = {{{"byteLength", 36}, {"uri", std::string("a\0b.bin", 7)}}};
+             }),
+         Path("nul-uri.gltf") + ": the uri 'a\\x00b.bin' has a control character"},
+        {variant("sparse-count.gltf",
+                 [](GltfWriter& g) {
+                     g.json["accessors"][0]["sparse"] = {
+                         {"count", 4294967295u},
+                         {"indices", {{"bufferView", 0}, {"componentType", 5125}}},
+                         {"values", {{"bufferView", 0}}}};
+                 }),
+         Path("sparse-count.gltf") +
+             " has an accessor 0 whose sparse count, 4294967295, is not from 1 to its count, 3"},
+        {variant("huge-stride.gltf",
+                 [](GltfWriter& g) { g.json["bufferViews"][0]["byteStride"] = 4294967292u; }),
+         Path("huge-stride.gltf") +
+             " has a bufferView 0 whose byteStride, 4294967292, is not from 4 to 252"},
+        {save("empty-json.glb", GlbBytes("", {})),
+         Path("empty-json.glb") + " has an empty JSON chunk"},
+        {variant("cycle.gltf",
+                 [](GltfWriter& g) {
+                     g.json["nodes"][0]["children"] = {1};
+                     g.json["nodes"].push_back({{"children", {0}}});
+                     g.json["scenes"] = {{{"nodes", Json::array()}}};
+                 }),
+         Path("cycle.gltf") + ": node 0 is a child of node 1, which descends from it (glTF's "
+                              "nodes form trees)"},
+        {variant("deep.gltf",
+                 [](GltfWriter& g) {
+                     Json deep = Json::array();
+                     for (int i = 0; i < 64; ++i)
+                         deep = Json::array({deep});
+                     g.json["extras"] = deep;
+                 }),
+         Path("deep.gltf") + " nests its JSON more than 64 deep"},
+        {variant("negative-offset.gltf",
+                 [](GltfWriter& g) { g.json["accessors"][0]["byteOffset"] = -12; }),
+         Path("negative-offset.gltf") + " has an accessor 0 whose byteOffset, -12, is not a whole "
+                                        "number of 0 or more"},
+        {variant("negative-view-offset.gltf",
+                 [](GltfWriter& g) { g.json["bufferViews"][0]["byteOffset"] = -4; }),
+         Path("negative-view-offset.gltf") + " has a bufferView 0 whose byteOffset, -4, is not "
+                                             "a whole number of 0 or more"},
     };
+    fs::create_directory(Path("a-folder.glb"));
     std::remove(Path("missing.bin").c_str());
     for (const auto& c : cases) {
         const std::string message = c.message.empty()
@@ -474,6 +533,17 @@ TEST_F(ToolCommandTest, BadGltfFilesEndWithOneLineNamingTheFileAndTheProblem)
                                  " --fit --rotate-y 90");
     EXPECT_EQ(good.exitCode, 0) << good.output;
     EXPECT_TRUE(fs::exists(Path("x.mesh")));
+
+    // A node that flattens its mesh is written, with a word on why it shows
+    // nothing.
+    const std::string flat = variant("flat.gltf", [](GltfWriter& g) {
+        g.json["nodes"][0]["scale"] = {1, 0, 1};
+    });
+    const ToolRun flattened = RunTool(meshbuild_ + " gltf " + flat + " " + Path("flat.mesh"));
+    EXPECT_EQ(flattened.exitCode, 0) << flattened.output;
+    EXPECT_EQ(flattened.output, "meshbuild: warning: " + flat +
+                                    ": node 0 has a scale of 0, so the mesh it places has no "
+                                    "area and draws nothing\n");
 }
 
 // Every tool writes its output through a temporary name beside it and a
@@ -550,4 +620,147 @@ TEST_F(ToolCommandTest, NamesWithSpacesAndLettersOfAnyScriptWorkAndShowAsGiven)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.output, "meshbuild: error: cannot open " + folder +
                                   "/chat 3.obj: No such file or directory\n");
+}
+
+// Every file of the folder, by name, with its bytes.
+std::map<std::string, std::vector<uint8_t>> FolderContents(const fs::path& folder)
+{
+    std::map<std::string, std::vector<uint8_t>> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.is_symlink())
+            continue;
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(ReadWholeFile(entry.path().string(), bytes), "");
+        contents[fs::relative(entry.path(), folder).string()] = bytes;
+    }
+    return contents;
+}
+
+// An output that is the same file as something the command reads, under any
+// name, is refused with one line before anything is written.
+TEST_F(ToolCommandTest, AnOutputThatIsAnInputUnderAnyNameIsRefusedAndNothingChanges)
+{
+    fs::create_directories(Path("models/sub"));
+    fs::copy_file(Fixture("cube.obj"), Path("models/cube.obj"));
+    Image picture(4, 4);
+    ASSERT_EQ(SavePng(Path("models/fur.png"), picture), "");
+    std::ofstream(Path("models/fur.mtl")) << "newmtl fur\nmap_Kd fur.png\n";
+    std::ofstream(Path("models/furry.obj"))
+        << "mtllib fur.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl fur\nf 1 2 3\n";
+    GltfWriter gltf;
+    const int p = gltf.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+    gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes", {{"POSITION", p}}}, {"material", 0}})}});
+    gltf.json["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+    gltf.json["textures"] = {{{"source", 0}}};
+    gltf.json["images"] = {{{"uri", "fur.png"}}};
+    ASSERT_TRUE(gltf.Save(Path("models/chair.glb"), GltfForm::kGlb));
+    ASSERT_TRUE(gltf.Save(Path("models/chair.gltf"), GltfForm::kGltfWithBin, "chair.bin"));
+    fs::copy_file(std::string(MYGAME_DATA_DIR) + "/fur.dds", Path("models/fur.dds"));
+    fs::copy_file(std::string(MYGAME_DATA_DIR) + "/../content/shaders/MeshFragmentShader.asm",
+                  Path("models/shader.asm"));
+    fs::create_symlink("cube.obj", Path("models/link.obj"));
+    fs::create_hard_link(Path("models/shader.asm"), Path("models/hard.asm"));
+    const auto before = FolderContents(folder_.path);
+
+    const std::string m = Path("models");
+    const std::string x = Path("x.mesh");
+    const struct {
+        std::string tool;
+        std::string arguments;
+        std::string output;  // as the message names it
+        std::string input;
+    } cases[] = {
+        {"meshbuild", "obj " + m + "/cube.obj " + m + "/cube.obj", m + "/cube.obj",
+         m + "/cube.obj"},
+        {"meshbuild", "obj " + m + "/cube.obj " + m + "/./cube.obj", m + "/./cube.obj",
+         m + "/cube.obj"},
+        {"meshbuild", "obj " + m + "/cube.obj " + m + "/sub/../cube.obj", m + "/sub/../cube.obj",
+         m + "/cube.obj"},
+        {"meshbuild", "obj " + m + "/cube.obj " + m + "/link.obj", m + "/link.obj",
+         m + "/cube.obj"},
+        {"meshbuild", "obj " + m + "/furry.obj " + x + " --texture " + m + "/fur.png",
+         m + "/fur.png", m + "/fur.png"},
+        {"meshbuild", "obj " + m + "/furry.obj " + x + " --material " + m + "/sub/../fur.mtl",
+         m + "/sub/../fur.mtl", m + "/fur.mtl"},
+        {"meshbuild", "gltf " + m + "/chair.glb " + m + "/chair.glb", m + "/chair.glb",
+         m + "/chair.glb"},
+        {"meshbuild", "gltf " + m + "/chair.gltf " + m + "/chair.bin", m + "/chair.bin",
+         m + "/chair.bin"},
+        {"meshbuild", "gltf " + m + "/chair.glb " + x + " --texture " + m + "/fur.png",
+         m + "/fur.png", m + "/fur.png"},
+        {"texbuild", "convert " + m + "/fur.png " + m + "/fur.png", m + "/fur.png", m + "/fur.png"},
+        {"texbuild", "convert " + m + "/fur.png " + m + "/sub/../fur.png", m + "/sub/../fur.png",
+         m + "/fur.png"},
+        {"texbuild", "topng " + m + "/fur.dds " + m + "/./fur.dds", m + "/./fur.dds",
+         m + "/fur.dds"},
+        {"meshbuild",
+         "preview " + m + "/./fur.dds --draw " + std::string(MYGAME_DATA_DIR) + "/cube.mesh " + m +
+             "/fur.dds 0,0,0",
+         m + "/./fur.dds", m + "/fur.dds"},
+        {"shaderasm", m + "/shader.asm -o " + m + "/shader.asm", m + "/shader.asm",
+         m + "/shader.asm"},
+        {"shaderasm", m + "/shader.asm -o " + m + "/hard.asm", m + "/hard.asm", m + "/shader.asm"},
+    };
+    for (const auto& c : cases) {
+        const std::string& tool = c.tool == "meshbuild"  ? meshbuild_
+                                  : c.tool == "texbuild" ? texbuild_
+                                                         : shaderasm_;
+        const ToolRun run = RunTool(tool + " " + c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments;
+        EXPECT_EQ(run.output, c.tool + ": error: " + c.output + " is the same file as " + c.input +
+                                  ", which this command reads; nothing is written\n")
+            << c.arguments;
+        EXPECT_EQ(FolderContents(folder_.path), before) << c.arguments;
+    }
+}
+
+// What a command reads must be a plain file on disk: a pipe (which would
+// keep the read waiting for ever), a device or a folder, given on the
+// command line or named by a model, is refused at once. `timeout` ends a
+// command that waits, which then fails the case.
+TEST_F(ToolCommandTest, PipesDevicesAndFoldersAreRefusedAsInputsAndAsWhatAModelNames)
+{
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+    fs::create_directory(Path("folder"));
+    GltfWriter gltf;
+    const int p = gltf.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+    gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes", {{"POSITION", p}}}, {"material", 0}})}});
+    gltf.json["materials"] = {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}};
+    gltf.json["textures"] = {{{"source", 0}}};
+    gltf.json["images"] = {{{"uri", "pipe"}}};
+    ASSERT_TRUE(gltf.Save(Path("pipe-picture.glb"), GltfForm::kGlb));
+    gltf.json["buffers"] = {{{"byteLength", gltf.bin.size()}, {"uri", "pipe"}}};
+    ASSERT_TRUE(gltf.Save(Path("pipe-buffer.gltf"), GltfForm::kGltfWithDataUri));
+    std::ofstream(Path("pipe-mtl.obj")) << "mtllib pipe\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::string pipe = ": it is a device or a pipe, not a file on disk";
+    const struct {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        {meshbuild_ + " obj " + Path("pipe") + " " + Path("x.mesh"),
+         "meshbuild: error: cannot open " + Path("pipe") + pipe},
+        {meshbuild_ + " gltf /dev/zero " + Path("x.mesh"),
+         "meshbuild: error: cannot open /dev/zero" + pipe},
+        {meshbuild_ + " gltf " + Path("folder") + " " + Path("x.mesh"),
+         "meshbuild: error: cannot open " + Path("folder") + ": it is a folder, not a file"},
+        {meshbuild_ + " gltf " + Path("pipe-buffer.gltf") + " " + Path("x.mesh"),
+         "meshbuild: error: " + Path("pipe-buffer.gltf") + ": cannot open " + Path("pipe") + pipe},
+        {meshbuild_ + " gltf " + Path("pipe-picture.glb") + " " + Path("x.mesh") + " --texture " +
+             Path("x.dds"),
+         "meshbuild: error: " + Path("pipe-picture.glb") + ": cannot open " + Path("pipe") + pipe},
+        {meshbuild_ + " obj " + Path("pipe-mtl.obj") + " " + Path("x.mesh") + " --material " +
+             Path("x.mat.lua"),
+         "meshbuild: warning: cannot open " + Path("pipe") + pipe + "; its materials are left out"},
+        {texbuild_ + " convert " + Path("pipe") + " " + Path("x.dds"),
+         "texbuild: error: cannot open " + Path("pipe") + pipe},
+        {texbuild_ + " topng /dev/zero " + Path("x.png"),
+         "texbuild: error: cannot open /dev/zero" + pipe},
+        {shaderasm_ + " " + Path("pipe") + " -o " + Path("x.shd"),
+         "shaderasm: error: cannot open " + Path("pipe") + pipe},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool("timeout 10 " + c.command);
+        EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.message) << c.command;
+        EXPECT_NE(run.exitCode, 124) << c.command << ": still waiting after 10 s";
+    }
 }

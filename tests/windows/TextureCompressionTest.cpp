@@ -7,9 +7,9 @@
 #include "graphics/TextureFile.h"
 #include "testsupport/TestDevice.h"
 #include "testsupport/WorkingFolder.h"
-#include "tools/texbuild/BlockCompression.h"
-#include "tools/texbuild/DdsFile.h"
-#include "tools/texbuild/MipChain.h"
+#include "tools/image/BlockCompression.h"
+#include "tools/image/DdsFile.h"
+#include "tools/image/MipChain.h"
 #include "tools/texbuild/ProceduralTextures.h"
 
 #include <d3dx9.h>

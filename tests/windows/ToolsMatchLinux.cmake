@@ -1,7 +1,8 @@
 # Runs the same commands with the Linux tools and with their Windows build
 # (through Wine) and compares what they write byte for byte: the shipped
 # textures in DXT1 and DXT5, a PNG and Apple's CgBI PNG converted, the OBJ
-# and glTF fixtures imported, a preview drawn.
+# and glTF fixtures imported (with their pictures as textures and a material
+# file), a preview drawn.
 #   cmake -DEMULATOR=<Wine> -DWINDOWS_TOOLS=<dir> -DLINUX_TOOLS=<dir> -DFIXTURES_DIR=<dir>
 #         -DOUTPUT_DIR=<dir> -P ToolsMatchLinux.cmake
 # Each tools folder holds meshbuild/ and texbuild/ as the build makes them.
@@ -53,6 +54,9 @@ set(commands
   "meshbuild gltf @/strip-under-a-matrix.glb strip-under-a-matrix.mesh"
   "meshbuild gltf @/quantized-sparse-fan.glb quantized-sparse-fan.mesh --rotate-y 30"
   "meshbuild gltf @/meshopt.glb meshopt.mesh --color 1,0,0"
+  "meshbuild gltf @/blue-cube-embedded-png.glb blue-cube.mesh --fit --texture blue-cube.dds --material blue-cube.mat.lua"
+  "meshbuild gltf @/blue-cube-data-uri-jpeg.gltf blue-cube-jpeg.mesh --texture blue-cube-jpeg.dds --format dxt1"
+  "meshbuild obj @/blue-cube.obj blue-cube-obj.mesh --texture blue-cube-obj.dds --format dxt5"
   "meshbuild cat cat-seed-3.mesh --seed 3"
   "meshbuild plane plane-8.mesh --size 12 --repeats 3 --cells 8"
   "meshbuild preview cat-preview.png --size 96x72 --eye 0,1,-6 --draw cat-seed-3.mesh %/logo.dds 0,0,0")
@@ -78,7 +82,13 @@ foreach(entry ${commands})
 endforeach()
 
 file(GLOB written RELATIVE ${linux} ${linux}/*)
+# One file a command, and one more for each --texture and --material.
 list(LENGTH commands expected)
+foreach(entry ${commands})
+  string(REGEX MATCHALL "--texture |--material " extras "${entry}")
+  list(LENGTH extras more)
+  math(EXPR expected "${expected} + ${more}")
+endforeach()
 list(LENGTH written count)
 if(NOT count EQUAL expected)
   string(APPEND failures "\nthe Linux tools wrote ${count} files for ${expected} commands")

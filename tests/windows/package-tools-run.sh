@@ -11,11 +11,17 @@
 #      path with forward slashes) and a shader source from one to another,
 #      each to the same bytes as the shipped file it was made from.
 #   3. A missing input, an output folder that does not exist, a file that is
-#      not what its name says, a glTF model's missing buffer and a full disk
-#      each give one line that names the file as it was given (the buffer
-#      with the model's backslashes), exit code 1, and leave no file behind.
+#      not what its name says, a glTF model's missing buffer, a device name
+#      as the input, an output that is the input under another spelling and
+#      a full disk each give one line that names the file as it was given
+#      (the buffer with the model's backslashes), exit code 1, and leave no
+#      file behind and the input as it was.
 #   4. The program then shows the new model in place of the cat: more of its
 #      fur colour on screen than with the shipped cat (screenshots).
+#   5. A .glb with its picture inside, from a folder with a non-ASCII name,
+#      comes in one step as the cat and its fur (--texture): the texture's
+#      top level, read back through the package's texbuild, is the picture,
+#      and the program shows the model in the picture's blue.
 #
 # usage: package-tools-run.sh WINE64 PACKAGE CLOSER FIXTURES WORK PREFIX
 #   WINE64   Wine's wine64;  PACKAGE  the unzipped package's folder
@@ -127,6 +133,23 @@ refused "meshbuild: error: $user\\Картинки\\мех 1.png holds binary da
 refused "$user\\Картинки\\мех 1.png(0): error: the file holds binary data, not shader assembly text" \
   data/fur.shd 'tools\shaderasm.exe' "$user\\Картинки\\мех 1.png" -o 'data\fur.shd'
 
+# What a command reads must be a plain disk file: a device name, in any
+# folder and with any extension, is refused at once, not opened (a read of
+# AUX would wait for ever).
+refused "meshbuild: error: cannot open AUX: it is a device or a pipe, not a file on disk" \
+  data/aux.mesh 'tools\meshbuild.exe' gltf AUX 'data\aux.mesh'
+refused "meshbuild: error: cannot open $user\\Modèles\\com1.obj: it is a device or a pipe, not a file on disk" \
+  data/com1.mesh 'tools\meshbuild.exe' obj "$user\\Modèles\\com1.obj" 'data\com1.mesh'
+# No output may be one of the inputs, under another spelling: the source
+# stays as it was.
+cp "$home/Картинки/мех 1.png" "$work/мех-before.png"
+refused "texbuild: error: $user\\Картинки\\..\\Картинки\\мех 1.png is the same file as $user\\Картинки\\мех 1.png, which this command reads; nothing is written" \
+  "$home/Картинки/мех 1.dds" 'tools\texbuild.exe' convert "$user\\Картинки\\мех 1.png" "$user\\Картинки\\..\\Картинки\\мех 1.png"
+same "$home/Картинки/мех 1.png" "$work/мех-before.png"
+refused "meshbuild: error: $user\\MODÈLES\\CHAT 2.OBJ is the same file as $user\\Modèles\\chat 2.obj, which this command reads; nothing is written" \
+  data/chat.mesh 'tools\meshbuild.exe' obj "$user\\Modèles\\chat 2.obj" "$user\\MODÈLES\\CHAT 2.OBJ"
+same "$home/Modèles/chat 2.obj" "$fixtures/cube.obj"
+
 # A device is written as it is, not replaced by a rename.
 works 'tools\texbuild.exe' make wood NUL
 # A full disk: a file-size limit makes the kernel refuse the write part-way
@@ -148,12 +171,12 @@ leftovers
 
 # 4. The program with the model in place of the cat, against the shipped cat.
 . "$here/screenshot-measures.sh"
-show() {  # screenshot-name: starts the program, takes one screenshot, closes it
+show() {  # screenshot-name [measure]: starts the program, takes one screenshot, closes it
   launch_program "$work/game" MyGame.exe "$work/$1.log"
   wait_for_window || fail "$program_problem"
   sleep 2
   window=$program_window
-  shot_when_drawn "$1"
+  shot_when_drawn "$1" "${2:-orange_stats}"
   close_program || fail "$program_problem"
   [[ $program_exit == 0 ]] || fail "the program ended with $program_exit"
 }
@@ -168,4 +191,25 @@ echo "fur on screen: shipped cat $cat_left / $cat_right, own model $own_left / $
 awk "BEGIN { exit !($cat_left > 0.01 && $cat_right > 0.01) }" || fail "no cats in the shipped scene"
 awk "BEGIN { exit !($own_left > 1.3 * $cat_left && $own_right > 1.3 * $cat_right) }" ||
   fail "the program does not show the model in place of the cat"
+
+# 5. The model with its picture, in one step.
+mkdir -p "$home/Modèles/chaise bleue"
+cp "$fixtures/blue-cube-embedded-png.glb" "$home/Modèles/chaise bleue/chaise.glb"
+tool 'tools\meshbuild.exe' gltf "$user\\Modèles\\chaise bleue\\chaise.glb" 'data\cat.mesh' --fit \
+  --texture 'data\fur.dds'
+[[ $code == 0 && -z $errors ]] || fail "the import with --texture gave exit code $code and: $errors"
+said=$(tr -d '\r' <"$work/tool.out")
+[[ $said == "meshbuild: $user\\Modèles\\chaise bleue\\chaise.glb: the texture data\\fur.dds is made of the embedded image 0, the picture of material 'Bleu'" ]] ||
+  fail "the import said '$said'"
+works 'tools\texbuild.exe' topng 'data\fur.dds' "$user\\Modèles\\chaise bleue\\relu.png"
+apart=$(compare -metric AE "$home/Modèles/chaise bleue/relu.png" "$fixtures/blue-cube.png" null: 2>&1)
+[[ $apart == 0 ]] || fail "the texture's top level is not the picture ($apart texels differ)"
+leftovers
+show own-picture blue_stats
+read -r blue_left _ < <(blue_stats own-picture left)
+read -r blue_right _ < <(blue_stats own-picture right)
+read -r shipped_blue _ < <(blue_stats shipped-cat left)
+echo "blue on screen: shipped cat $shipped_blue, the model with its picture $blue_left / $blue_right"
+awk "BEGIN { exit !($blue_left > 0.01 && $blue_right > 0.01 && $shipped_blue < 0.001) }" ||
+  fail "the program does not show the model in its picture's colour"
 echo "PASS: screenshots in $work"

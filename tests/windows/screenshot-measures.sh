@@ -28,10 +28,17 @@ ground_top() {
 # The share of one half, below the overlay's rows, that is the cats' orange
 # fur, and the mean column of that fur as a fraction of the whole width.
 orange_stats() {  # image left|right -> "share column"
+  colour_stats "$1" "$2" "r > g + 0.12 && r > b + 0.2"
+}
+# The same for a blue model.
+blue_stats() {  # image left|right -> "share column"
+  colour_stats "$1" "$2" "b > r + 0.2 && b > g + 0.1"
+}
+colour_stats() {  # image left|right fx-condition -> "share column"
   local gravity offset mask share weighted
   if [[ $2 == left ]]; then gravity=southwest offset=0; else gravity=southeast offset=0.5; fi
   mask=(convert "$work/$1.png" -gravity "$gravity" -crop 50%x66%+0+0 +repage
-        -fx "r > g + 0.12 && r > b + 0.2 ? 1 : 0")
+        -fx "$3 ? 1 : 0")
   share=$("${mask[@]}" -format "%[fx:mean]" info:)
   weighted=$("${mask[@]}" -fx "u * i / w" -format "%[fx:mean]" info:)
   awk -v s="$share" -v m="$weighted" -v o="$offset" \
@@ -49,14 +56,15 @@ difference() {  # image image
 # presented the window shows its background (white, or black in full
 # screen). So a run's first screenshot NAME is taken again, for up to 30 s,
 # until it shows a cat on each side, as every scene these scripts start from
-# does; the script's own checks then judge the last one, so a program that
-# never draws them still fails.
-shot_when_drawn() {  # NAME
-  local share_l share_r
+# does (or, with a second argument, what that measure finds: blue_stats for
+# a blue model); the script's own checks then judge the last one, so a
+# program that never draws them still fails.
+shot_when_drawn() {  # NAME [MEASURE]
+  local share_l share_r measure=${2:-orange_stats}
   for _ in $(seq 1 60); do
     shot "$1"
-    read -r share_l _ < <(orange_stats "$1" left)
-    read -r share_r _ < <(orange_stats "$1" right)
+    read -r share_l _ < <("$measure" "$1" left)
+    read -r share_r _ < <("$measure" "$1" right)
     awk "BEGIN { exit !($share_l > 0.005 && $share_r > 0.005) }" && return 0
     sleep 0.5
   done

@@ -17,6 +17,11 @@ std::string ReadInto(const std::string& path, Bytes& bytes,
     const std::string tooLong =
         path + " is longer than the " + std::to_string(mostBytes) + " bytes allowed";
     bytes.clear();
+    const PathKind kind = KindOfPath(path);
+    if (kind == PathKind::kFolder)
+        return "cannot open " + path + ": it is a folder, not a file";
+    if (kind == PathKind::kOther)
+        return "cannot open " + path + ": it is a device or a pipe, not a file on disk";
     std::FILE* file = OpenUtf8(path, "rb");
     if (!file)
         return "cannot open " + path + ": " + std::strerror(errno);
@@ -35,6 +40,25 @@ std::string ReadInto(const std::string& path, Bytes& bytes,
         } else {
             std::fseek(file, 0, SEEK_SET);
         }
+    }
+    // A file read whole at its size is looked at once more for bytes added
+    // meanwhile, through a small buffer of its own: growing `bytes` for
+    // that look would copy the whole file into twice its size.
+    if (count > 0 && count == bytes.size()) {
+        char probe[4096];
+        const size_t more = std::fread(probe, 1, sizeof probe, file);
+        if (more == 0) {
+            const bool failed = std::ferror(file) != 0;
+            std::fclose(file);
+            return failed ? "cannot read " + path : std::string();
+        }
+        if (count + more > mostBytes) {
+            std::fclose(file);
+            bytes.clear();
+            return tooLong;
+        }
+        bytes.insert(bytes.end(), probe, probe + more);
+        count += more;
     }
     // The limit holds here too, for a file that has no size to ask for, or
     // one too large for ftell's long.
@@ -72,6 +96,21 @@ std::string ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, 
 std::string ReadWholeFile(const std::string& path, std::string& text)
 {
     return ReadInto(path, text);
+}
+
+std::string RefuseOutputThatIsAnInput(const std::string& output,
+                                      const std::vector<std::string>& inputs)
+{
+    FileIdentity written;
+    if (!IdentifyFile(output, written))
+        return std::string();
+    for (const std::string& input : inputs) {
+        FileIdentity read;
+        if (IdentifyFile(input, read) && read == written)
+            return output + " is the same file as " + input +
+                   ", which this command reads; nothing is written";
+    }
+    return std::string();
 }
 
 std::string WriteWholeFile(const std::string& path, const void* bytes, size_t size)

@@ -34,7 +34,9 @@ std::string ToolHelp(const ToolShell& shell)
             "      this text, or the lines above of one command\n\n" +
             shell.notes + "\nAn error is one line on standard error, " + name +
             ": error: message, and the exit\ncode is 1, for wrong arguments too; " + name +
-            " with no arguments writes this\ntext there and exits with 1.\n";
+            " with no arguments writes this\ntext there and exits with 1. It reads only plain "
+            "files on disk (a device,\na pipe or a folder is refused) and writes no output over "
+            "a file that it\nreads, under any name.\n";
     return help;
 }
 

@@ -91,6 +91,75 @@ bool IsDeviceOrPipe(const std::string& path)
     return type != FILE_TYPE_DISK;
 }
 
+namespace {
+
+bool IsDeviceNamespace(const std::wstring& fullPath)
+{
+    return fullPath.size() >= 4 && fullPath[0] == L'\\' && fullPath[1] == L'\\' &&
+           (fullPath[2] == L'.' || fullPath[2] == L'?') && fullPath[3] == L'\\';
+}
+
+// The full path, which is pure string work: a reserved device name in any
+// folder, with any extension, comes back as \\.\NAME by the system's own
+// list. Empty when it cannot be made.
+std::wstring FullPath(const std::string& path)
+{
+    const std::wstring wide = Widen(path);
+    if (wide.empty())
+        return std::wstring();
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return std::wstring();
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(wide.c_str(), length, &full[0], nullptr);
+    if (written == 0 || written >= length)
+        return std::wstring();
+    full.resize(written);
+    return full;
+}
+
+}  // namespace
+
+PathKind KindOfPath(const std::string& path)
+{
+    const std::wstring full = FullPath(path);
+    // Asking a device-namespace path for its attributes can already connect
+    // to a pipe.
+    if (full.empty() || IsDeviceNamespace(full))
+        return PathKind::kOther;
+    // From the directory entry, without opening the file; under Wine a Unix
+    // FIFO or device node fails here (ERROR_INVALID_PARAMETER).
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(full.c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathKind::kMissing
+                                                                              : PathKind::kOther;
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return PathKind::kFolder;
+    return data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE ? PathKind::kOther : PathKind::kFile;
+}
+
+bool IdentifyFile(const std::string& path, FileIdentity& identity)
+{
+    if (KindOfPath(path) != PathKind::kFile)
+        return false;
+    // Opened for no access at all: the file's index needs a handle.
+    HANDLE file = CreateFileW(FullPath(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION facts = {};
+    const bool known = GetFileInformationByHandle(file, &facts) != 0;
+    CloseHandle(file);
+    if (!known)
+        return false;
+    identity.volume = facts.dwVolumeSerialNumber;
+    identity.index = uint64_t(facts.nFileIndexHigh) << 32 | facts.nFileIndexLow;
+    return true;
+}
+
 std::vector<std::string> Utf8Arguments(int, char**)
 {
     // Without a console (output to a file or a pipe) this changes nothing.
@@ -136,6 +205,26 @@ bool IsDeviceOrPipe(const std::string& path)
 {
     struct stat facts;
     return stat(path.c_str(), &facts) == 0 && !S_ISREG(facts.st_mode) && !S_ISDIR(facts.st_mode);
+}
+
+PathKind KindOfPath(const std::string& path)
+{
+    struct stat facts;
+    if (stat(path.c_str(), &facts) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? PathKind::kMissing : PathKind::kOther;
+    if (S_ISDIR(facts.st_mode))
+        return PathKind::kFolder;
+    return S_ISREG(facts.st_mode) ? PathKind::kFile : PathKind::kOther;
+}
+
+bool IdentifyFile(const std::string& path, FileIdentity& identity)
+{
+    struct stat facts;
+    if (stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
+        return false;
+    identity.volume = uint64_t(facts.st_dev);
+    identity.index = uint64_t(facts.st_ino);
+    return true;
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv)

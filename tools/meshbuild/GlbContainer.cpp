@@ -51,6 +51,8 @@ std::string SplitGlb(const uint8_t* bytes, size_t size, GlbChunks& chunks)
         if (index == 0) {
             if (type != kJsonChunkType)
                 return "does not start with a JSON chunk";
+            if (chunkLength == 0)
+                return "has an empty JSON chunk";
             chunks.json = bytes + at;
             chunks.jsonSize = size_t(chunkLength);
         } else if (index == 1 && type == kBinChunkType) {

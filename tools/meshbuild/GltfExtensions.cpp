@@ -1,5 +1,7 @@
 #include "tools/meshbuild/GltfExtensions.h"
 
+#include "tools/meshbuild/DataUris.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -66,15 +68,82 @@ std::string RequiredExtensions(const Json& root)
            Listed(refused) + ", which meshbuild does not handle (it reads " + Listed(handled) + ")";
 }
 
+// The sizes and offsets that tinygltf would take in an int or as 0 when
+// they are negative or past 32 bits, checked here as the file writes them:
+// whole numbers of 0 or more, a byteStride from 4 to 252 in steps of 4, a
+// sparse count from 1 to the accessor's count.
+std::string CheckSizes(const Json& root)
+{
+    const auto whole = [](const Json& object, const char* name, const std::string& what) {
+        const Json* member = Member(object, name);
+        if (!member || member->is_number_unsigned())
+            return std::string();
+        return "has " + what + " whose " + name + ", " + member->dump() +
+               ", is not a whole number of 0 or more";
+    };
+    std::string problem;
+    if (const Json* views = Member(root, "bufferViews"); views && views->is_array()) {
+        for (size_t i = 0; i < views->size() && problem.empty(); ++i) {
+            const Json& view = (*views)[i];
+            const std::string what = "a bufferView " + std::to_string(i);
+            for (const char* name : {"byteOffset", "byteLength", "byteStride"})
+                if (problem.empty())
+                    problem = whole(view, name, what);
+            uint64_t stride = 0;
+            if (problem.empty() && WholeNumber(view, "byteStride", stride) &&
+                (stride < 4 || stride > 252))
+                problem = "has " + what + " whose byteStride, " + std::to_string(stride) +
+                          ", is not from 4 to 252";
+            else if (problem.empty() && stride % 4 != 0)
+                problem = "has " + what + " whose byteStride, " + std::to_string(stride) +
+                          ", is not a multiple of 4";
+        }
+    }
+    if (const Json* accessors = Member(root, "accessors"); accessors && accessors->is_array()) {
+        for (size_t i = 0; i < accessors->size() && problem.empty(); ++i) {
+            const Json& accessor = (*accessors)[i];
+            const std::string what = "an accessor " + std::to_string(i);
+            for (const char* name : {"byteOffset", "count"})
+                if (problem.empty())
+                    problem = whole(accessor, name, what);
+            const Json* sparse = Member(accessor, "sparse");
+            if (!problem.empty() || !sparse)
+                continue;
+            uint64_t count = 0, sparseCount = 0;
+            WholeNumber(accessor, "count", count);
+            const Json* given = Member(*sparse, "count");
+            if (!WholeNumber(*sparse, "count", sparseCount) || sparseCount < 1 ||
+                sparseCount > count)
+                problem = "has " + what + " whose sparse count, " +
+                          (given ? given->dump() : std::string("missing")) +
+                          ", is not from 1 to its count, " + std::to_string(count);
+            for (const char* part : {"indices", "values"})
+                if (const Json* p = Member(*sparse, part); problem.empty() && p)
+                    problem = whole(*p, "byteOffset", what + "'s sparse " + part);
+        }
+    }
+    return problem;
+}
+
 // A buffer's data URI must be base64 of exactly its byteLength: tinygltf
 // decodes what it can and would name the whole URI in its message.
-std::string CheckDataUris(const Json& root)
+std::string CheckDataUris(const Json& root, const std::map<std::string, uint64_t>& served)
 {
     const Json* buffers = Member(root, "buffers");
     if (!buffers || !buffers->is_array())
         return std::string();
     for (size_t i = 0; i < buffers->size(); ++i) {
         const Json* uri = Member((*buffers)[i], "uri");
+        if (uri && uri->is_string() && served.count(uri->get<std::string>())) {
+            uint64_t length = 0;
+            WholeNumber((*buffers)[i], "byteLength", length);
+            const uint64_t decoded = served.at(uri->get<std::string>());
+            if (decoded != length)
+                return "has a buffer " + std::to_string(i) + " whose data URI holds " +
+                       std::to_string(decoded) + " bytes, not its byteLength, " +
+                       std::to_string(length);
+            continue;
+        }
         if (!uri || !uri->is_string() || uri->get<std::string>().compare(0, 5, "data:") != 0)
             continue;
         const std::string& text = uri->get_ref<const std::string&>();
@@ -201,7 +270,8 @@ std::string ReadBaseColorUvs(const Json& root, GltfExtras& extras)
         const Json* info = pbr ? Member(*pbr, "baseColorTexture") : nullptr;
         const Json* extensions = info ? Member(*info, "extensions") : nullptr;
         const Json* transform = extensions ? Member(*extensions, "KHR_texture_transform") : nullptr;
-        const std::string name = "has a material " + std::to_string(i) + " whose base colour texture";
+        const std::string name =
+            "has a material " + std::to_string(i) + " whose base colour texture";
         const Json* set = info ? Member(*info, "texCoord") : nullptr;
         if (set && !SetNumber(*set, mapping.set))
             return name + "'s texCoord is not a whole number";
@@ -241,44 +311,120 @@ void ReadImages(Json& root, GltfExtras& extras, bool& patched)
         for (size_t i = 0; i < images->size(); ++i) {
             const Json* uri = Member((*images)[i], "uri");
             const Json* name = Member((*images)[i], "name");
-            if (uri && uri->is_string() && uri->get<std::string>().compare(0, 5, "data:") != 0)
-                extras.images.push_back({DecodePercents(uri->get<std::string>()), true});
-            else if (name && name->is_string())
-                extras.images.push_back({"the embedded image '" + name->get<std::string>() + "'"});
-            else
-                extras.images.push_back({"the embedded image " + std::to_string(i)});
+            const Json* view = Member((*images)[i], "bufferView");
+            const Json* mimeType = Member((*images)[i], "mimeType");
+            ImageName image;
+            const bool hasUri = uri && uri->is_string();
+            const bool served = hasUri && uri->get<std::string>().compare(
+                                              0, sizeof kServedPrefix - 1, kServedPrefix) == 0;
+            if (hasUri && !served && uri->get<std::string>().compare(0, 5, "data:") != 0) {
+                image.text = DecodePercents(uri->get<std::string>());
+                image.file = true;
+            } else {
+                image.text = name && name->is_string()
+                                 ? "the embedded image '" + name->get<std::string>() + "'"
+                                 : "the embedded image " + std::to_string(i);
+                if (served)
+                    image.served = uri->get<std::string>();
+                else if (hasUri)
+                    image.dataUri = uri->get<std::string>();
+                else if (view && view->is_number_unsigned() &&
+                         view->get<uint64_t>() <= uint64_t(INT64_MAX))
+                    image.bufferView = int64_t(view->get<uint64_t>());
+            }
+            if (mimeType && mimeType->is_string())
+                image.mimeType = mimeType->get<std::string>();
+            extras.images.push_back(image);
         }
     }
     root.erase("images");
     patched = true;
 }
 
+// The .glb's BIN chunk as the first buffer without a uri, as the format
+// has it, under the name it is served by.
+void NameBinChunk(Json& root, const std::string& binServed, GltfExtras& extras, bool& patched)
+{
+    if (binServed.empty() || !root.contains("buffers") || !root["buffers"].is_array())
+        return;
+    for (Json& buffer : root["buffers"])
+        if (buffer.is_object() && !buffer.contains("uri")) {
+            buffer["uri"] = binServed;
+            extras.namesBin = true;
+            WholeNumber(buffer, "byteLength", extras.binByteLength);
+            patched = true;
+            return;
+        }
+}
+
+// How deep the text nests, found by a pass that builds nothing, before the
+// text is parsed: a value inside N arrays or objects is at depth N. (The
+// parser's own callback would do it in the same pass, but with a callback
+// it looks over an array's earlier elements at the end of each, which
+// takes minutes on the 100k nodes of a model that places one mesh 100k
+// times.) A parse error ends the pass; the parse then says what it is.
+struct DepthOfJson {
+    int open = 0, deepest = 0;
+
+    bool Value()
+    {
+        deepest = std::max(deepest, open);
+        return deepest <= kMostDepth;
+    }
+    bool Opened()
+    {
+        const bool shallow = Value();
+        ++open;
+        return shallow;
+    }
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(Json::number_integer_t) { return Value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return Value(); }
+    bool string(Json::string_t&) { return Value(); }
+    bool binary(Json::binary_t&) { return Value(); }
+    bool start_object(size_t) { return Opened(); }
+    bool key(Json::string_t&) { return Value(); }
+    bool end_object() { return --open, true; }
+    bool start_array(size_t) { return Opened(); }
+    bool end_array() { return --open, true; }
+    bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&)
+    {
+        return false;
+    }
+};
+
 }  // namespace
 
-std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras)
+std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras,
+                           const std::map<std::string, uint64_t>& served,
+                           const std::string& binServed)
 {
     extras = GltfExtras();
-    int deepest = 0;
     Json root;
     try {
-        root = Json::parse(text, text + size, [&](int depth, Json::parse_event_t, Json&) {
-            deepest = std::max(deepest, depth);
-            return true;
-        });
-        if (deepest > kMostDepth)
+        DepthOfJson depth;
+        Json::sax_parse(text, text + size, &depth);
+        if (depth.deepest > kMostDepth)
             return "nests its JSON more than " + std::to_string(kMostDepth) + " deep";
+        root = Json::parse(text, text + size);
         if (!root.is_object())
             return "is not a JSON object";
         std::string problem = RequiredExtensions(root);
         if (!problem.empty())
             return problem;
-        problem = CheckDataUris(root);
+        problem = CheckSizes(root);
+        if (!problem.empty())
+            return problem;
+        problem = CheckDataUris(root, served);
         if (!problem.empty())
             return problem;
         bool patched = false;
         problem = ReadMeshopt(root, extras, patched);
         if (!problem.empty())
             return problem;
+        NameBinChunk(root, binServed, extras, patched);
         problem = ReadBaseColorUvs(root, extras);
         if (!problem.empty())
             return problem;

@@ -17,6 +17,7 @@
 // Numbers are read in 64 bits; tinygltf keeps extension numbers in an int.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,17 @@ struct FallbackBuffer {
     uint64_t byteLength = 0;
 };
 
-// How an image is named for the user: a file (its uri, percent-escapes
-// decoded, relative to the model's folder), or an embedded image by its
-// name or number.
+// An image as the file names it: for the user a file (its uri,
+// percent-escapes decoded, relative to the model's folder), or an embedded
+// image by its name or number; and where its bytes are: that file, a data
+// URI, or a bufferView.
 struct ImageName {
     std::string text;
     bool file = false;
+    std::string dataUri;      // the whole "data:..." text, for one in a data URI
+    std::string served;       // for a long data URI taken out (DataUris.h): its name
+    int64_t bufferView = -1;  // for one in a bufferView
+    std::string mimeType;     // as the file gives it, perhaps empty
 };
 
 // The UV set that a material's base colour texture is drawn with
@@ -55,9 +61,18 @@ struct GltfExtras {
     std::vector<FallbackBuffer> fallbackBuffers;
     std::vector<ImageName> images;
     std::vector<UvMapping> baseColorUvs;  // one a material
-    std::string json;  // the text for tinygltf
+    std::string json;                     // the text for tinygltf
+    // The byteLength of the buffer that names the served BIN chunk, if any.
+    bool namesBin = false;
+    uint64_t binByteLength = 0;
 };
 
-// Reads the extras of the JSON text. Returns an empty string or what is
-// wrong, in words that follow the file name. Safe on any bytes.
-std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras);
+// Reads the extras of the JSON text. `served` holds the sizes of the
+// buffers served by name (DataUris.h): a buffer whose uri names one must be
+// of that size, as a data URI must. For the JSON of a .glb, `binServed`
+// names the BIN chunk, served too, and the first buffer without a uri is
+// given that name as its uri. Returns an empty string or what is wrong, in
+// words that follow the file name. Safe on any bytes.
+std::string ReadGltfExtras(const char* text, size_t size, GltfExtras& extras,
+                           const std::map<std::string, uint64_t>& served = {},
+                           const std::string& binServed = "");

@@ -43,11 +43,13 @@ bool FileExists(const std::string& path, void* user)
     std::string uri;
     if (!UriInFolder(path, access.folder, uri))
         return false;
+    if (access.served.count(uri))
+        return true;
     std::string problem = CheckModelUri(uri);
     if (problem.empty() && !access.readsFiles)
         problem = "names a file, and no files are read here";
     if (!problem.empty() && access.error.empty())
-        access.error = "the uri '" + uri + "' " + problem;
+        access.error = "the uri '" + Printable(uri) + "' " + problem;
     return problem.empty();
 }
 
@@ -61,11 +63,17 @@ bool ReadFile(std::vector<unsigned char>* out, std::string* err, const std::stri
 {
     ModelFileAccess& access = *static_cast<ModelFileAccess*>(user);
     std::string uri;
-    const std::string path =
-        UriInFolder(joined, access.folder, uri) ? ModelFilePath(access.folder, uri) : joined;
+    const bool inFolder = UriInFolder(joined, access.folder, uri);
+    if (const auto found = access.served.find(uri); inFolder && found != access.served.end()) {
+        // Counted already, as a part of the model's file.
+        out->swap(found->second);
+        return true;
+    }
+    const std::string path = inFolder ? ModelFilePath(access.folder, uri) : joined;
     const std::string tooLong =
         path + " is longer than the " + std::to_string(access.bytesLeft) + " bytes allowed";
     std::string error = ReadWholeFile(path, *out, access.bytesLeft);
+    access.files.push_back(path);
     if (error.empty()) {
         access.Take(out->size(), path);  // within what is left: the read saw to it
     } else if (error == tooLong) {
@@ -122,31 +130,18 @@ std::string CheckModelUri(const std::string& uri)
     return std::string();
 }
 
-std::string ModelFolder(const std::string& path)
+std::string Printable(const std::string& uri)
 {
-#ifdef _WIN32
-    const size_t slash = path.find_last_of("/\\");
-#else
-    const size_t slash = path.find_last_of('/');
-#endif
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
-std::string ModelFilePath(const std::string& folder, const std::string& uri)
-{
-    if (folder.empty())
-        return uri;
-#ifdef _WIN32
-    if (folder.find('\\') != std::string::npos) {
-        std::string path = folder.back() == '\\' ? folder : folder + '\\';
-        for (char c : uri)
-            path += c == '/' ? '\\' : c;
-        return path;
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (char c : uri) {
+        const unsigned byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            text += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 15];
+        else
+            text += c;
     }
-#endif
-    return folder + (folder.back() == '/' ? "" : "/") + uri;
+    return text;
 }
 
 bool ModelFileAccess::Take(uint64_t bytes, const std::string& what)
@@ -164,4 +159,15 @@ bool ModelFileAccess::Take(uint64_t bytes, const std::string& what)
 tinygltf::FsCallbacks ModelFileAccess::Callbacks()
 {
     return {&FileExists, &ExpandFilePath, &ReadFile, &WriteFile, this};
+}
+
+std::string ModelFileAccess::ReadUri(const std::string& uri, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    std::vector<unsigned char> read;
+    std::string problem;
+    if (!ReadFile(&read, &problem, ModelFilePath(folder, uri), this) && problem.empty())
+        problem = error;
+    bytes.assign(read.begin(), read.end());
+    return problem;
 }

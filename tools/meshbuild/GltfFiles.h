@@ -9,10 +9,13 @@
 // Windows stream), a backslash, a control character, an empty name or a
 // Windows device name (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9, with
 // or without an extension). Data URIs are decoded by tinygltf.
+#include "tools/meshbuild/ModelPaths.h"
 #include "tools/meshbuild/TinyGltf.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 // What the model's files may hold together: 1 GiB. Far more than any model
 // the program draws (a million triangles make a .mesh under 40 MB), and little
@@ -24,14 +27,9 @@ constexpr uint64_t kMostModelBytes = uint64_t(1) << 30;
 // in words that follow "the uri 'X' ", or an empty string.
 std::string CheckModelUri(const std::string& uri);
 
-// The folder that a model's uris are relative to: the part of `path` before
-// its last separator, or an empty string for a file in the working folder.
-std::string ModelFolder(const std::string& path);
-
-// The file that `uri` (already checked) names in `folder`, as a message shows
-// it and a read opens it. On Windows a folder given with backslashes gets
-// backslashes between the uri's names too, so that no name mixes the two.
-std::string ModelFilePath(const std::string& folder, const std::string& uri);
+// A uri as a message quotes it: each control character (a zero byte, which
+// would end the line early, included) as \xNN.
+std::string Printable(const std::string& uri);
 
 // The file access that tinygltf is given: uris checked, reads through
 // tools/common within what is left of kMostModelBytes. The first problem is
@@ -41,8 +39,16 @@ struct ModelFileAccess {
     bool readsFiles = true;  // false: a uri that names a file is refused
     uint64_t bytesLeft = kMostModelBytes;
     std::string error;
+    std::vector<std::string> files;  // every file read, as it was opened
+    // Buffers already in memory (a .glb's BIN chunk, long data URIs taken
+    // out of the text), served to tinygltf under their names (DataUris.h)
+    // and handed over without a copy, counted already as the model's file.
+    std::map<std::string, std::vector<unsigned char>> served;
 
     // Counts `bytes` against the limit; false, with the error set, past it.
     bool Take(uint64_t bytes, const std::string& what);
+    // Reads the file that the checked `uri` names, counted against the
+    // limit. Returns an empty string or the error, which is also kept.
+    std::string ReadUri(const std::string& uri, std::vector<uint8_t>& bytes);
     tinygltf::FsCallbacks Callbacks();
 };

@@ -1,14 +1,19 @@
 #include "tools/meshbuild/GltfImport.h"
 
 #include "tools/common/FileBytes.h"
+#include "tools/image/ImageFile.h"
+#include "tools/meshbuild/DataUris.h"
 #include "tools/meshbuild/GlbContainer.h"
 #include "tools/meshbuild/GltfAccessor.h"
 #include "tools/meshbuild/GltfExtensions.h"
 #include "tools/meshbuild/GltfFiles.h"
+#include "tools/meshbuild/GltfPrimitive.h"
 #include "tools/meshbuild/MeshoptViews.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -33,13 +38,6 @@ Affine Multiply(const Affine& a, const Affine& b)
             product.m[column * 4 + row] = sum;
         }
     return product;
-}
-
-double Determinant3(const Affine& a)
-{
-    return a.At(0, 0) * (a.At(1, 1) * a.At(2, 2) - a.At(1, 2) * a.At(2, 1)) -
-           a.At(0, 1) * (a.At(1, 0) * a.At(2, 2) - a.At(1, 2) * a.At(2, 0)) +
-           a.At(0, 2) * (a.At(1, 0) * a.At(2, 1) - a.At(1, 1) * a.At(2, 0));
 }
 
 // The node's own transform: its matrix, or translation * rotation * scale.
@@ -81,29 +79,6 @@ std::string LocalTransform(const tinygltf::Node& node, Affine& local)
     return std::string();
 }
 
-// A primitive's triangles as vertex indices, three a triangle, in the file's
-// winding: the list, or the strip and the fan taken apart as glTF draws
-// them. Triangles that repeat a vertex draw nothing and are left out.
-std::vector<uint32_t> Triangles(int mode, const std::vector<uint32_t>& indices)
-{
-    std::vector<uint32_t> triangles;
-    const auto add = [&](uint32_t a, uint32_t b, uint32_t c) {
-        if (a != b && b != c && a != c)
-            triangles.insert(triangles.end(), {a, b, c});
-    };
-    const size_t n = indices.size();
-    if (mode == TINYGLTF_MODE_TRIANGLES)
-        for (size_t i = 0; i + 2 < n; i += 3)
-            add(indices[i], indices[i + 1], indices[i + 2]);
-    else if (mode == TINYGLTF_MODE_TRIANGLE_STRIP)
-        for (size_t i = 0; i + 2 < n; ++i)
-            add(indices[i], indices[i + 1 + i % 2], indices[i + 2 - i % 2]);
-    else
-        for (size_t i = 1; i + 1 < n; ++i)
-            add(indices[i], indices[i + 1], indices[0]);
-    return triangles;
-}
-
 // The base colour texture's image, for the user: a file as a path from
 // where meshbuild runs, or an embedded image; empty for none.
 std::string BaseColorImage(const tinygltf::Model& model, const GltfExtras& extras,
@@ -132,14 +107,24 @@ public:
           options_(options),
           mesh_(mesh),
           report_(report),
-          orientation_(OrientationFor(options))
+          orientation_(OrientationFor(options)),
+          trianglesOf_(model.materials.size()),
+          factorInVertices_(model.materials.size())
     {
     }
 
+    // The triangles that each material covers, and whether its base colour
+    // factor went into vertex colours (a primitive of it had no COLOR_0).
+    const std::vector<size_t>& TrianglesOfMaterials() const { return trianglesOf_; }
+    const std::vector<bool>& FactorInVertices() const { return factorInVertices_; }
+
     std::string Run()
     {
+        std::string problem = FindCycle();
+        if (!problem.empty())
+            return problem;
         std::vector<int> roots;
-        std::string problem = Roots(roots);
+        problem = Roots(roots);
         if (!problem.empty())
             return problem;
         // Depth first, without recursion: a hierarchy may be as deep as the
@@ -163,6 +148,10 @@ public:
             if (!problem.empty())
                 return name + " " + problem;
             const Affine world = Multiply(parent, local);
+            if (node.mesh >= 0 && VertexPlacement(orientation_, world.m).Flattens())
+                report_.warnings.push_back(name +
+                                           " has a scale of 0, so the mesh it places has no "
+                                           "area and draws nothing");
             if (node.mesh >= 0) {
                 if (size_t(node.mesh) >= model_.meshes.size())
                     return name + " has mesh " + std::to_string(node.mesh) +
@@ -188,6 +177,41 @@ public:
     }
 
 private:
+    // A node that is a child of its own descendant, which no scene can hold:
+    // found over every node, depth first without recursion.
+    std::string FindCycle() const
+    {
+        enum : uint8_t { kUnseen, kOnPath, kDone };
+        std::vector<uint8_t> state(model_.nodes.size(), kUnseen);
+        std::vector<std::pair<size_t, size_t>> path;  // a node and its next child
+        for (size_t start = 0; start < state.size(); ++start) {
+            if (state[start] != kUnseen)
+                continue;
+            state[start] = kOnPath;
+            path.push_back({start, 0});
+            while (!path.empty()) {
+                auto& [node, next] = path.back();
+                const std::vector<int>& children = model_.nodes[node].children;
+                if (next == children.size()) {
+                    state[node] = kDone;
+                    path.pop_back();
+                    continue;
+                }
+                const int child = children[next++];
+                if (child < 0 || size_t(child) >= state.size() || state[size_t(child)] == kDone)
+                    continue;  // a child that is not there is reported when it is reached
+                if (state[size_t(child)] == kOnPath)
+                    return "node " + std::to_string(child) + " is a child of node " +
+                           std::to_string(node) +
+                           ", which descends from it (glTF's nodes form "
+                           "trees)";
+                state[size_t(child)] = kOnPath;
+                path.push_back({size_t(child), 0});
+            }
+        }
+        return std::string();
+    }
+
     std::string Roots(std::vector<int>& roots)
     {
         if (model_.scenes.empty()) {
@@ -208,113 +232,88 @@ private:
         return std::string();
     }
 
+    // A primitive in steps: its attributes and indices read and checked, its
+    // triangles taken apart, their windings turned round where a mirror
+    // says so, then its vertices placed and added.
     std::string AddPrimitive(const tinygltf::Primitive& primitive, const Affine& world,
                              const std::string& name)
     {
         if (primitive.mode < TINYGLTF_MODE_POINTS || primitive.mode > TINYGLTF_MODE_TRIANGLE_FAN)
             return name + " has the mode " + std::to_string(primitive.mode) +
                    ", which glTF does not have";
-        const auto attribute = [&](const char* key) {
-            const auto found = primitive.attributes.find(key);
-            return found == primitive.attributes.end() ? -1 : found->second;
-        };
-        const int positionAccessor = attribute("POSITION");
-        if (primitive.mode < TINYGLTF_MODE_TRIANGLES || positionAccessor < 0) {
+        if (primitive.mode < TINYGLTF_MODE_TRIANGLES || !primitive.attributes.count("POSITION")) {
             ++skipped_;
             return std::string();
         }
-        std::vector<float> positions, normals, texcoords, colors;
-        int three = 3, two = 2, colorComponents = 0;
-        std::string problem = ReadAccessorFloats(model_, positionAccessor, three, positions);
-        const size_t vertexCount = positions.size() / 3;
-        const auto readMatching = [&](const char* key, int& components,
-                                      std::vector<float>& values) {
-            const int accessor = attribute(key);
-            if (!problem.empty() || accessor < 0)
-                return;
-            problem = ReadAccessorFloats(model_, accessor, components, values);
-            if (problem.empty() && values.size() / size_t(components) != vertexCount)
-                problem = "accessor " + std::to_string(accessor) + " (" + key + ") has " +
-                          std::to_string(values.size() / size_t(components)) +
-                          " elements, but the positions have " + std::to_string(vertexCount);
-        };
-        const UvMapping uvs = primitive.material >= 0 &&
-                                      size_t(primitive.material) < extras_.baseColorUvs.size()
-                                  ? extras_.baseColorUvs[size_t(primitive.material)]
-                                  : UvMapping();
-        const std::string uvSet = "TEXCOORD_" + std::to_string(uvs.set);
-        int normalComponents = 3;
-        readMatching("NORMAL", normalComponents, normals);
-        readMatching(uvSet.c_str(), two, texcoords);
-        readMatching("COLOR_0", colorComponents, colors);
-        std::vector<uint32_t> indices;
-        if (problem.empty() && primitive.indices >= 0) {
-            problem = ReadAccessorIndices(model_, primitive.indices, indices);
-            for (size_t i = 0; problem.empty() && i < indices.size(); ++i)
-                if (indices[i] >= vertexCount)
-                    problem = "index " + std::to_string(indices[i]) + " (at " + std::to_string(i) +
-                              ") is at or past the vertex count, " + std::to_string(vertexCount);
-        } else if (problem.empty()) {
-            indices.resize(vertexCount);
-            for (size_t i = 0; i < vertexCount; ++i)
-                indices[i] = uint32_t(i);
-        }
+        const UvMapping uvs = UvMappingOf(primitive.material);
+        PrimitiveData data;
+        std::string problem = ReadPrimitive(model_, primitive, uvs.set, data);
         if (!problem.empty())
             return name + ": " + problem;
-        std::vector<uint32_t> triangles = Triangles(primitive.mode, indices);
-        if (mesh_.vertices.size() + vertexCount > kMostAccessorElements ||
+        std::vector<uint32_t> triangles = Triangles(primitive.mode, data.indices);
+        if (mesh_.vertices.size() + data.VertexCount() > kMostAccessorElements ||
             mesh_.indices.size() + triangles.size() > 3 * kMostAccessorElements)
             return "the model's meshes come to more than the " +
                    std::to_string(kMostAccessorElements) +
                    " vertices or triangles that meshbuild converts";
-
         // The file's winding is counter-clockwise, right-handed; the
         // orientation mirrors into the left-handed space, and so may the node.
-        const bool nodeMirrors = Determinant3(world) < 0;
-        if (nodeMirrors != orientation_.Mirrors())
-            for (size_t t = 0; t < triangles.size(); t += 3)
-                std::swap(triangles[t + 1], triangles[t + 2]);
+        const VertexPlacement placement(orientation_, world.m);
+        if (placement.ReversesWindings())
+            ReverseWindings(triangles);
+        CountMaterial(primitive.material, triangles.size() / 3, !data.colors.empty());
+        NoteBaseColorImage(primitive.material);
+        AddVertices(data, triangles, placement, uvs, MaterialColor(primitive.material));
+        return std::string();
+    }
 
-        // Normals go through the cofactors of the node's matrix: its inverse
-        // transpose scaled by the determinant, whose sign is taken out.
-        const double sign = nodeMirrors ? -1 : 1;
-        double cofactor[3][3];
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) {
-                const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-                cofactor[r][c] = sign * (world.At(r1, c1) * world.At(r2, c2) -
-                                         world.At(r1, c2) * world.At(r2, c1));
-            }
+    UvMapping UvMappingOf(int material) const
+    {
+        return material >= 0 && size_t(material) < extras_.baseColorUvs.size()
+                   ? extras_.baseColorUvs[size_t(material)]
+                   : UvMapping();
+    }
+
+    void CountMaterial(int material, size_t triangles, bool hasColors)
+    {
+        if (material < 0 || size_t(material) >= trianglesOf_.size())
+            return;
+        trianglesOf_[size_t(material)] += triangles;
+        if (!hasColors)
+            factorInVertices_[size_t(material)] = true;
+    }
+
+    // Names the base colour texture's image once, for texbuild, when
+    // --texture does not take it.
+    void NoteBaseColorImage(int material)
+    {
+        const std::string image = BaseColorImage(model_, extras_, folder_, material);
+        if (image.empty() || options_.readsPicture)
+            return;
+        const std::string& materialName = model_.materials[size_t(material)].name;
+        const std::string note =
+            "the base colour texture of material " +
+            (materialName.empty() ? std::to_string(material) : "'" + materialName + "'") + " is " +
+            image + " (make it a .dds with texbuild convert)";
+        if (std::find(report_.notes.begin(), report_.notes.end(), note) == report_.notes.end())
+            report_.notes.push_back(note);
+    }
+
+    // Adds the vertices that the triangles use, placed, and the triangles.
+    // Only those: the fit measures the model by them, as the OBJ import's
+    // vertices are its corners.
+    void AddVertices(const PrimitiveData& data, const std::vector<uint32_t>& triangles,
+                     const VertexPlacement& placement, const UvMapping& uvs,
+                     const Vec3& materialColor)
+    {
+        const size_t vertexCount = data.VertexCount();
         std::vector<Vec3> placed(vertexCount);
-        for (size_t v = 0; v < vertexCount; ++v) {
-            const float* p = &positions[3 * v];
-            float moved[3];
-            for (int r = 0; r < 3; ++r)
-                moved[r] = float(world.At(r, 0) * p[0] + world.At(r, 1) * p[1] +
-                                 world.At(r, 2) * p[2] + world.At(r, 3));
-            placed[v] = orientation_(moved);
-        }
+        for (size_t v = 0; v < vertexCount; ++v)
+            placed[v] = placement.Position(&data.positions[3 * v]);
         std::vector<Vec3> smooth;
         std::vector<uint32_t> positionOf;
-        if (normals.empty())
-            SmoothNormalsOf(positions, placed, triangles, smooth, positionOf);
-
-        const Vec3 materialColor = MaterialColor(primitive.material);
-        const std::string image = BaseColorImage(model_, extras_, folder_, primitive.material);
-        if (!image.empty()) {
-            const std::string& materialName = model_.materials[size_t(primitive.material)].name;
-            const std::string note = "the base colour texture of material " +
-                                     (materialName.empty() ? std::to_string(primitive.material)
-                                                           : "'" + materialName + "'") +
-                                     " is " + image + " (make it a .dds with texbuild convert)";
-            bool known = false;
-            for (const std::string& n : report_.notes)
-                known = known || n == note;
-            if (!known)
-                report_.notes.push_back(note);
-        }
-        // Only the vertices that a triangle uses: the fit measures the
-        // model by them, as the OBJ import's vertices are its corners.
+        if (data.normals.empty())
+            SmoothNormalsOf(data.positions, placed, triangles, smooth, positionOf);
         constexpr uint32_t kUnused = 0xFFFFFFFF;
         std::vector<uint32_t> newIndex(vertexCount, kUnused);
         for (uint32_t index : triangles)
@@ -324,39 +323,23 @@ private:
             if (newIndex[v] == kUnused)
                 continue;
             newIndex[v] = next++;
-            Vec3 normal;
-            if (!normals.empty()) {
-                const float* n = &normals[3 * v];
-                float turned[3];
-                for (int r = 0; r < 3; ++r)
-                    turned[r] = float(cofactor[r][0] * n[0] + cofactor[r][1] * n[1] +
-                                      cofactor[r][2] * n[2]);
-                normal = orientation_(turned);
-            } else {
-                normal = smooth[positionOf[v]];
-            }
-            normal = Length(normal) > 0 ? Normalize(normal) : Vec3{0, 1, 0};
-            Vec3 color = materialColor;
-            if (!colors.empty())
-                color = {colors[colorComponents * v], colors[colorComponents * v + 1],
-                         colors[colorComponents * v + 2]};
-            if (options_.uniformColor)
-                color = options_.color;
-            const double fileU = texcoords.empty() ? 0 : texcoords[2 * v];
-            const double fileV = texcoords.empty() ? 0 : texcoords[2 * v + 1];
-            const float u = float(uvs.matrix[0][0] * fileU + uvs.matrix[0][1] * fileV +
-                                  uvs.matrix[0][2]);
-            const float tv = float(uvs.matrix[1][0] * fileU + uvs.matrix[1][1] * fileV +
-                                   uvs.matrix[1][2]);
+            const Vec3 normal = data.normals.empty() ? UnitNormal(smooth[positionOf[v]])
+                                                     : placement.Normal(&data.normals[3 * v]);
+            const Vec3 color =
+                options_.uniformColor ? options_.color : VertexColor(data, v, materialColor);
+            float uv[2] = {0, 0};
+            if (!data.texcoords.empty())
+                MapUv(uvs, &data.texcoords[2 * v], uv);
+            else
+                MapUv(uvs, uv, uv);
             mesh_.vertices.push_back({{placed[v].x, placed[v].y, placed[v].z},
                                       {normal.x, normal.y, normal.z},
-                                      {u, tv},
+                                      {uv[0], uv[1]},
                                       {color.x, color.y, color.z},
                                       0});
         }
         for (uint32_t index : triangles)
             mesh_.indices.push_back(newIndex[index]);
-        return std::string();
     }
 
     // Smooth normals over the vertices that share a position in the file, as
@@ -403,7 +386,8 @@ private:
             model_.materials[size_t(material)].pbrMetallicRoughness.baseColorFactor;
         if (factor.size() < 3)
             return {1, 1, 1};
-        return {float(factor[0]), float(factor[1]), float(factor[2])};
+        return {LinearToDisplay(float(factor[0])), LinearToDisplay(float(factor[1])),
+                LinearToDisplay(float(factor[2]))};
     }
 
     const tinygltf::Model& model_;
@@ -414,7 +398,118 @@ private:
     GltfReport& report_;
     const Orientation orientation_;
     size_t skipped_ = 0;
+    std::vector<size_t> trianglesOf_;
+    std::vector<bool> factorInVertices_;
 };
+
+// The image of a material's base colour texture, or null.
+const ImageName* BaseColorImageOf(const tinygltf::Model& model, const GltfExtras& extras,
+                                  int material)
+{
+    if (material < 0 || size_t(material) >= model.materials.size())
+        return nullptr;
+    const int texture =
+        model.materials[size_t(material)].pbrMetallicRoughness.baseColorTexture.index;
+    if (texture < 0 || size_t(texture) >= model.textures.size())
+        return nullptr;
+    const int source = model.textures[size_t(texture)].source;
+    if (source < 0 || size_t(source) >= extras.images.size())
+        return nullptr;
+    return &extras.images[size_t(source)];
+}
+
+std::string MaterialName(const tinygltf::Model& model, int material)
+{
+    const std::string& name = model.materials[size_t(material)].name;
+    return "material " + (name.empty() ? std::to_string(material) : "'" + name + "'");
+}
+
+// The picture's bytes, wherever the file keeps them. Returns an empty
+// string or what is wrong, in words that follow the model's name.
+std::string ReadPicture(const tinygltf::Model& model, const ImageName& image,
+                        ModelFileAccess& access, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (image.file) {
+        const std::string problem = CheckModelUri(image.text);
+        if (!problem.empty())
+            return "the picture's uri '" + Printable(image.text) + "' " + problem;
+        if (!access.readsFiles)
+            return "the picture's uri '" + Printable(image.text) +
+                   "' names a file, and no files are read here";
+        return access.ReadUri(image.text, bytes);
+    }
+    if (!image.served.empty()) {
+        const auto found = access.served.find(image.served);
+        if (found != access.served.end())
+            bytes.assign(found->second.begin(), found->second.end());
+        return std::string();
+    }
+    if (!image.dataUri.empty()) {
+        const size_t comma = image.dataUri.find(',');
+        if (comma == std::string::npos || comma < 7 ||
+            image.dataUri.compare(comma - 7, 7, ";base64") != 0)
+            return image.text + " is a data URI that is not base64";
+        const std::string decoded = tinygltf::base64_decode(image.dataUri.substr(comma + 1));
+        bytes.assign(decoded.begin(), decoded.end());
+        return std::string();
+    }
+    if (image.bufferView < 0 || uint64_t(image.bufferView) >= model.bufferViews.size())
+        return image.text + " has no uri and no bufferView of the file";
+    const tinygltf::BufferView& view = model.bufferViews[size_t(image.bufferView)];
+    if (view.buffer < 0 || size_t(view.buffer) >= model.buffers.size() ||
+        !RangeFits(view.byteOffset, view.byteLength,
+                   model.buffers[size_t(view.buffer)].data.size()))
+        return image.text + " is in bufferView " + std::to_string(image.bufferView) +
+               ", which runs past the end of its buffer";
+    const unsigned char* begin = model.buffers[size_t(view.buffer)].data.data() + view.byteOffset;
+    bytes.assign(begin, begin + view.byteLength);
+    return std::string();
+}
+
+// Fills in the picture and the colour of the material that covers the most
+// triangles. Returns an empty string or the error.
+std::string FindPictureAndColor(const tinygltf::Model& model, const GltfExtras& extras,
+                                const Converter& converter, const std::string& folder,
+                                const ImportOptions& options, ModelFileAccess& access,
+                                ImportReport& report)
+{
+    const std::vector<size_t>& triangles = converter.TrianglesOfMaterials();
+    std::vector<bool> pictured(model.materials.size());
+    for (size_t m = 0; m < pictured.size(); ++m)
+        pictured[m] = BaseColorImageOf(model, extras, int(m)) && triangles[m] > 0;
+    report.materialsWithPictures = size_t(std::count(pictured.begin(), pictured.end(), true));
+    const int chosen = MostCoveringMaterial(triangles, pictured);
+    if (chosen >= 0) {
+        const ImageName& image = *BaseColorImageOf(model, extras, chosen);
+        report.pictureName = image.file ? ModelFilePath(folder, image.text) : image.text;
+        report.pictureMaterial = MaterialName(model, chosen);
+        if (options.readsPicture) {
+            const std::string problem = ReadPicture(model, image, access, report.picture);
+            if (!problem.empty())
+                return problem;
+            const std::string kind = PictureKind(report.picture.data(), report.picture.size());
+            if (kind != "PNG" && kind != "JPEG")
+                return report.pictureName + ", the base colour texture of " +
+                       report.pictureMaterial + ", is " +
+                       (kind.empty() ? "not a PNG or JPEG picture"
+                                     : "a " + kind + " picture, not PNG or JPEG") +
+                       (image.mimeType.empty() ? "" : " (its mimeType is " + image.mimeType + ")") +
+                       ", which --texture reads";
+        }
+    }
+    const int colored = MostCoveringMaterial(triangles, std::vector<bool>(triangles.size(), true));
+    if (colored >= 0 && !converter.FactorInVertices()[size_t(colored)]) {
+        const std::vector<double>& factor =
+            model.materials[size_t(colored)].pbrMetallicRoughness.baseColorFactor;
+        if (factor.size() >= 3 && (factor[0] != 1 || factor[1] != 1 || factor[2] != 1)) {
+            report.colorGiven = true;
+            report.color = {LinearToDisplay(float(factor[0])), LinearToDisplay(float(factor[1])),
+                            LinearToDisplay(float(factor[2]))};
+        }
+    }
+    return std::string();
+}
 
 bool IgnoreImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
                  const unsigned char*, int, void*)
@@ -435,71 +530,76 @@ std::string OneLine(std::string text)
     return text.empty() ? "tinygltf cannot read it" : text;
 }
 
-void AppendWord(std::string& bytes, uint32_t word)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes += char((word >> (8 * i)) & 0xFF);
-}
-
-// A .glb around new JSON text and the old BIN chunk, for tinygltf.
-std::string RebuildGlb(const std::string& json, const GlbChunks& chunks)
-{
-    std::string padded = json;
-    padded.append((4 - padded.size() % 4) % 4, ' ');
-    const size_t binPadded = chunks.bin ? chunks.binSize + (4 - chunks.binSize % 4) % 4 : 0;
-    std::string glb;
-    glb.reserve(12 + 8 + padded.size() + (chunks.bin ? 8 + binPadded : 0));
-    AppendWord(glb, 0x46546C67);
-    AppendWord(glb, 2);
-    AppendWord(glb, uint32_t(12 + 8 + padded.size() + (chunks.bin ? 8 + binPadded : 0)));
-    AppendWord(glb, uint32_t(padded.size()));
-    AppendWord(glb, 0x4E4F534A);
-    glb += padded;
-    if (chunks.bin) {
-        AppendWord(glb, uint32_t(binPadded));
-        AppendWord(glb, 0x004E4942);
-        glb.append(reinterpret_cast<const char*>(chunks.bin), chunks.binSize);
-        glb.append(binPadded - chunks.binSize, '\0');
-    }
-    return glb;
-}
-
 }  // namespace
 
-std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string& name,
-                            const std::string& folder, bool readsFiles,
-                            const ImportOptions& options, BuiltMesh& mesh, GltfReport* report)
+float LinearToDisplay(float linear)
 {
-    mesh = BuiltMesh();
-    GltfReport unused;
-    GltfReport& said = report ? *report : unused;
-    said = GltfReport();
+    // Out of range stays out of range, as the file has it: the mesh check
+    // and the program take any finite colour.
+    if (!(linear > 0.0031308f))
+        return linear * 12.92f;
+    return float(1.055 * std::pow(double(linear), 1 / 2.4) - 0.055);
+}
+
+namespace {
+
+// The import on bytes that it may take apart: a .glb's BIN chunk becomes the
+// buffer that tinygltf is handed, and a .gltf's long data URIs are decoded
+// out of its text (DataUris.h), so that no buffer is held twice.
+std::string ImportGltfModel(std::vector<uint8_t>& bytes, const std::string& name,
+                            const std::string& folder, bool readsFiles,
+                            const ImportOptions& options, BuiltMesh& mesh, GltfReport& said)
+{
     std::string problem = CheckImportOptions(options);
     if (!problem.empty())
         return problem;
     ModelFileAccess access;
     access.folder = folder;
     access.readsFiles = readsFiles;
-    if (!access.Take(size, name))
+    if (!access.Take(bytes.size(), name))
         return name + ": " + access.error;
 
-    const bool binary = IsGlb(bytes, size);
-    GlbChunks chunks;
-    if (binary) {
-        problem = SplitGlb(bytes, size, chunks);
+    const std::string binName = std::string(kServedPrefix) + "bin-chunk";
+    std::string json;
+    if (IsGlb(bytes.data(), bytes.size())) {
+        GlbChunks chunks;
+        problem = SplitGlb(bytes.data(), bytes.size(), chunks);
         if (!problem.empty())
             return name + " " + problem;
+        json.assign(reinterpret_cast<const char*>(chunks.json), chunks.jsonSize);
+        if (chunks.bin) {
+            // The chunk moved to the front of the file's own memory, which
+            // then is the buffer.
+            std::memmove(bytes.data(), chunks.bin, chunks.binSize);
+            bytes.resize(chunks.binSize);
+            access.served[binName].swap(bytes);
+        }
     } else {
-        chunks.json = bytes;
-        chunks.jsonSize = size;
+        TakeOutDataUris(bytes, access.served);
+        json.assign(bytes.begin(), bytes.end());
         // A byte-order mark is not allowed, but some writers add one.
-        if (size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0)
-            chunks.json += 3, chunks.jsonSize -= 3;
+        if (json.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            json.erase(0, 3);
     }
+    bytes = std::vector<uint8_t>();
+    std::map<std::string, uint64_t> servedSizes;
+    for (const auto& [servedName, servedBytes] : access.served)
+        servedSizes[servedName] = servedBytes.size();
     GltfExtras extras;
-    problem = ReadGltfExtras(reinterpret_cast<const char*>(chunks.json), chunks.jsonSize, extras);
+    problem = ReadGltfExtras(json.data(), json.size(), extras, servedSizes,
+                             access.served.count(binName) ? binName : std::string());
+    json = std::string();
     if (!problem.empty())
         return name + " " + problem;
+    if (extras.namesBin) {
+        // The chunk may hold up to 3 bytes of padding past the buffer.
+        std::vector<unsigned char>& bin = access.served[binName];
+        if (bin.size() < extras.binByteLength)
+            return name + " has a BIN chunk of " + std::to_string(bin.size()) +
+                   " bytes, shorter than the byteLength of its buffer, " +
+                   std::to_string(extras.binByteLength);
+        bin.resize(size_t(extras.binByteLength));
+    }
     for (const FallbackBuffer& fallback : extras.fallbackBuffers)
         if (!access.Take(fallback.byteLength,
                          "its fallback buffer " + std::to_string(fallback.buffer)))
@@ -510,21 +610,21 @@ std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string
     loader.SetImageLoader(&IgnoreImage, nullptr);
     tinygltf::Model model;
     std::string error, warning;
-    bool loaded = false;
-    if (binary) {
-        const std::string glb = RebuildGlb(extras.json, chunks);
-        loaded = loader.LoadBinaryFromMemory(&model, &error, &warning,
-                                             reinterpret_cast<const unsigned char*>(glb.data()),
-                                             unsigned(glb.size()), folder);
-    } else {
-        loaded = loader.LoadASCIIFromString(&model, &error, &warning, extras.json.data(),
-                                            unsigned(extras.json.size()), folder);
-    }
+    const bool loaded = loader.LoadASCIIFromString(&model, &error, &warning, extras.json.data(),
+                                                   unsigned(extras.json.size()), folder);
+    extras.json = std::string();
     if (!loaded)
         return name + ": " + (access.error.empty() ? OneLine(error) : access.error);
     problem = DecodeMeshoptViews(extras, model);
+    Converter converter(model, extras, folder, options, mesh, said);
     if (problem.empty())
-        problem = Converter(model, extras, folder, options, mesh, said).Run();
+        problem = converter.Run();
+    if (problem.empty())
+        problem = FindPictureAndColor(model, extras, converter, folder, options, access, said);
+    if (problem.empty() && options.readsPicture && said.pictureName.empty())
+        problem =
+            "no material of the scene has a base colour texture, so --texture has no "
+            "picture to make a texture of";
     if (problem.empty() && mesh.indices.empty())
         problem = "the scene has no triangles";
     if (problem.empty() && !PlaceModel(mesh, options))
@@ -534,12 +634,37 @@ std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string
         if (!problem.empty())
             problem = "the mesh " + problem;
     }
+    said.files.insert(said.files.end(), access.files.begin(), access.files.end());
+    return problem.empty() ? problem : name + ": " + problem;
+}
+
+// ImportGltfModel with the mesh and the report cleared first, and cleared
+// again on an error.
+std::string ImportGltf(std::vector<uint8_t>& bytes, const std::string& name,
+                       const std::string& folder, bool readsFiles, const ImportOptions& options,
+                       BuiltMesh& mesh, GltfReport* report)
+{
+    mesh = BuiltMesh();
+    GltfReport unused;
+    GltfReport& said = report ? *report : unused;
+    said = GltfReport();
+    const std::string problem =
+        ImportGltfModel(bytes, name, folder, readsFiles, options, mesh, said);
     if (!problem.empty()) {
         mesh = BuiltMesh();
         said = GltfReport();
-        return name + ": " + problem;
     }
-    return std::string();
+    return problem;
+}
+
+}  // namespace
+
+std::string ImportGltfBytes(const uint8_t* bytes, size_t size, const std::string& name,
+                            const std::string& folder, bool readsFiles,
+                            const ImportOptions& options, BuiltMesh& mesh, GltfReport* report)
+{
+    std::vector<uint8_t> copy(bytes, bytes + size);
+    return ImportGltf(copy, name, folder, readsFiles, options, mesh, report);
 }
 
 std::string ImportGltfFile(const std::string& path, const ImportOptions& options, BuiltMesh& mesh,
@@ -552,6 +677,9 @@ std::string ImportGltfFile(const std::string& path, const ImportOptions& options
     const std::string error = ReadWholeFile(path, bytes, kMostModelBytes);
     if (!error.empty())
         return error;
-    return ImportGltfBytes(bytes.data(), bytes.size(), path, ModelFolder(path), true, options, mesh,
-                           report);
+    const std::string problem =
+        ImportGltf(bytes, path, ModelFolder(path), true, options, mesh, report);
+    if (report)
+        report->files.insert(report->files.begin(), path);
+    return problem;
 }

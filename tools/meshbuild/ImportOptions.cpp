@@ -1,6 +1,7 @@
 #include "tools/meshbuild/ImportOptions.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,58 @@ Orientation OrientationFor(const ImportOptions& options)
     const float c = float(std::cos(radians)), s = float(std::sin(radians));
     const Orientation turned{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
     return Multiply(turned, Multiply(flipped, stoodUp));
+}
+
+VertexPlacement::VertexPlacement(const Orientation& orientation, const double* node)
+    : orientation_(orientation)
+{
+    static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double* m = node ? node : kIdentity;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            matrix_[r][c] = m[c * 4 + r];
+    const auto at = [&](int r, int c) {
+        return matrix_[r][c];
+    };
+    determinant_ = at(0, 0) * (at(1, 1) * at(2, 2) - at(1, 2) * at(2, 1)) -
+                   at(0, 1) * (at(1, 0) * at(2, 2) - at(1, 2) * at(2, 0)) +
+                   at(0, 2) * (at(1, 0) * at(2, 1) - at(1, 1) * at(2, 0));
+    const bool nodeMirrors = determinant_ < 0;
+    reverses_ = nodeMirrors != orientation.Mirrors();
+    const double sign = nodeMirrors ? -1 : 1;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cofactor_[r][c] = sign * (at(r1, c1) * at(r2, c2) - at(r1, c2) * at(r2, c1));
+        }
+}
+
+Vec3 VertexPlacement::Position(const float* p) const
+{
+    float moved[3];
+    for (int r = 0; r < 3; ++r)
+        moved[r] = float(matrix_[r][0] * p[0] + matrix_[r][1] * p[1] + matrix_[r][2] * p[2] +
+                         matrix_[r][3]);
+    return orientation_(moved);
+}
+
+Vec3 VertexPlacement::Normal(const float* n) const
+{
+    float turned[3];
+    for (int r = 0; r < 3; ++r)
+        turned[r] = float(cofactor_[r][0] * n[0] + cofactor_[r][1] * n[1] + cofactor_[r][2] * n[2]);
+    return UnitNormal(orientation_(turned));
+}
+
+Vec3 UnitNormal(Vec3 normal)
+{
+    return Length(normal) > 0 ? Normalize(normal) : Vec3{0, 1, 0};
+}
+
+void ReverseWindings(std::vector<uint32_t>& triangles)
+{
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        std::swap(triangles[t + 1], triangles[t + 2]);
 }
 
 std::string CheckImportOptions(const ImportOptions& options)
@@ -96,4 +149,13 @@ std::vector<Vec3> SmoothNormals(const std::vector<Vec3>& positions,
         }
     }
     return smooth;
+}
+
+int MostCoveringMaterial(const std::vector<size_t>& triangles, const std::vector<bool>& eligible)
+{
+    int best = -1;
+    for (size_t m = 0; m < triangles.size() && m < eligible.size(); ++m)
+        if (eligible[m] && triangles[m] > 0 && (best < 0 || triangles[m] > triangles[size_t(best)]))
+            best = int(m);
+    return best;
 }

@@ -21,7 +21,38 @@ struct ImportOptions {
     // x = 0 and z = 0; the offset then moves it from there.
     float fitHeight = 0;
     Vec3 offset;
+    // For --texture: the model's picture is read (its bytes, whether a file,
+    // a data URI or a part of a .glb), and a model without one is refused.
+    bool readsPicture = false;
+    // For --material: the model's materials are read for their colour (an
+    // OBJ's .mtl is read only then).
+    bool readsMaterials = false;
 };
+
+// What an import has to say besides its mesh: warnings, notes, one line each
+// without the tool's name, the files it read, and the model's picture and
+// colour for --texture and --material.
+struct ImportReport {
+    std::vector<std::string> warnings;
+    std::vector<std::string> notes;
+    std::vector<std::string> files;  // every file read, the model first
+    // The picture of the material that covers the most triangles among those
+    // that have one: how messages name it, and its bytes when the options
+    // read it. Empty names mean that no material has a picture.
+    std::string pictureName;
+    std::string pictureMaterial;  // "material 'Fur'"
+    std::vector<uint8_t> picture;
+    size_t materialsWithPictures = 0;
+    // The colour of the material that covers the most triangles, in display
+    // values, when it is not already in the vertex colours.
+    bool colorGiven = false;
+    Vec3 color{1, 1, 1};
+};
+
+// The material that covers the most triangles, from the triangles counted
+// for each (ties go to the first); -1 when none has any. `eligible` says
+// which may be chosen.
+int MostCoveringMaterial(const std::vector<size_t>& triangles, const std::vector<bool>& eligible);
 
 // Where the program's space comes from the file's: a 3 by 3 matrix applied
 // to column vectors, for positions and normals alike (it only turns and
@@ -43,6 +74,38 @@ struct Orientation {
 // left-handed program: stood up, z negated, then turned about y. It always
 // mirrors, so every triangle's winding is to be reversed.
 Orientation OrientationFor(const ImportOptions& options);
+
+// Where an imported vertex goes, the step that both imports place their
+// vertices by: through the node's transform (a glTF node's, column by
+// column; none for OBJ), then the orientation. Normals go through the
+// cofactors of the node's matrix (its inverse transpose scaled by its
+// determinant, whose sign is taken out) and come out of unit length.
+class VertexPlacement {
+public:
+    explicit VertexPlacement(const Orientation& orientation, const double* nodeMatrix = nullptr);
+
+    Vec3 Position(const float* p) const;
+    // The normal of unit length, or +y for one without a direction.
+    Vec3 Normal(const float* n) const;
+    // Whether a triangle's winding is to be reversed: the file's windings
+    // turn round when exactly one of the node and the orientation mirrors.
+    bool ReversesWindings() const { return reverses_; }
+    // Whether the node flattens what it places (a scale of 0).
+    bool Flattens() const { return determinant_ == 0; }
+
+private:
+    Orientation orientation_;
+    double matrix_[3][4];
+    double cofactor_[3][3];
+    double determinant_;
+    bool reverses_;
+};
+
+// A normal of unit length, or +y for one without a direction.
+Vec3 UnitNormal(Vec3 normal);
+
+// Reverses the winding of every triangle (three indices each).
+void ReverseWindings(std::vector<uint32_t>& triangles);
 
 // The options that no model can satisfy: an empty string, or the error.
 std::string CheckImportOptions(const ImportOptions& options);

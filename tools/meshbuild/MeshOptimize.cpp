@@ -2,6 +2,34 @@
 
 #include <meshoptimizer.h>
 
+#include <algorithm>
+
+namespace {
+
+// meshoptimizer's best ordering rescores every triangle around a vertex each
+// time one of them is taken, so a vertex that many triangles share (a fan's
+// centre, a cone's apex, copies of one triangle) makes it take time that
+// grows with the square of their number: 100k copies of a triangle took 27 s.
+// Past this many triangles at one vertex the mesh is ordered by the FIFO
+// ordering, whose cost grows with the triangles alone, at a few more cache
+// misses. Every shipped mesh stays below it, so each keeps its bytes.
+constexpr unsigned kMostTrianglesAtAVertex = 64;
+
+// The cache size that the FIFO ordering plans for: below the 16 or more
+// entries of the cards that the program runs on.
+constexpr unsigned kFifoCacheSize = 16;
+
+unsigned MostTrianglesAtAVertex(const std::vector<uint32_t>& indices, size_t vertexCount)
+{
+    std::vector<unsigned> counts(vertexCount);
+    unsigned most = 0;
+    for (uint32_t index : indices)
+        most = std::max(most, ++counts[index]);
+    return most;
+}
+
+}  // namespace
+
 void WeldAndOptimize(BuiltMesh& mesh)
 {
     if (mesh.indices.empty())
@@ -17,7 +45,11 @@ void WeldAndOptimize(BuiltMesh& mesh)
                               sizeof(MeshFileVertex), remap.data());
     meshopt_remapIndexBuffer(indices.data(), mesh.indices.data(), indexCount, remap.data());
 
-    meshopt_optimizeVertexCache(mesh.indices.data(), indices.data(), indexCount, unique);
+    if (MostTrianglesAtAVertex(indices, unique) > kMostTrianglesAtAVertex)
+        meshopt_optimizeVertexCacheFifo(mesh.indices.data(), indices.data(), indexCount, unique,
+                                        kFifoCacheSize);
+    else
+        meshopt_optimizeVertexCache(mesh.indices.data(), indices.data(), indexCount, unique);
     mesh.vertices.resize(unique);
     // Vertices that no triangle uses are dropped here.
     const size_t used =

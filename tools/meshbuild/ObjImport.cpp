@@ -1,10 +1,13 @@
 #include "tools/meshbuild/ObjImport.h"
 
 #include "tools/common/FileBytes.h"
+#include "tools/image/ImageFile.h"
 #include "tools/meshbuild/EarClipping.h"
+#include "tools/meshbuild/ModelPaths.h"
 
 #include <tiny_obj_loader.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -100,7 +103,7 @@ struct FaceLine {
 // `faces`. Words are looked at in place: this runs over every line of files
 // of millions of lines.
 std::string CheckLines(const std::string& text, const std::string& name,
-                       std::vector<FaceLine>& faces)
+                       std::vector<FaceLine>& faces, std::vector<std::string>& materialFiles)
 {
     const char* const textEnd = text.data() + text.size();
     const char* line = text.data();
@@ -146,6 +149,16 @@ std::string CheckLines(const std::string& text, const std::string& name,
             if (number > 0xFFFFFFFF)
                 return fail("the file has too many lines");
             faces.push_back({uint32_t(number), uint32_t(restCount)});
+        } else if (keywordText == "mtllib" && restCount > 0) {
+            // The rest of the line, spaces kept: exporters write names with
+            // spaces as they are.
+            const char* begin = keyword.end;
+            const char* end = lineEnd;
+            while (begin != end && IsSpace(*begin))
+                ++begin;
+            while (end != begin && IsSpace(end[-1]))
+                --end;
+            materialFiles.emplace_back(begin, end);
         }
         if (!problem.empty())
             return problem;
@@ -180,8 +193,10 @@ std::string Utf16Encoding(const std::string& text)
 // string or the error; `tangled` says where faces crossed themselves.
 std::string SplitFaces(const tinyobj::ObjReader& reader, const std::vector<FaceLine>& faceLines,
                        const std::string& name, bool mirrored,
-                       std::vector<tinyobj::index_t>& corners, std::string& tangled)
+                       std::vector<tinyobj::index_t>& corners, std::string& tangled,
+                       std::vector<size_t>& trianglesOfMaterials)
 {
+    trianglesOfMaterials.assign(reader.GetMaterials().size(), 0);
     const std::string misread =
         name +
         ": a face line cannot be read as it is written (are its words separated by "
@@ -197,7 +212,8 @@ std::string SplitFaces(const tinyobj::ObjReader& reader, const std::vector<FaceL
     size_t faceNumber = 0, tangledCount = 0, firstTangledLine = 0;
     for (const tinyobj::shape_t& shape : reader.GetShapes()) {
         const auto& indices = shape.mesh.indices;
-        size_t first = 0;
+        const auto& materialIds = shape.mesh.material_ids;
+        size_t first = 0, faceInShape = 0;
         for (const unsigned char storedCount : shape.mesh.num_face_vertices) {
             // The check and the parser must have seen the same faces; the
             // parser keeps only the low byte of a face's corner count.
@@ -239,8 +255,12 @@ std::string SplitFaces(const tinyobj::ObjReader& reader, const std::vector<FaceL
             for (size_t t = 0; t < triangles.size(); t += 3)
                 for (const size_t k : cornerOrder)
                     corners.push_back(indices[first + triangles[t + k]]);
+            if (faceInShape < materialIds.size() && materialIds[faceInShape] >= 0 &&
+                size_t(materialIds[faceInShape]) < trianglesOfMaterials.size())
+                trianglesOfMaterials[size_t(materialIds[faceInShape])] += triangles.size() / 3;
             first += cornerCount;
             ++faceNumber;
+            ++faceInShape;
         }
         if (first != indices.size())
             return misread;
@@ -257,12 +277,13 @@ std::string SplitFaces(const tinyobj::ObjReader& reader, const std::vector<FaceL
 
 // Parses the checked text into `reader`, faces as the file has them and
 // vertex colours read. An empty string, or tinyobjloader's error.
-std::string Parse(const std::string& text, const std::string& name, tinyobj::ObjReader& reader)
+std::string Parse(const std::string& text, const std::string& materialText, const std::string& name,
+                  tinyobj::ObjReader& reader)
 {
     tinyobj::ObjReaderConfig config;
     config.triangulate = false;
     config.vertex_color = true;
-    if (reader.ParseFromString(text, "", config))
+    if (reader.ParseFromString(text, materialText, config))
         return std::string();
     std::string error = reader.Error();
     while (!error.empty() && error.back() == '\n')
@@ -276,19 +297,19 @@ void AddCorners(const std::vector<tinyobj::index_t>& corners, const tinyobj::att
                 const Orientation& orientation, const ImportOptions& options, BuiltMesh& mesh)
 {
     const size_t positionCount = attrib.vertices.size() / 3;
+    const VertexPlacement placement(orientation);
     std::vector<Vec3> positions(positionCount);
     for (size_t i = 0; i < positionCount; ++i)
-        positions[i] = orientation(&attrib.vertices[3 * i]);
+        positions[i] = placement.Position(&attrib.vertices[3 * i]);
     std::vector<uint32_t> positionCorners(corners.size());
     for (size_t c = 0; c < corners.size(); ++c)
         positionCorners[c] = uint32_t(corners[c].vertex_index);
     const std::vector<Vec3> smooth = SmoothNormals(positions, positionCorners);
     for (const tinyobj::index_t& corner : corners) {
         const int i = corner.vertex_index;
-        Vec3 normal = corner.normal_index >= 0
-                          ? orientation(&attrib.normals[3 * size_t(corner.normal_index)])
-                          : smooth[i];
-        normal = Length(normal) > 0 ? Normalize(normal) : Vec3{0, 1, 0};
+        const Vec3 normal = corner.normal_index >= 0
+                                ? placement.Normal(&attrib.normals[3 * size_t(corner.normal_index)])
+                                : UnitNormal(smooth[i]);
         float u = 0, v = 0;
         if (corner.texcoord_index >= 0) {
             u = attrib.texcoords[2 * corner.texcoord_index];
@@ -307,10 +328,89 @@ void AddCorners(const std::vector<tinyobj::index_t>& corners, const tinyobj::att
     }
 }
 
-}  // namespace
+// A name from a .mtl, relative to `folder`: OBJ files from Windows write
+// backslashes, which other systems take as a part of a name.
+std::string PathInFolder(const std::string& folder, std::string name)
+{
+#ifndef _WIN32
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+#endif
+    if (name.empty() || name[0] == '/' || (name.size() > 1 && name[1] == ':'))
+        return name;
+    return ModelFilePath(folder, name);
+}
 
-std::string ImportObjText(const std::string& fileText, const std::string& name,
-                          const ImportOptions& options, BuiltMesh& mesh, std::string* warning)
+// The picture (map_Kd) and the colour (Kd) of the materials that cover the
+// most triangles. Returns an empty string or the error.
+std::string FindPictureAndColor(const tinyobj::ObjReader& reader,
+                                const std::vector<size_t>& triangles,
+                                const std::string& materialFolder, const ImportOptions& options,
+                                ImportReport& report)
+{
+    const std::vector<tinyobj::material_t>& materials = reader.GetMaterials();
+    std::vector<bool> pictured(materials.size());
+    for (size_t m = 0; m < materials.size(); ++m)
+        pictured[m] = !materials[m].diffuse_texname.empty() && triangles[m] > 0;
+    report.materialsWithPictures = size_t(std::count(pictured.begin(), pictured.end(), true));
+    const int chosen = MostCoveringMaterial(triangles, pictured);
+    if (chosen >= 0) {
+        const tinyobj::material_t& material = materials[size_t(chosen)];
+        report.pictureName = PathInFolder(materialFolder, material.diffuse_texname);
+        report.pictureMaterial = "material '" + material.name + "'";
+        if (options.readsPicture) {
+            std::string problem = ReadWholeFile(report.pictureName, report.picture);
+            report.files.push_back(report.pictureName);
+            if (!problem.empty())
+                return problem;
+            const std::string kind = PictureKind(report.picture.data(), report.picture.size());
+            if (kind != "PNG" && kind != "JPEG")
+                return report.pictureName + ", the map_Kd of " + report.pictureMaterial + ", is " +
+                       (kind.empty() ? "not a PNG or JPEG picture"
+                                     : "a " + kind + " picture, not PNG or JPEG") +
+                       ", which --texture reads";
+        }
+    }
+    const int colored = MostCoveringMaterial(triangles, std::vector<bool>(triangles.size(), true));
+    if (colored >= 0) {
+        const float* kd = materials[size_t(colored)].diffuse;
+        if (kd[0] != 1 || kd[1] != 1 || kd[2] != 1) {
+            report.colorGiven = true;
+            report.color = {kd[0], kd[1], kd[2]};
+        }
+    }
+    return std::string();
+}
+
+// The text of the model's .mtl files, one after another, as far as they
+// can be read; a file that cannot is a warning, and the model goes on
+// without its materials.
+std::string ReadMaterialFiles(const std::vector<std::string>& names, const std::string& folder,
+                              ImportReport& report, std::string& materialFolder)
+{
+    std::string text;
+    for (const std::string& name : names) {
+        const std::string path = PathInFolder(folder, name);
+        std::string file;
+        const std::string error = ReadWholeFile(path, file);
+        report.files.push_back(path);
+        if (!error.empty()) {
+            report.warnings.push_back(error + "; its materials are left out");
+            continue;
+        }
+        if (text.empty())
+            materialFolder = ModelFolder(path);
+        text += file + "\n";
+    }
+    return text;
+}
+
+// The import of ImportObjText, with the folder that the model's .mtl files
+// are looked for in, when it reads them.
+std::string ImportObj(const std::string& fileText, const std::string& name,
+                      const std::string& folder, const ImportOptions& options, BuiltMesh& mesh,
+                      std::string* warning, ImportReport& report)
 {
     mesh = BuiltMesh();
     if (warning)
@@ -329,21 +429,34 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
     const std::string& text = marked ? unmarked : fileText;
 
     std::vector<FaceLine> faceLines;
-    problem = CheckLines(text, name, faceLines);
+    std::vector<std::string> materialFiles;
+    problem = CheckLines(text, name, faceLines, materialFiles);
     if (!problem.empty())
         return problem;
+    std::string materialText, materialFolder = folder;
+    if (options.readsMaterials || options.readsPicture)
+        materialText = ReadMaterialFiles(materialFiles, folder, report, materialFolder);
     tinyobj::ObjReader reader;
-    problem = Parse(text, name, reader);
+    problem = Parse(text, materialText, name, reader);
     if (!problem.empty())
         return problem;
     const Orientation orientation = OrientationFor(options);
     std::vector<tinyobj::index_t> corners;
     std::string tangled;
-    problem = SplitFaces(reader, faceLines, name, orientation.Mirrors(), corners, tangled);
+    std::vector<size_t> trianglesOfMaterials;
+    problem = SplitFaces(reader, faceLines, name, orientation.Mirrors(), corners, tangled,
+                         trianglesOfMaterials);
     if (!problem.empty())
         return problem;
     if (corners.empty())
         return name + " has no faces";
+    problem = FindPictureAndColor(reader, trianglesOfMaterials, materialFolder, options, report);
+    if (!problem.empty())
+        return name + ": " + problem;
+    if (options.readsPicture && report.pictureName.empty())
+        return name +
+               ": no material of the model has a map_Kd picture, so --texture has no "
+               "picture to make a texture of";
 
     AddCorners(corners, reader.GetAttrib(), orientation, options, mesh);
     if (!PlaceModel(mesh, options)) {
@@ -360,15 +473,36 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
     return std::string();
 }
 
+}  // namespace
+
+std::string ImportObjText(const std::string& fileText, const std::string& name,
+                          const ImportOptions& options, BuiltMesh& mesh, std::string* warning)
+{
+    ImportReport report;
+    ImportOptions withoutFiles = options;
+    withoutFiles.readsMaterials = withoutFiles.readsPicture = false;
+    return ImportObj(fileText, name, "", withoutFiles, mesh, warning, report);
+}
+
 std::string ImportObjFile(const std::string& path, const ImportOptions& options, BuiltMesh& mesh,
-                          std::string* warning)
+                          std::string* warning, ImportReport* report)
 {
     mesh = BuiltMesh();
     if (warning)
         warning->clear();
+    ImportReport unused;
+    ImportReport& said = report ? *report : unused;
+    said = ImportReport();
+    said.files.push_back(path);
     std::string text;
-    const std::string error = ReadWholeFile(path, text);
+    std::string error = ReadWholeFile(path, text);
     if (!error.empty())
         return error;
-    return ImportObjText(text, path, options, mesh, warning);
+    error = ImportObj(text, path, ModelFolder(path), options, mesh, warning, said);
+    if (!error.empty()) {
+        const std::vector<std::string> files = said.files;
+        said = ImportReport();
+        said.files = files;
+    }
+    return error;
 }

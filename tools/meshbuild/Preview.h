@@ -4,7 +4,7 @@
 // triangles culled, texture times vertex colour times ambient plus one
 // directional light), to look at content without a Windows device.
 #include "tools/meshbuild/BuiltMesh.h"
-#include "tools/texbuild/Image.h"
+#include "tools/image/Image.h"
 
 #include <vector>
 

@@ -10,3 +10,10 @@
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
+
+namespace tinygltf {
+// tinygltf's own base64 decoder (defined with its implementation, in
+// TinyGltf.cpp): what it decodes buffers with, so pictures in data URIs are
+// read the same way.
+std::string base64_decode(std::string const& encoded);
+}  // namespace tinygltf

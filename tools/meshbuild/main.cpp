@@ -1,6 +1,9 @@
 // meshbuild: makes the program's .mesh files, procedurally or from OBJ or glTF.
+#include "tools/common/FileBytes.h"
 #include "tools/common/OptionValues.h"
 #include "tools/common/ToolShell.h"
+#include "tools/image/ImageFile.h"
+#include "tools/image/PictureTexture.h"
 #include "tools/meshbuild/CatModel.h"
 #include "tools/meshbuild/GltfImport.h"
 #include "tools/meshbuild/MeshOptimize.h"
@@ -8,8 +11,8 @@
 #include "tools/meshbuild/Preview.h"
 #include "tools/meshbuild/Primitives.h"
 #include "tools/meshbuild/ShippedMeshes.h"
-#include "tools/texbuild/ImageFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -101,19 +104,47 @@ int Cat(const std::vector<std::string>& args)
     return Write(args[0], BuildCat(seed));
 }
 
+// What an import command writes besides the mesh.
+struct ImportOutputs {
+    std::string texture;   // --texture OUT.dds, or empty
+    std::string material;  // --material OUT.mat.lua, or empty
+    DdsFormat format = DdsFormat::kA8R8G8B8;
+};
+
 // The options that `obj` and `gltf` share, after the input and the output.
 // Returns an empty string or the error.
-std::string ParseImportOptions(const std::vector<std::string>& args, ImportOptions& import)
+std::string ParseImportOptions(const std::vector<std::string>& args, ImportOptions& import,
+                               ImportOutputs& outputs)
 {
-    const CommandOptions options = ParseOptions(
-        args, 2, {{"--color"}, {"--scale"}, {"--offset"}, {"--up"}, {"--rotate-y"}}, {"--fit"});
+    const CommandOptions options =
+        ParseOptions(args, 2,
+                     {{"--color"},
+                      {"--scale"},
+                      {"--offset"},
+                      {"--up"},
+                      {"--rotate-y"},
+                      {"--texture"},
+                      {"--material"},
+                      {"--format", "--format needs a8r8g8b8, dxt1 or dxt5"}},
+                     {"--fit"});
     if (!options.error.empty())
         return options.error;
-    bool scaled = false;
+    bool scaled = false, formatGiven = false;
     for (const auto& [name, value] : options.named) {
         std::string problem;
         if (name == "--fit") {
             import.fitHeight = ShippedCatHeight();
+        } else if (name == "--texture") {
+            outputs.texture = value;
+            import.readsPicture = true;
+        } else if (name == "--material") {
+            outputs.material = value;
+            import.readsMaterials = true;
+        } else if (name == "--format") {
+            problem = ParseTextureFormat(value, outputs.format);
+            if (!problem.empty())
+                return problem;
+            formatGiven = true;
         } else if (name == "--up") {
             if (value != "y" && value != "z")
                 return "--up needs y or z";
@@ -138,35 +169,162 @@ std::string ParseImportOptions(const std::vector<std::string>& args, ImportOptio
     }
     if (scaled && import.fitHeight > 0)
         return "--fit sets the size itself: leave out --scale";
+    if (formatGiven && outputs.texture.empty())
+        return "--format is the format of the --texture: give --texture OUT.dds too";
     return std::string();
 }
 
+// A path as a material file names it: with '/' between its folders, as the
+// program's content paths are written.
+std::string ContentPath(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+// A string in Lua's double quotes, as the shipped materials write them.
+std::string LuaString(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// A name as a Lua comment line holds it: a line break in it would end the
+// comment.
+std::string CommentText(std::string name)
+{
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    return name;
+}
+
+// The material file for the imported model, in the shipped materials' style.
+std::string MaterialText(const std::string& model, const ImportOutputs& outputs,
+                         const ImportReport& report)
+{
+    const bool ownTexture = !outputs.texture.empty();
+    std::string text = "-- The material of " + CommentText(model) + ", written by meshbuild.\n";
+    text += ownTexture ? "-- Its texture is " + CommentText(report.pictureName) +
+                             ", made a DDS by --texture.\n"
+                       : "-- No picture of its own (no --texture): the shipped fur.\n";
+    if (report.colorGiven)
+        text +=
+            "-- Its colour is that of the material on most of its triangles. The colour\n"
+            "-- of the material loaded last (the cat's) colours every mesh of the scene.\n";
+    text +=
+        "return {\n"
+        "  vs_path = \"data/MeshVertexShader.shd\",\n"
+        "  ps_path = \"data/MeshFragmentShader.shd\",\n"
+        "  texture = " +
+        (ownTexture ? LuaString(ContentPath(outputs.texture)) : std::string("\"data/fur.dds\"")) +
+        ",\n"
+        "  sampler = \"g_diffuse_sampler\",\n";
+    if (report.colorGiven) {
+        const auto channel = [](float value) {
+            return std::to_string(std::lround(std::fmin(1.0f, std::fmax(0.0f, value)) * 255));
+        };
+        text += "  color = {" + channel(report.color.x) + ", " + channel(report.color.y) + ", " +
+                channel(report.color.z) + "},\n";
+    }
+    return text + "}\n";
+}
+
 // An import command: the input and output files, the options, then
-// `import`, which reads the input into the mesh, says what it has to say and
-// returns an error or an empty string; the mesh is then written.
-int ImportCommand(
-    const std::vector<std::string>& args, const char* command,
-    const std::function<std::string(const std::string&, const ImportOptions&, BuiltMesh&)>& import)
+// `import`, which reads the input into the mesh and the report and returns
+// an error or an empty string. Everything is made before any file is
+// written, and no output may be a file that the import read: an error
+// leaves every file as it was.
+int ImportCommand(const std::vector<std::string>& args, const char* command,
+                  const std::function<std::string(const std::string&, const ImportOptions&,
+                                                  BuiltMesh&, ImportReport&)>& import)
 {
     if (args.size() < 2)
         return Fail(std::string(command) + " needs an input file and an output file");
     ImportOptions options;
-    std::string error = ParseImportOptions(args, options);
+    ImportOutputs outputs;
+    std::string error = ParseImportOptions(args, options, outputs);
     if (!error.empty())
         return Fail(error);
+    const std::string& input = args[0];
+    std::vector<std::string> written = {args[1]};
+    for (const std::string* extra : {&outputs.texture, &outputs.material})
+        if (!extra->empty())
+            written.push_back(*extra);
+    // The input itself first: a model that is its own output is refused
+    // before it is read.
+    for (const std::string& output : written) {
+        error = RefuseOutputThatIsAnInput(output, {input});
+        if (!error.empty())
+            return Fail(error);
+    }
     BuiltMesh mesh;
-    error = import(args[0], options, mesh);
-    return error.empty() ? Write(args[1], mesh) : Fail(error);
+    ImportReport report;
+    error = import(input, options, mesh, report);
+    for (const std::string& warning : report.warnings)
+        ToolWarning(kTool, warning);
+    if (!error.empty())
+        return Fail(error);
+    for (size_t i = 0; i < written.size(); ++i) {
+        error = RefuseOutputThatIsAnInput(written[i], report.files);
+        for (size_t j = 0; error.empty() && j < i; ++j)
+            if (written[i] == written[j] ||
+                !RefuseOutputThatIsAnInput(written[i], {written[j]}).empty())
+                error = written[i] + " is given as two of the outputs; nothing is written";
+        if (!error.empty())
+            return Fail(error);
+    }
+    for (const std::string& note : report.notes)
+        std::printf("%s: %s: %s\n", kTool, input.c_str(), note.c_str());
+    std::vector<uint8_t> texture;
+    if (!outputs.texture.empty()) {
+        Image picture;
+        error = DecodeImageBytes(report.picture.data(), report.picture.size(), report.pictureName,
+                                 picture);
+        if (error.empty())
+            error = EncodePictureTexture(picture, outputs.format, report.pictureName, texture);
+        if (!error.empty())
+            return Fail(error);
+        const std::string warning = PowerOfTwoWarning(picture, report.pictureName);
+        if (!warning.empty())
+            ToolWarning(kTool, warning);
+        std::printf(
+            "%s: %s: the texture %s is made of %s, the picture of %s%s\n", kTool, input.c_str(),
+            outputs.texture.c_str(), report.pictureName.c_str(), report.pictureMaterial.c_str(),
+            report.materialsWithPictures > 1
+                ? (", which covers the most triangles of the " +
+                   std::to_string(report.materialsWithPictures) + " materials with pictures")
+                      .c_str()
+                : "");
+    }
+    WeldAndOptimize(mesh);
+    error = WriteMeshFile(args[1], mesh);
+    if (error.empty() && !outputs.texture.empty())
+        error = WriteWholeFile(outputs.texture, texture);
+    if (error.empty() && !outputs.material.empty()) {
+        const std::string text = MaterialText(input, outputs, report);
+        error = WriteWholeFile(outputs.material, text.data(), text.size());
+    }
+    return error.empty() ? 0 : Fail(error);
 }
 
 int Obj(const std::vector<std::string>& args)
 {
     return ImportCommand(args, "obj",
-                         [](const std::string& in, const ImportOptions& options, BuiltMesh& mesh) {
+                         [](const std::string& in, const ImportOptions& options, BuiltMesh& mesh,
+                            ImportReport& report) {
                              std::string warning;
-                             const std::string error = ImportObjFile(in, options, mesh, &warning);
+                             const std::string error =
+                                 ImportObjFile(in, options, mesh, &warning, &report);
                              if (!warning.empty())
-                                 ToolWarning(kTool, warning);
+                                 report.warnings.push_back(warning);
                              return error;
                          });
 }
@@ -174,13 +332,11 @@ int Obj(const std::vector<std::string>& args)
 int Gltf(const std::vector<std::string>& args)
 {
     return ImportCommand(args, "gltf",
-                         [](const std::string& in, const ImportOptions& options, BuiltMesh& mesh) {
-                             GltfReport report;
+                         [](const std::string& in, const ImportOptions& options, BuiltMesh& mesh,
+                            ImportReport& report) {
                              const std::string error = ImportGltfFile(in, options, mesh, &report);
-                             for (const std::string& warning : report.warnings)
-                                 ToolWarning(kTool, in + ": " + warning);
-                             for (const std::string& note : report.notes)
-                                 std::printf("%s: %s: %s\n", kTool, in.c_str(), note.c_str());
+                             for (std::string& warning : report.warnings)
+                                 warning = in + ": " + warning;
                              return error;
                          });
 }
@@ -207,6 +363,7 @@ int Preview(const std::vector<std::string>& args)
     std::deque<BuiltMesh> meshes;
     std::deque<std::vector<Image>> textures;
     std::vector<PreviewDraw> draws;
+    std::vector<std::string> inputs;
     for (size_t i = 1; i < args.size();) {
         if (args[i] == "--eye" && i + 1 < args.size()) {
             const std::string problem = ParseVector(args[i + 1], camera.eye);
@@ -231,12 +388,15 @@ int Preview(const std::vector<std::string>& args)
             if (!error.empty())
                 return Fail("--draw needs a mesh, a texture and an offset X,Y,Z: " + error);
             draws.push_back({&meshes.back(), &textures.back(), offset});
+            inputs.insert(inputs.end(), {args[i + 1], args[i + 2]});
             i += 4;
         } else {
             return Fail("unknown or incomplete option " + args[i] + " (see --help)");
         }
     }
-    const std::string error = SavePng(args[0], RenderPreview(draws, camera, width, height));
+    std::string error = RefuseOutputThatIsAnInput(args[0], inputs);
+    if (error.empty())
+        error = SavePng(args[0], RenderPreview(draws, camera, width, height));
     return error.empty() ? 0 : Fail(error);
 }
 
@@ -259,6 +419,7 @@ const ToolShell kShell{
         {"obj", Obj,
          "  meshbuild obj IN.obj OUT.mesh [--up y|z] [--rotate-y DEGREES]\n"
          "                [--fit | --scale S] [--offset X,Y,Z] [--color R,G,B]\n"
+         "                [--texture OUT.dds [--format F]] [--material OUT.mat.lua]\n"
          "      a Wavefront OBJ (UTF-8 or ASCII): z and the winding flipped into the\n"
          "      left-handed convention, v flipped, missing normals made smooth,\n"
          "      polygons of any shape split into triangles by ear clipping\n"
@@ -269,17 +430,27 @@ const ToolShell kShell{
          "      --offset      moved by X,Y,Z last\n"
          "      --color       one colour, 0 to 1 (default: the file's vertex\n"
          "                    colours, or white)\n"
+         "      --texture     the picture (map_Kd, PNG or JPEG) of the .mtl material\n"
+         "                    that covers the most triangles, made a DDS texture as\n"
+         "                    texbuild convert makes one (--format F as there, a full\n"
+         "                    mip chain); a model without a picture is refused\n"
+         "      --material    a material file for the model: the shipped mesh\n"
+         "                    programs, the --texture (or the shipped fur) and the\n"
+         "                    sampler, and that material's Kd when it is not white\n"
          "      A face that crosses itself is still split, with a warning.\n"},
         {"gltf", Gltf,
          "  meshbuild gltf IN.gltf|IN.glb OUT.mesh [--up y|z] [--rotate-y DEGREES]\n"
          "                [--fit | --scale S] [--offset X,Y,Z] [--color R,G,B]\n"
+         "                [--texture OUT.dds [--format F]] [--material OUT.mat.lua]\n"
          "      a glTF 2.0 model, the options as for obj: the default scene (scene 0,\n"
          "      or every root node without scenes), each node's mesh placed by the\n"
          "      transforms down to it (a mirroring one turns its windings round);\n"
          "      triangles, strips and fans (points and lines are skipped, with a\n"
          "      warning); z and the winding flipped as for obj, v kept (glTF's v\n"
          "      grows downwards already); missing normals made smooth as for obj;\n"
-         "      COLOR_0, else the material's base colour factor, else white; the\n"
+         "      COLOR_0, else the material's base colour factor, else white, from\n"
+         "      glTF's linear values to the display values the program draws (0.5\n"
+         "      becomes 188 of 255; --color and OBJ colours are display values); the\n"
          "      UV set that the base colour texture names (TEXCOORD_0 unless it says\n"
          "      otherwise), through its KHR_texture_transform.\n"
          "      Reads every accessor type, sparse accessors, KHR_mesh_quantization,\n"
@@ -287,8 +458,12 @@ const ToolShell kShell{
          "      requires another extension (KHR_draco_mesh_compression, say) is\n"
          "      refused. A skinned mesh comes in its bind pose, placed by its node;\n"
          "      morph targets are ignored.\n"
-         "      The material's base colour texture is named on a line of output,\n"
-         "      to be converted with texbuild. Buffer uris must name files in the\n"
+         "      --texture makes a DDS of the base colour texture of the material that\n"
+         "      covers the most triangles: a PNG or JPEG beside the model, in a data\n"
+         "      URI or inside a .glb; without it that picture is named on a line of\n"
+         "      output, to be converted with texbuild. --material as for obj, its\n"
+         "      colour the base colour factor when not white and not already in the\n"
+         "      vertex colours. Buffer and picture uris must name plain files in the\n"
          "      model's folder or below (no '..', ':', '\\' or device names); the\n"
          "      model's files may hold 1 GiB together.\n"},
         {"shipped", Shipped,

@@ -63,8 +63,12 @@ int Disassemble(const std::string& input)
 
 int Assemble(const std::string& input, const std::string& output)
 {
+    // Before anything else: a failed assembly removes the output.
+    std::string error = RefuseOutputThatIsAnInput(output, {input});
+    if (!error.empty())
+        return ToolError(kTool, error);
     std::string source;
-    std::string error = ReadWholeFile(input, source);
+    error = ReadWholeFile(input, source);
     if (!error.empty()) {
         // A stale program must not pass for the output of this source.
         RemoveUtf8(output);

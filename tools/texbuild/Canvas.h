@@ -2,7 +2,7 @@
 // A small anti-aliased 2D painter for the logo and the digits: shapes are
 // given by signed distance functions in texels (negative inside) and are
 // composited over what is already there.
-#include "tools/texbuild/Image.h"
+#include "tools/image/Image.h"
 
 #include <functional>
 #include <vector>

@@ -3,7 +3,7 @@
 // three material textures tile seamlessly (their noise wraps with the image),
 // since the meshes repeat them; the logo and the digits are drawn on a
 // transparent background.
-#include "tools/texbuild/Image.h"
+#include "tools/image/Image.h"
 
 #include <string>
 #include <vector>

@@ -2,9 +2,9 @@
 #include "tools/common/FileBytes.h"
 #include "tools/common/OptionValues.h"
 #include "tools/common/ToolShell.h"
-#include "tools/texbuild/DdsFile.h"
-#include "tools/texbuild/ImageFile.h"
-#include "tools/texbuild/MipChain.h"
+#include "tools/image/DdsFile.h"
+#include "tools/image/ImageFile.h"
+#include "tools/image/PictureTexture.h"
 #include "tools/texbuild/ProceduralTextures.h"
 
 #include <string>
@@ -19,31 +19,7 @@ int Fail(const std::string& message)
     return ToolError(kTool, message);
 }
 
-bool IsPowerOfTwo(uint32_t value)
-{
-    return value && (value & (value - 1)) == 0;
-}
-
-// Writes the texture unless its image does not suit the format; `name` is
-// how the error names the image.
-std::string WriteTexture(const std::string& path, const Image& image, DdsFormat format,
-                         const std::string& name)
-{
-    const std::string problem = CheckEncodable(image, format);
-    if (!problem.empty())
-        return name + " " + problem;
-    return WriteWholeFile(path, EncodeDds(BuildMipChain(image), format));
-}
-
 const ValueOption kFormatOption{"--format", "--format needs a8r8g8b8, dxt1 or dxt5"};
-
-// The value of a --format option. Returns an empty string or the error.
-std::string ReadFormat(const std::string& value, DdsFormat& format)
-{
-    if (!ParseDdsFormat(value, format))
-        return "--format must be a8r8g8b8, dxt1 or dxt5, not " + value;
-    return std::string();
-}
 
 int Make(const std::vector<std::string>& args)
 {
@@ -61,7 +37,7 @@ int Make(const std::vector<std::string>& args)
     DdsFormat format = DdsFormat::kA8R8G8B8;
     for (const auto& [option, value] : options.named) {
         if (option == "--format") {
-            const std::string error = ReadFormat(value, format);
+            const std::string error = ParseTextureFormat(value, format);
             if (!error.empty())
                 return Fail(error);
             continue;
@@ -87,7 +63,7 @@ int Make(const std::vector<std::string>& args)
                                  seedGiven ? uint32_t(seed) : texture.seed);
     if (image.width == 0)
         return Fail("no texture is called " + name + " (wood, stone, fur, logo, numbers)");
-    const std::string error = WriteTexture(args[1], image, format, name);
+    const std::string error = WritePictureTexture(args[1], image, format, name);
     return error.empty() ? 0 : Fail(error);
 }
 
@@ -96,8 +72,9 @@ int All(const std::vector<std::string>& args)
     if (args.size() != 1)
         return Fail("all needs one folder (see --help)");
     for (const NamedTexture& texture : ShippedTextures()) {
-        const std::string error = WriteTexture(args[0] + "/" + texture.name + ".dds",
-                                               texture.Make(), DdsFormat::kA8R8G8B8, texture.name);
+        const std::string error =
+            WritePictureTexture(args[0] + "/" + texture.name + ".dds", texture.Make(),
+                                DdsFormat::kA8R8G8B8, texture.name);
         if (!error.empty())
             return Fail(error);
     }
@@ -113,18 +90,21 @@ int Convert(const std::vector<std::string>& args)
         return Fail(options.error);
     DdsFormat format = DdsFormat::kA8R8G8B8;
     for (const auto& option : options.named) {
-        const std::string error = ReadFormat(option.second, format);
+        const std::string error = ParseTextureFormat(option.second, format);
         if (!error.empty())
             return Fail(error);
     }
-    Image image;
-    std::string error = LoadImageFile(args[0], image);
+    std::string error = RefuseOutputThatIsAnInput(args[1], {args[0]});
     if (!error.empty())
         return Fail(error);
-    if (!IsPowerOfTwo(image.width) || !IsPowerOfTwo(image.height))
-        ToolWarning(kTool, args[0] + " is " + std::to_string(image.width) + " by " +
-                               std::to_string(image.height) + ", not a power of two on each side");
-    error = WriteTexture(args[1], image, format, args[0]);
+    Image image;
+    error = LoadImageFile(args[0], image);
+    if (!error.empty())
+        return Fail(error);
+    const std::string warning = PowerOfTwoWarning(image, args[0]);
+    if (!warning.empty())
+        ToolWarning(kTool, warning);
+    error = WritePictureTexture(args[1], image, format, args[0]);
     return error.empty() ? 0 : Fail(error);
 }
 
@@ -140,8 +120,11 @@ int ToPng(const std::vector<std::string>& args)
     for (const auto& option : options.named)
         if (!ParseWholeNumber(option.second, level))
             return Fail("--level needs a whole number");
+    std::string error = RefuseOutputThatIsAnInput(args[1], {args[0]});
+    if (!error.empty())
+        return Fail(error);
     std::vector<Image> levels;
-    std::string error = LoadDdsFile(args[0], levels);
+    error = LoadDdsFile(args[0], levels);
     if (!error.empty())
         return Fail(error);
     if (level >= levels.size())

@@ -2,7 +2,7 @@
 // What the texture tests read from the builder's output: a little-endian
 // word of a file, the words of a header against a table, and each shipped
 // texture's image, made once per run.
-#include "tools/texbuild/Image.h"
+#include "tools/image/Image.h"
 
 #include <cstddef>
 #include <cstdint>

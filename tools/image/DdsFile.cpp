@@ -1,6 +1,6 @@
-#include "tools/texbuild/DdsFile.h"
+#include "tools/image/DdsFile.h"
 
-#include "tools/texbuild/BlockCompression.h"
+#include "tools/image/BlockCompression.h"
 
 #include <algorithm>
 #include <cstring>

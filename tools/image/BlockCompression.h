@@ -13,7 +13,7 @@
 //         order (a0 > a1: a0, a1 and six steps between them; otherwise a0,
 //         a1, four steps, 0 and 255), then a DXT1 colour block, always read
 //         with four colours.
-#include "tools/texbuild/Image.h"
+#include "tools/image/Image.h"
 
 enum class BlockFormat { kDxt1, kDxt5 };
 

@@ -1,4 +1,4 @@
-#include "tools/texbuild/MipChain.h"
+#include "tools/image/MipChain.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Image files on disk for the texture builder: PNG (and the other formats
 // that stb_image reads) in, PNG out, and DDS files read back.
-#include "tools/texbuild/Image.h"
+#include "tools/image/Image.h"
 
 #include <string>
 #include <vector>
@@ -10,6 +10,15 @@
 // order, premultiplied) are converted. Returns an empty string, or what went
 // wrong with the file named in it.
 std::string LoadImageFile(const std::string& path, Image& image);
+
+// The same on a picture's bytes, `name` standing for it in the message.
+// Safe on any bytes.
+std::string DecodeImageBytes(const uint8_t* bytes, size_t size, const std::string& name,
+                             Image& image);
+
+// The kind of picture that the bytes start as: "PNG", "JPEG", "GIF", "BMP",
+// "WebP", "KTX2", "DDS", or an empty string for one not known here.
+std::string PictureKind(const uint8_t* bytes, size_t size);
 
 // Writes an image as an RGBA PNG. Returns an empty string or the error.
 std::string SavePng(const std::string& path, const Image& image);

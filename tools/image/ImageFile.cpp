@@ -1,7 +1,7 @@
-#include "tools/texbuild/ImageFile.h"
+#include "tools/image/ImageFile.h"
 
 #include "tools/common/FileBytes.h"
-#include "tools/texbuild/DdsFile.h"
+#include "tools/image/DdsFile.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -14,11 +14,11 @@ namespace {
 // Apple's iPhone PNGs put a CgBI chunk first, before IHDR. stb_image reads
 // their raw deflate stream but hands the texels back as they are stored:
 // blue, green, red, alpha, with the colours multiplied by alpha.
-bool IsCgBIPng(const std::vector<uint8_t>& bytes)
+bool IsCgBIPng(const uint8_t* bytes, size_t size)
 {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return bytes.size() >= 16 && std::memcmp(bytes.data(), kSignature, 8) == 0 &&
-           std::memcmp(bytes.data() + 12, "CgBI", 4) == 0;
+    return size >= 16 && std::memcmp(bytes, kSignature, 8) == 0 &&
+           std::memcmp(bytes + 12, "CgBI", 4) == 0;
 }
 
 // Swaps red and blue back and divides the colours by alpha, rounding to
@@ -44,16 +44,47 @@ std::string LoadImageFile(const std::string& path, Image& image)
     const std::string readError = ReadWholeFile(path, bytes);
     if (!readError.empty())
         return readError;
+    return DecodeImageBytes(bytes.data(), bytes.size(), path, image);
+}
+
+std::string DecodeImageBytes(const uint8_t* bytes, size_t size, const std::string& name,
+                             Image& image)
+{
+    image = Image();
+    // stb_image takes the length as an int.
+    if (size > 0x7FFFFFFF)
+        return name + " is " + std::to_string(size) + " bytes long, too long a picture to read";
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(bytes, int(size), &width, &height, &channels, 4);
     if (!pixels)
-        return path + " is not an image that can be read (" + stbi_failure_reason() + ")";
+        return name + " is not an image that can be read (" + stbi_failure_reason() + ")";
     image = Image(uint32_t(width), uint32_t(height));
     std::memcpy(image.rgba.data(), pixels, image.rgba.size());
     stbi_image_free(pixels);
-    if (IsCgBIPng(bytes))
+    if (IsCgBIPng(bytes, size))
         StraightenCgBI(image);
+    return std::string();
+}
+
+std::string PictureKind(const uint8_t* bytes, size_t size)
+{
+    const auto startsWith = [&](const char* signature, size_t length, size_t at = 0) {
+        return size >= at + length && std::memcmp(bytes + at, signature, length) == 0;
+    };
+    if (startsWith("\x89PNG\r\n\x1A\n", 8))
+        return "PNG";
+    if (startsWith("\xFF\xD8\xFF", 3))
+        return "JPEG";
+    if (startsWith("GIF8", 4))
+        return "GIF";
+    if (startsWith("BM", 2))
+        return "BMP";
+    if (startsWith("RIFF", 4) && startsWith("WEBP", 4, 8))
+        return "WebP";
+    if (startsWith("\xABKTX 20\xBB", 8))
+        return "KTX2";
+    if (startsWith("DDS ", 4))
+        return "DDS";
     return std::string();
 }
 

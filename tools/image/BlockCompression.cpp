@@ -1,4 +1,4 @@
-#include "tools/texbuild/BlockCompression.h"
+#include "tools/image/BlockCompression.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 //   caps TEXTURE (|MIPMAP|COMPLEX when there is more than one level)
 //   the levels: for DXT1 and DXT5 the blocks of BlockCompression.h
 #include "formats/DdsLayout.h"
-#include "tools/texbuild/Image.h"
+#include "tools/image/Image.h"
 
 #include <string>
 #include <vector>

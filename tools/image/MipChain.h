@@ -1,6 +1,6 @@
 #pragma once
 // Mip chains for the texture builder.
-#include "tools/texbuild/Image.h"
+#include "tools/image/Image.h"
 
 #include <vector>
 
