@@ -11,6 +11,7 @@
 #include "graphics/SpritePipeline.h"
 #include "graphics/TextureFile.h"
 #include "report/ReportProblem.h"
+#include "settings/DiskFile.h"
 #include "settings/SettingsStore.h"
 
 #include <windows.h>
@@ -20,20 +21,9 @@
 
 namespace {
 
-// What one change rebuilds, in the order start-up loads them.
-enum class TargetKind { OverlayTexture, SpriteShaders, Mesh, Material };
-struct Target {
-    TargetKind kind;
-    int slot;  // the logo (0) or the numbers (1); an entry of kSceneMeshes or kSceneMaterials
-};
-constexpr Target kTargets[] = {
-    {TargetKind::OverlayTexture, 0}, {TargetKind::OverlayTexture, 1},
-    {TargetKind::SpriteShaders, 0},  {TargetKind::Mesh, 0},
-    {TargetKind::Mesh, 1},           {TargetKind::Mesh, 2},
-    {TargetKind::Material, 0},       {TargetKind::Material, 1},
-    {TargetKind::Material, 2},
-};
-constexpr int kTargetCount = sizeof kTargets / sizeof kTargets[0];
+// What one change rebuilds, in the order start-up loads them; the scene file
+// last, since a new scene replaces every mesh and material target.
+enum class TargetKind { OverlayTexture, SpriteShaders, Mesh, Material, SceneFile };
 
 // A material's own file and the three that it names.
 constexpr int kMaxTargetFiles = 4;
@@ -42,11 +32,17 @@ struct TargetFiles {
     int count = 0;
 };
 
+struct Target {
+    TargetKind kind;
+    size_t slot;  // an entry of kOverlayTextures, or of the scene's meshes or materials
+    TargetFiles files;
+};
+
 struct ReloadState {
     bool watching = false;
     double millisecondsPerCount = 0.0;
     ContentWatch watch;
-    TargetFiles files[kTargetCount];
+    std::vector<Target> targets;
 };
 ReloadState g_reload;
 // The registers before a rebuild that loads pixel programs, which write
@@ -70,32 +66,27 @@ void WatchFile(TargetFiles& files, const std::string& path, int64_t nowMs)
     files.index[files.count++] = g_reload.watch.Watch(path, ReadFileFacts(path.c_str()), nowMs);
 }
 
-IDirect3DTexture9* SceneContent::*OverlayTextureMember(int slot)
+void WatchTarget(Target& target, int64_t nowMs)
 {
-    return slot == 0 ? &SceneContent::logoTexture : &SceneContent::numbersTexture;
-}
-
-void WatchTarget(int target, int64_t nowMs)
-{
-    TargetFiles& files = g_reload.files[target];
+    TargetFiles& files = target.files;
     files.count = 0;
-    const int slot = kTargets[target].slot;
-    switch (kTargets[target].kind) {
+    const LoadedScene& scene = g_sceneContent.scene;
+    switch (target.kind) {
     case TargetKind::OverlayTexture:
-        WatchFile(files, slot == 0 ? kLogoTexturePath : kNumbersTexturePath, nowMs);
+        WatchFile(files, kOverlayTextures[target.slot].path, nowMs);
         break;
     case TargetKind::SpriteShaders:
         WatchFile(files, kSpritePixelShaderPath, nowMs);
         WatchFile(files, kSpriteVertexShaderPath, nowMs);
         break;
     case TargetKind::Mesh:
-        WatchFile(files, kSceneMeshes[slot].path, nowMs);
+        WatchFile(files, scene.description.meshFiles[target.slot], nowMs);
         break;
     case TargetKind::Material: {
-        WatchFile(files, kSceneMaterials[slot].path, nowMs);
+        WatchFile(files, scene.description.materialFiles[target.slot], nowMs);
         // The names as the material in use gave them: a new version may name
         // other files, which are watched once it has taken its place.
-        if (const Material* material = g_sceneContent.*kSceneMaterials[slot].member) {
+        if (const Material* material = scene.materials[target.slot]) {
             const MaterialFileFields& file = material->file;
             WatchFile(files, file.vertexShaderPath.text, nowMs);
             WatchFile(files, file.pixelShaderPath.text, nowMs);
@@ -104,7 +95,29 @@ void WatchTarget(int target, int64_t nowMs)
         }
         break;
     }
+    case TargetKind::SceneFile:
+        // Watched also while it does not exist: a scene file that appears is loaded.
+        WatchFile(files, kSceneFilePath, nowMs);
+        break;
     }
+}
+
+// Every target of the scene in use, from its description.
+void WatchTargets(int64_t nowMs)
+{
+    std::vector<Target>& targets = g_reload.targets;
+    targets.clear();
+    const LoadedScene& scene = g_sceneContent.scene;
+    for (size_t i = 0; i < sizeof kOverlayTextures / sizeof kOverlayTextures[0]; ++i)
+        targets.push_back({TargetKind::OverlayTexture, i, {}});
+    targets.push_back({TargetKind::SpriteShaders, 0, {}});
+    for (size_t i = 0; i < scene.meshes.size(); ++i)
+        targets.push_back({TargetKind::Mesh, i, {}});
+    for (size_t i = 0; i < scene.materials.size(); ++i)
+        targets.push_back({TargetKind::Material, i, {}});
+    targets.push_back({TargetKind::SceneFile, 0, {}});
+    for (Target& target : targets)
+        WatchTarget(target, nowMs);
 }
 
 void ReportTexture(const std::string& path)
@@ -138,18 +151,18 @@ void PutInPlace(Object*& member, Object* fresh)
         old->Release();
 }
 
-bool RebuildOverlayTexture(int slot)
+bool RebuildOverlayTexture(size_t slot)
 {
     IDirect3DDevice9* device = g_graphics.device;
-    const char* path = slot == 0 ? kLogoTexturePath : kNumbersTexturePath;
+    const OverlayTextureFile& file = kOverlayTextures[slot];
     IDirect3DTexture9* fresh = nullptr;
-    if (!LoadTextureFile(device, path, &fresh)) {
-        ReportTexture(path);
+    if (!LoadTextureFile(device, file.path, &fresh)) {
+        ReportTexture(file.path);
         return false;
     }
-    if (Sprite* sprite = slot == 0 ? g_overlay.logo : g_overlay.digit)
+    if (Sprite* sprite = g_overlay.*file.sprite)
         sprite->texture = fresh;
-    PutInPlace(g_sceneContent.*OverlayTextureMember(slot), fresh);
+    PutInPlace(g_sceneContent.*file.member, fresh);
     return true;
 }
 
@@ -174,23 +187,25 @@ bool RebuildSpriteShaders()
     return true;
 }
 
-bool RebuildMesh(int slot)
+bool RebuildMesh(size_t slot)
 {
+    LoadedScene& scene = g_sceneContent.scene;
     Mesh* fresh = nullptr;
-    if (!LoadMesh(fresh, kSceneMeshes[slot].path)) {
+    if (!LoadMesh(fresh, scene.description.meshFiles[slot].c_str())) {
         fresh->Release();
         return false;
     }
-    PutInPlace(g_sceneContent.*kSceneMeshes[slot].member, fresh);
+    PutInPlace(scene.meshes[slot], fresh);
     return true;
 }
 
-bool RebuildMaterial(int slot)
+bool RebuildMaterial(size_t slot)
 {
     IDirect3DDevice9* device = g_graphics.device;
+    LoadedScene& scene = g_sceneContent.scene;
     SaveShaderRegisters(device, g_registersBefore);
     Material* fresh = nullptr;
-    LoadMaterial(fresh, kSceneMaterials[slot].path);
+    LoadMaterial(fresh, scene.description.materialFiles[slot].c_str());
     // A file that failed to run has shown its message and left the record
     // empty; the shader loaders have shown theirs.
     const MaterialFileFields& file = fresh->file;
@@ -202,7 +217,29 @@ bool RebuildMaterial(int slot)
         RestoreShaderRegisters(device, g_registersBefore);
         return false;
     }
-    PutInPlace(g_sceneContent.*kSceneMaterials[slot].member, fresh);
+    scene.bindings[slot] = BindMaterial(*fresh);
+    PutInPlace(scene.materials[slot], fresh);
+    return true;
+}
+
+// A new scene built beside the one in use, keeping what both name; the
+// built-in scene when the file has gone.
+bool RebuildScene()
+{
+    IDirect3DDevice9* device = g_graphics.device;
+    SceneDescription description;
+    if (!ReadSceneDescription(description) &&
+        CheckDiskFile(kSceneFilePath, nullptr) != DiskFileKind::Missing)
+        return false;  // the file's box is shown; the old scene stays
+    SaveShaderRegisters(device, g_registersBefore);
+    LoadedScene fresh;
+    if (!LoadScene(description, fresh, &g_sceneContent.scene)) {
+        ReleaseLoadedScene(fresh, &g_sceneContent.scene);
+        RestoreShaderRegisters(device, g_registersBefore);
+        return false;
+    }
+    UnbindSceneObjects(device);
+    SwapScene(fresh);
     return true;
 }
 
@@ -217,6 +254,8 @@ bool Rebuild(const Target& target)
         return RebuildMesh(target.slot);
     case TargetKind::Material:
         return RebuildMaterial(target.slot);
+    case TargetKind::SceneFile:
+        return RebuildScene();
     }
     return false;
 }
@@ -238,20 +277,26 @@ bool RebuildChanged(std::vector<bool>& changed, int64_t nowMs)
 {
     bool rebuiltAny = false;
     bool refusedAny = false;
-    for (int target = 0; target < kTargetCount; ++target) {
-        const TargetFiles& files = g_reload.files[target];
+    for (size_t i = 0; i < g_reload.targets.size(); ++i) {
+        Target& target = g_reload.targets[i];
+        const TargetFiles& files = target.files;
         if (!DependsOnChange(files, changed))
             continue;
-        if (Rebuild(kTargets[target])) {
+        if (Rebuild(target)) {
             rebuiltAny = true;
-            if (kTargets[target].kind == TargetKind::Material)
+            if (target.kind == TargetKind::Material)
                 WatchTarget(target, nowMs);
+            // A new scene has new targets: the new files are watched now.
+            if (target.kind == TargetKind::SceneFile) {
+                WatchTargets(nowMs);
+                break;
+            }
             continue;
         }
         refusedAny = true;
-        for (int i = 0; i < files.count; ++i)
-            if (files.index[i] < changed.size())
-                changed[files.index[i]] = false;
+        for (int f = 0; f < files.count; ++f)
+            if (files.index[f] < changed.size())
+                changed[files.index[f]] = false;
     }
     return rebuiltAny && !refusedAny;
 }
@@ -280,9 +325,7 @@ void StartWatchingContent()
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     g_reload.millisecondsPerCount = 1000.0 / static_cast<double>(frequency.QuadPart);
-    const int64_t now = NowMs();
-    for (int target = 0; target < kTargetCount; ++target)
-        WatchTarget(target, now);
+    WatchTargets(NowMs());
     g_reload.watching = true;
 }
 
@@ -290,8 +333,7 @@ void StopWatchingContent()
 {
     g_reload.watching = false;
     g_reload.watch.Clear();
-    for (TargetFiles& files : g_reload.files)
-        files.count = 0;
+    g_reload.targets.clear();
 }
 
 bool IsWatchingContent()

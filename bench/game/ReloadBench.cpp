@@ -14,6 +14,7 @@
 #include "graphics/ContentReload.h"
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
+#include "shell/GraphicsStartUp.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
 #include "settings/SettingsStore.h"
@@ -152,7 +153,7 @@ void MeasureDelay(int repeats)
         // A comment that differs at each save: a new version every time.
         WriteAll(path, original + "-- save " + std::to_string(repeat) + "\n");
         const double stable = Now() + ContentWatch::kStableMs / 1000.0;
-        const Material* old = g_sceneContent.stoneMaterial;
+        const Material* old = SceneMaterial("data/stone.mat.lua");
         int framesAfterStable = 0;
         double shown = -1.0;
         const double giveUp = Now() + 5.0;
@@ -161,7 +162,7 @@ void MeasureDelay(int repeats)
             Pass();
             if (passStart >= stable)
                 ++framesAfterStable;
-            if (g_sceneContent.stoneMaterial != old) {
+            if (SceneMaterial("data/stone.mat.lua") != old) {
                 shown = Now();
                 break;
             }

@@ -5,6 +5,7 @@
 // picture, show their message once and are then mended by a good save.
 #include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
+#include "shell/GraphicsStartUp.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/ReadFileFacts.h"
@@ -164,7 +165,7 @@ TEST_F(ContentReloadTest, AChangedMaterialColourIsShown)
 
 TEST_F(ContentReloadTest, AReplacedTextureIsShown)
 {
-    const Material* stone = g_sceneContent.stoneMaterial;
+    const Material* stone = SceneMaterial("data/stone.mat.lua");
     // The wood is brown where the stone is grey.
     WriteFile(InFolder("data/stone.dds"), ReadFileBytes(InFolder("data/wood.dds")));
     const BackBuffer after = FirstChangedFrame();
@@ -172,7 +173,7 @@ TEST_F(ContentReloadTest, AReplacedTextureIsShown)
         return GroundMean(f, Red) - GroundMean(f, Blue);
     };
     EXPECT_GT(warmth(after), warmth(before_) + 10);
-    EXPECT_NE(g_sceneContent.stoneMaterial, stone) << "a new material took the old one's place";
+    EXPECT_NE(SceneMaterial("data/stone.mat.lua"), stone) << "a new material took the old one's place";
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
@@ -184,7 +185,7 @@ TEST_F(ContentReloadTest, AReplacedMeshIsShownAndItsFileImageKept)
     EXPECT_GT(DifferingPixels(after, before_), after.pixels.size() / 100);
     int32_t cubeVertices;
     std::memcpy(&cubeVertices, cube.data(), sizeof cubeVertices);
-    EXPECT_EQ(*g_sceneContent.catMesh->vertexCount, cubeVertices);
+    EXPECT_EQ(*SceneMesh("data/cat.mesh")->vertexCount, cubeVertices);
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
@@ -208,10 +209,10 @@ TEST_F(ContentReloadTest, AMaterialThatNamesANewTextureIsShownAndTheNewFileWatch
     folder_.Write("data/stone.mat.lua", StoneMaterial("", "data/other.dds"));
     const BackBuffer same = FramesUntil(
         [](const BackBuffer&) {
-            return g_sceneContent.stoneMaterial->file.texturePath.text == "data/other.dds";
+            return SceneMaterial("data/stone.mat.lua")->file.texturePath.text == "data/other.dds";
         },
         kChangeShownMs);
-    EXPECT_EQ(g_sceneContent.stoneMaterial->file.texturePath.text, "data/other.dds");
+    EXPECT_EQ(SceneMaterial("data/stone.mat.lua")->file.texturePath.text, "data/other.dds");
     before_ = same;
     // Now a change of the new name shows.
     WriteFile(InFolder("data/other.dds"), ReadFileBytes(InFolder("data/wood.dds")));

@@ -48,8 +48,7 @@ LossScript g_script;
 std::vector<IUnknown*> DefaultPoolObjects()
 {
     std::vector<IUnknown*> objects;
-    const SceneContent& content = g_sceneContent;
-    for (Mesh* mesh : {content.cubeMesh, content.planeMesh, content.catMesh}) {
+    for (Mesh* mesh : g_sceneContent.scene.meshes) {
         objects.push_back(mesh->vertexBuffer);
         objects.push_back(mesh->indexBuffer);
     }
@@ -270,7 +269,7 @@ TEST_F(DeviceLossTest, ContentLoadedByAReloadSurvivesAReset)
     EXPECT_EQ(g_script.objectsLeftAtReset, 0);
     int32_t cubeVertices;
     std::memcpy(&cubeVertices, cube.data(), sizeof cubeVertices);
-    EXPECT_EQ(*g_sceneContent.catMesh->vertexCount, cubeVertices);
+    EXPECT_EQ(*SceneMesh("data/cat.mesh")->vertexCount, cubeVertices);
     EXPECT_TRUE(after == before) << "the frame after the reset is not the reloaded one";
     EXPECT_TRUE(boxes_.Boxes().empty());
     StopWatchingContent();

@@ -4,6 +4,7 @@
 // C++ runtime; allocations inside Wine's DLLs (Direct3D, D3DX) are not seen.
 #include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
+#include "shell/GraphicsStartUp.h"
 #include "settings/SettingsStore.h"
 #include "tests/windows/support/AllocationCounter.h"
 #include "tests/windows/support/FrameStep.h"

@@ -1,4 +1,5 @@
 #include "graphics/GraphicsContext.h"
+#include "shell/GraphicsStartUp.h"
 #include "graphics/SafeRelease.h"
 #include "settings/SettingsStore.h"
 #include "tests/windows/support/ImportSwap.h"

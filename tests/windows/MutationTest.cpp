@@ -13,6 +13,7 @@
 // loads, so here the program's calls of MessageBoxA are taken over in this
 // process's import table and only recorded.
 #include "graphics/GraphicsContext.h"
+#include "shell/GraphicsStartUp.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"

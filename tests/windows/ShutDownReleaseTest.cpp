@@ -6,6 +6,7 @@
 // it. A device that something still holds is never destroyed, and Wine then
 // kills the process at its exit.
 #include "graphics/GraphicsContext.h"
+#include "shell/GraphicsStartUp.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/SceneContent.h"
@@ -41,7 +42,7 @@ std::vector<Held> HoldWhatShutDownReleases()
     };
     const SceneContent& content = g_sceneContent;
     const std::pair<const char*, Mesh*> meshes[] = {
-        {"cube", content.cubeMesh}, {"plane", content.planeMesh}, {"cat", content.catMesh}};
+        {"cube", SceneMesh("data/cube.mesh")}, {"plane", SceneMesh("data/plane.mesh")}, {"cat", SceneMesh("data/cat.mesh")}};
     for (const auto& [name, mesh] : meshes) {
         if (!mesh)
             continue;
@@ -51,9 +52,9 @@ std::vector<Held> HoldWhatShutDownReleases()
     hold("mesh vertex declaration", g_graphics.meshVertexDeclaration);
     hold("logo texture", content.logoTexture);
     hold("numbers texture", content.numbersTexture);
-    const std::pair<const char*, Material*> materials[] = {{"wood", content.woodMaterial},
-                                                           {"stone", content.stoneMaterial},
-                                                           {"cat", content.catMaterial}};
+    const std::pair<const char*, Material*> materials[] = {{"wood", SceneMaterial("data/wood.mat.lua")},
+                                                           {"stone", SceneMaterial("data/stone.mat.lua")},
+                                                           {"cat", SceneMaterial("data/cat.mat.lua")}};
     for (const auto& [name, material] : materials) {
         if (!material)
             continue;
@@ -128,8 +129,8 @@ TEST(ShutDown, AfterAMeshFailsReleasesWhatWasMadeBeforeIt)
     ASSERT_TRUE(CreateGraphicsDevice(window.Handle()));
     g_graphics.mainWindow = window.Handle();
     EXPECT_FALSE(LoadSceneContent());
-    ASSERT_NE(g_sceneContent.cubeMesh, nullptr);
-    EXPECT_EQ(g_sceneContent.catMesh, nullptr) << "loading stops at the plane";
+    ASSERT_NE(SceneMesh("data/cube.mesh"), nullptr);
+    EXPECT_EQ(SceneMesh("data/cat.mesh"), nullptr) << "loading stops at the plane";
 
     const std::vector<Held> held = HoldWhatShutDownReleases();
     EXPECT_EQ(held.size(), 2u + 1 + 2 + 6 + 2)
