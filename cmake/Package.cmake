@@ -10,12 +10,9 @@ file(GLOB shader_sources ${PROJECT_SOURCE_DIR}/content/shaders/*.asm)
 install(FILES ${shader_sources} DESTINATION content/shaders)
 
 # Every file that start-up loads, and nothing else (not data/README.md, which
-# is for the people who make the content).
-set(MYGAME_SHIPPED_DATA
-  SpriteVertexShader.shd SpriteFragmentShader.shd MeshVertexShader.shd MeshFragmentShader.shd
-  logo.dds numbers.dds fur.dds stone.dds wood.dds
-  cube.mesh plane.mesh cat.mesh
-  wood.mat.lua stone.mat.lua cat.mat.lua)
+# is for the people who make the content), as the built-in scene names them.
+include(${PROJECT_SOURCE_DIR}/cmake/SceneFiles.cmake)
+mygame_scene_data_files(MYGAME_SHIPPED_DATA)
 list(TRANSFORM MYGAME_SHIPPED_DATA PREPEND ${PROJECT_SOURCE_DIR}/data/)
 install(FILES ${MYGAME_SHIPPED_DATA} DESTINATION data)
 

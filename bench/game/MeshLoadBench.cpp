@@ -4,9 +4,9 @@
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
 #include "graphics/GraphicsContext.h"
-#include "shell/GraphicsStartUp.h"
 #include "graphics/Mesh.h"
 #include "graphics/MeshFormat.h"
+#include "shell/GraphicsStartUp.h"
 
 #include <cmath>
 #include <cstdio>

@@ -14,10 +14,10 @@
 #include "graphics/ContentReload.h"
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
-#include "shell/GraphicsStartUp.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
 #include "graphics/GraphicsContext.h"
-#include "shell/GraphicsStartUp.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 #include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/TestDevice.h"
 

@@ -5,12 +5,12 @@
 // picture, show their message once and are then mended by a good save.
 #include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
-#include "shell/GraphicsStartUp.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/ReadFileFacts.h"
 #include "graphics/SceneContent.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 #include "tests/windows/support/FrameStep.h"
 #include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/MessageBoxRecorder.h"

@@ -1,7 +1,7 @@
 #include "graphics/GraphicsContext.h"
-#include "shell/GraphicsStartUp.h"
 #include "graphics/SafeRelease.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 #include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestDevice.h"

@@ -1,9 +1,9 @@
 // A full-screen device changes the display that every Wine program of the
 // run shares, so this program runs alone.
 #include "graphics/GraphicsContext.h"
-#include "shell/GraphicsStartUp.h"
 #include "graphics/SafeRelease.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"

@@ -13,7 +13,6 @@
 // loads, so here the program's calls of MessageBoxA are taken over in this
 // process's import table and only recorded.
 #include "graphics/GraphicsContext.h"
-#include "shell/GraphicsStartUp.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"
@@ -21,6 +20,7 @@
 #include "graphics/TextureFile.h"
 #include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 #include "tests/windows/support/ImportSwap.h"
 #include "tests/windows/support/TestWindow.h"
 #include "tests/windows/support/WorkingFolder.h"

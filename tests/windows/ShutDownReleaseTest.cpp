@@ -6,11 +6,11 @@
 // it. A device that something still holds is never destroyed, and Wine then
 // kills the process at its exit.
 #include "graphics/GraphicsContext.h"
-#include "shell/GraphicsStartUp.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/SceneContent.h"
 #include "graphics/SpritePipeline.h"
+#include "shell/GraphicsStartUp.h"
 #include "tests/windows/support/MessageBoxRecorder.h"
 #include "tests/windows/support/SceneTestSupport.h"
 #include "tests/windows/support/TestWindow.h"

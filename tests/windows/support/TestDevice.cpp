@@ -1,7 +1,7 @@
+#include "shell/GraphicsStartUp.h"
 #include "tests/windows/support/TestDevice.h"
 
 #include "graphics/GraphicsContext.h"
-#include "shell/GraphicsStartUp.h"
 #include "graphics/SafeRelease.h"
 #include "settings/SettingsStore.h"
 
