@@ -20,12 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -173,7 +175,8 @@ TEST_F(ContentReloadTest, AReplacedTextureIsShown)
         return GroundMean(f, Red) - GroundMean(f, Blue);
     };
     EXPECT_GT(warmth(after), warmth(before_) + 10);
-    EXPECT_NE(SceneMaterial("data/stone.mat.lua"), stone) << "a new material took the old one's place";
+    EXPECT_NE(SceneMaterial("data/stone.mat.lua"), stone)
+        << "a new material took the old one's place";
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
@@ -218,6 +221,79 @@ TEST_F(ContentReloadTest, AMaterialThatNamesANewTextureIsShownAndTheNewFileWatch
     WriteFile(InFolder("data/other.dds"), ReadFileBytes(InFolder("data/wood.dds")));
     EXPECT_GT(DifferingPixels(FirstChangedFrame(), same), 0u);
     EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+std::string SceneOfCats(const std::string& positions)
+{
+    std::string objects;
+    for (size_t start = 0; start < positions.size();) {
+        const size_t end = std::min(positions.find(';', start), positions.size());
+        objects += "  { mesh = 'data/cat.mesh', material = 'data/cat.mat.lua', position = { " +
+                   positions.substr(start, end - start) + " } },\n";
+        start = end + 1;
+    }
+    return "return { objects = {\n" + objects + "} }\n";
+}
+
+// The x at which each object of the scene in use stands, in drawing order.
+std::vector<float> DrawnXs()
+{
+    std::vector<float> xs;
+    for (const SceneDrawItem& item : g_sceneContent.scene.drawItems)
+        xs.push_back(item.modelToWorld._41);
+    return xs;
+}
+
+TEST_F(ContentReloadTest, ASceneFileIsLoadedChangedBrokenMendedAndDeleted)
+{
+    const Mesh* cat = SceneMesh("data/cat.mesh");
+    const Material* catMaterial = SceneMaterial("data/cat.mat.lua");
+    const auto until = [this](const std::function<bool()>& done) {
+        FramesUntil([&done](const BackBuffer&) { return done(); }, kChangeShownMs);
+        return done();
+    };
+    const auto drawn = [](std::vector<float> xs) {
+        return [xs] {
+            return DrawnXs() == xs;
+        };
+    };
+
+    // Created: one cat at the origin and no ground, from what was loaded.
+    Write("data/scene.lua", SceneOfCats("0, 0, 0"));
+    ASSERT_TRUE(until(drawn({0.0f})));
+    EXPECT_FALSE(g_sceneContent.scene.description.builtIn);
+    EXPECT_EQ(SceneMesh("data/cat.mesh"), cat) << "what both scenes name is kept";
+    EXPECT_EQ(SceneMaterial("data/cat.mat.lua"), catMaterial);
+    EXPECT_EQ(SceneMesh("data/plane.mesh"), nullptr) << "what the new one leaves out is gone";
+    const BackBuffer one = Frame();
+    EXPECT_TRUE((one.At(320, 240) & 0xFFFFFF) != 0);
+    EXPECT_EQ(one.At(320, 460) & 0xFFFFFF, 0u) << "no ground";
+
+    // An object added, one moved, one removed.
+    Write("data/scene.lua", SceneOfCats("0, 0, 0; 2, 0, 0"));
+    EXPECT_TRUE(until(drawn({0.0f, 2.0f})));
+    Write("data/scene.lua", SceneOfCats("-2.5, 0, 0; 2, 0, 0"));
+    EXPECT_TRUE(until(drawn({-2.5f, 2.0f})));
+    Write("data/scene.lua", SceneOfCats("2, 0, 0"));
+    EXPECT_TRUE(until(drawn({2.0f})));
+    EXPECT_EQ(SceneMesh("data/cat.mesh"), cat);
+
+    // Broken: the scene stays, with one message; mended: shown, without one.
+    Write("data/scene.lua", SceneOfCats("2, 0, 0").substr(0, 40));
+    EXPECT_TRUE(until([this] { return !boxes_.Boxes().empty(); }));
+    FramesFor(kSettleMs);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].caption, "No Scene");
+    EXPECT_EQ(DrawnXs(), std::vector<float>{2.0f});
+    Write("data/scene.lua", SceneOfCats("1, 0, 0; -1, 0, 0"));
+    EXPECT_TRUE(until(drawn({1.0f, -1.0f})));
+
+    // Deleted: the built-in scene, ground and all, comes back.
+    Remove("data/scene.lua");
+    EXPECT_TRUE(until(drawn({0.0f, 3.0f, -3.0f})));
+    EXPECT_TRUE(g_sceneContent.scene.description.builtIn);
+    EXPECT_NE(Frame().At(320, 460) & 0xFFFFFF, 0u) << "the ground is back";
+    EXPECT_EQ(boxes_.Boxes().size(), 1u);
 }
 
 // A broken save keeps the old picture and shows the message of its kind of
@@ -275,6 +351,14 @@ TEST_F(ContentReloadTest, KeepsTheOldPictureShowsOneMessageAndTakesTheMendedSave
          [](ContentReloadTest& t) {
              Sleep(1000);
              t.Append("data/stone.mat.lua", kRedStone.substr(kRedStone.size() / 2));
+         }},
+        {"a scene file with a syntax error",
+         [](ContentReloadTest& t) { t.Write("data/scene.lua", "return { objects = \n"); },
+         "No Scene",
+         [](ContentReloadTest& t) {
+             t.Write("data/scene.lua",
+                     "return { objects = { { mesh = 'data/cat.mesh', "
+                     "material = 'data/cat.mat.lua' } } }\n");
          }},
         {"a deleted file", [](ContentReloadTest& t) { t.Remove("data/stone.mat.lua"); },
          "No Material",
