@@ -65,3 +65,5 @@ add_fuzzer(ShaderDisassembly LIBS fuzzed_shaderasm
 # runs on is stopped by the sandbox's clock within the fuzzer's timeout.
 add_fuzzer(MaterialFile LIBS fuzzed_material_file
   SEEDS data:.mat.lua tests/fuzz/seeds/material-file -max_len=4096)
+add_fuzzer(SceneFile LIBS fuzzed_scene_file
+  SEEDS content/scenes tests/fuzz/seeds/scene-file -max_len=4096)

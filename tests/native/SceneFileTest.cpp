@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,23 @@ TEST_F(SceneFileTest, AMissingFileOrAFolderIsAProblemAsForAMaterialFile)
         "Error in scene file data/folder.lua: cannot open data/folder.lua: Permission denied");
     EXPECT_EQ(ReadSceneFile(nullptr, "data/scene.lua").problem,
               "Error in scene file data/scene.lua: no Lua state can be created");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneFileTest, TheExampleSceneIsAGoodOne)
+{
+    std::ifstream example(MYGAME_SOURCE_DIR "/content/scenes/example.scene.lua", std::ios::binary);
+    ASSERT_TRUE(example);
+    const std::string text((std::istreambuf_iterator<char>(example)),
+                           std::istreambuf_iterator<char>());
+    const SceneFileResult result = Read(text);
+    EXPECT_EQ(result.problem, "");
+    EXPECT_EQ(result.scene.objects.size(), 6u);
+    EXPECT_EQ(result.scene.meshFiles,
+              (std::vector<std::string>{"data/plane.mesh", "data/cat.mesh", "data/cube.mesh"}));
 }
 
 }  // namespace

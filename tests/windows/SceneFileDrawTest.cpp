@@ -177,6 +177,16 @@ TEST_F(SceneFileDrawTest, OneCatAtTheOriginAndNoGround)
     EXPECT_LT(cat.bottom, 320u) << "no ground below the cat";
 }
 
+TEST_F(SceneFileDrawTest, TheExampleSceneLoadsWithoutAMessage)
+{
+    Load(ReadRepositoryFile("content/scenes/example.scene.lua"));
+    EXPECT_EQ(g_sceneContent.scene.drawItems.size(), 6u);
+    EXPECT_EQ(g_sceneState.eye, D3DXVECTOR3(0, 2, -12));
+    CountedFrame frame;
+    EXPECT_EQ(g_calls.draws, 6);
+    EXPECT_TRUE(Lit(frame.Pixels().At(320, 400))) << "the ground";
+}
+
 TEST_F(SceneFileDrawTest, AGridOfAHundredCatsSetsEachStateOnceAGroup)
 {
     // Two materials taken in turn: the frame draws them grouped, so each
