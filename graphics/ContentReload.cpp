@@ -217,8 +217,10 @@ bool RebuildMaterial(size_t slot)
         RestoreShaderRegisters(device, g_registersBefore);
         return false;
     }
-    scene.bindings[slot] = BindMaterial(*fresh);
+    scene.bindings[slot] = BindMaterial(*fresh, scene.description.builtIn);
     PutInPlace(scene.materials[slot], fresh);
+    if (!scene.description.builtIn)
+        PrepareDrawItems(scene);
     return true;
 }
 

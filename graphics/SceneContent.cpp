@@ -114,14 +114,14 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
     uint32_t currentMaterial = UINT32_MAX;
     uint32_t currentMesh = UINT32_MAX;
     ID3DXConstantTable* vertexConstants = nullptr;
-    D3DXHANDLE modelToWorld = nullptr;
+    const SceneMaterialBinding* current = nullptr;
     for (const SceneDrawItem& item : loaded.drawItems) {
         if (item.material != currentMaterial) {
             currentMaterial = item.material;
             const Material& material = *loaded.materials[item.material];
             const SceneMaterialBinding& binding = loaded.bindings[item.material];
             vertexConstants = material.vertexConstants;
-            modelToWorld = binding.modelToWorld;
+            current = &binding;
             SetFloats(device, vertexConstants, binding.worldToView, scene.worldToView, 16);
             SetFloats(device, vertexConstants, binding.viewToScreen, scene.viewToScreen, 16);
             ID3DXConstantTable* pixelConstants = material.pixelConstants;
@@ -142,7 +142,11 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
             device->SetStreamSource(0, mesh.vertexBuffer, 0, sizeof(MeshVertex));
             device->SetIndices(mesh.indexBuffer);
         }
-        SetFloats(device, vertexConstants, modelToWorld, item.modelToWorld, 16);
+        if (current->directWorld)
+            device->SetVertexShaderConstantF(current->worldRegister, item.worldRegisters[0],
+                                             current->worldRegisterCount);
+        else
+            SetFloats(device, vertexConstants, current->modelToWorld, item.modelToWorld, 16);
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount),
                                      0, static_cast<UINT>(*mesh.triangleCount));
     }
@@ -192,13 +196,63 @@ void LoadMaterial(Material*& member, const char* path)
     member->Load(path);
 }
 
-SceneMaterialBinding BindMaterial(const Material& material)
+namespace {
+
+void FindWorldLayout(ID3DXConstantTable* constants, SceneMaterialBinding& binding)
+{
+    IDirect3DDevice9* device = g_graphics.device;
+    D3DXCONSTANT_DESC description = {};
+    UINT count = 1;
+    if (FAILED(constants->GetConstantDesc(binding.modelToWorld, &description, &count)) ||
+        description.RegisterSet != D3DXRS_FLOAT4 || description.RegisterCount == 0)
+        return;
+    const UINT registers = description.RegisterCount < 4 ? description.RegisterCount : 4;
+    float saved[4][4] = {};
+    float probe[16];
+    for (int i = 0; i < 16; ++i)
+        probe[i] = static_cast<float>(i + 1);
+    float seen[4][4] = {};
+    if (FAILED(device->GetVertexShaderConstantF(description.RegisterIndex, saved[0], registers)) ||
+        FAILED(
+            device->SetVertexShaderConstantF(description.RegisterIndex, &seen[0][0], registers)) ||
+        FAILED(constants->SetFloatArray(device, binding.modelToWorld, probe, 16)) ||
+        FAILED(device->GetVertexShaderConstantF(description.RegisterIndex, seen[0], registers))) {
+        device->SetVertexShaderConstantF(description.RegisterIndex, saved[0], registers);
+        return;
+    }
+    device->SetVertexShaderConstantF(description.RegisterIndex, saved[0], registers);
+    for (UINT k = 0; k < 16; ++k) {
+        const float value = k < registers * 4 ? seen[k / 4][k % 4] : 0.0f;
+        binding.worldLayout[k] = value >= 1.0f && value <= 16.0f ? static_cast<int>(value) - 1 : -1;
+    }
+    binding.directWorld = true;
+    binding.worldRegister = description.RegisterIndex;
+    binding.worldRegisterCount = registers;
+}
+
+}  // namespace
+
+void PrepareDrawItems(LoadedScene& scene)
+{
+    for (SceneDrawItem& item : scene.drawItems) {
+        const SceneMaterialBinding& binding = scene.bindings[item.material];
+        const float* world = item.modelToWorld;
+        for (int k = 0; k < 16; ++k) {
+            const int from = binding.worldLayout[k];
+            item.worldRegisters[k / 4][k % 4] = from >= 0 ? world[from] : 0.0f;
+        }
+    }
+}
+
+SceneMaterialBinding BindMaterial(const Material& material, bool builtIn)
 {
     SceneMaterialBinding binding;
     if (ID3DXConstantTable* constants = material.vertexConstants) {
         binding.modelToWorld = constants->GetConstantByName(nullptr, "g_transform_modelToWorld");
         binding.worldToView = constants->GetConstantByName(nullptr, "g_transform_worldToView");
         binding.viewToScreen = constants->GetConstantByName(nullptr, "g_transform_viewToScreen");
+        if (!builtIn && binding.modelToWorld)
+            FindWorldLayout(constants, binding);
     }
     if (ID3DXConstantTable* constants = material.pixelConstants) {
         binding.lightAmbient = constants->GetConstantByName(nullptr, "g_light_ambient");
@@ -275,7 +329,7 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
         Material* material = nullptr;
         LoadMaterial(material, path.c_str());
         scene.materials.push_back(material);
-        scene.bindings.push_back(BindMaterial(*material));
+        scene.bindings.push_back(BindMaterial(*material, description.builtIn));
         // The built-in scene goes on without a material, as it always has; a
         // scene file that someone is writing is shown whole or not at all.
         if (!description.builtIn && !MaterialLoaded(*material))
@@ -289,12 +343,14 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
         item.modelToWorld = PlacementMatrix(object.placement, description.builtIn);
         scene.drawItems.push_back(item);
     }
-    if (!description.builtIn)
+    if (!description.builtIn) {
         std::stable_sort(scene.drawItems.begin(), scene.drawItems.end(),
                          [](const SceneDrawItem& a, const SceneDrawItem& b) {
                              return a.material != b.material ? a.material < b.material
                                                              : a.mesh < b.mesh;
                          });
+        PrepareDrawItems(scene);
+    }
     return true;
 }
 

@@ -30,6 +30,14 @@ struct SceneMaterialBinding {
     bool hasColorRegister = false;
     UINT colorRegister = 0;
     float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // For a scene file: where the constant table puts each float of the
+    // world matrix in its registers (worldLayout[register float] = matrix
+    // float, or -1), so that an object's registers are made once at load and
+    // written in one device call.
+    bool directWorld = false;
+    UINT worldRegister = 0;
+    UINT worldRegisterCount = 0;
+    int worldLayout[16] = {};
 };
 
 // One object ready to draw: its placement is fixed when it is loaded.
@@ -37,6 +45,8 @@ struct SceneDrawItem {
     uint32_t mesh = 0;      // into LoadedScene::meshes
     uint32_t material = 0;  // into LoadedScene::materials
     D3DXMATRIX modelToWorld{D3DMATRIX{}};
+    // modelToWorld as its material's registers hold it (directWorld).
+    float worldRegisters[4][4] = {};
 };
 
 // A scene's files on the device. meshes and materials follow the
@@ -81,8 +91,13 @@ Material* SceneMaterial(const char* path);
 bool LoadMesh(Mesh*& member, const char* path);
 void LoadMaterial(Material*& member, const char* path);
 // What a frame needs of `material`, read from its constant tables and from
-// the device's colour register as its load has just left it.
-SceneMaterialBinding BindMaterial(const Material& material);
+// the device's colour register as its load has just left it; for a scene
+// file (not `builtIn`) also the layout of its world matrix in the registers,
+// found by one write through the table, with the registers put back after.
+SceneMaterialBinding BindMaterial(const Material& material, bool builtIn);
+// Makes each object's world registers from its placement and its material's
+// binding, after a load or a material's reload.
+void PrepareDrawItems(LoadedScene& scene);
 
 // Reads data/scene.lua, when it exists, in a sandboxed Lua state of its own.
 // True with the file's description; false when there is no file, or with the
