@@ -1,13 +1,15 @@
 # The release package: build/MyGame-<version>-windows-x64.zip (scripts/package),
 # made by CPack from these install rules. It holds the program, the data files
 # that it loads, the content tools with the shader sources that data/ is
-# assembled from, a README for players and the licences of what is linked into
-# the executables.
+# assembled from, an example scene file, a README for players and the licences
+# of what is linked into the executables.
 
 install(TARGETS MyGame RUNTIME DESTINATION .)
 install(TARGETS meshbuild texbuild shaderasm RUNTIME DESTINATION tools)
 file(GLOB shader_sources ${PROJECT_SOURCE_DIR}/content/shaders/*.asm)
 install(FILES ${shader_sources} DESTINATION content/shaders)
+# The example scene, to copy to data/scene.lua (README.txt says how).
+install(FILES ${PROJECT_SOURCE_DIR}/content/scenes/example.scene.lua DESTINATION content/scenes)
 
 # Every file that start-up loads, and nothing else (not data/README.md, which
 # is for the people who make the content), as the built-in scene names them.
