@@ -258,6 +258,13 @@ TEST_F(ContentReloadTest, ASceneFileIsLoadedChangedBrokenMendedAndDeleted)
         };
     };
 
+    // What the new scene leaves out must be released once it is in place.
+    const Mesh* plane = SceneMesh("data/plane.mesh");
+    IUnknown* leftOut[] = {plane->vertexBuffer, plane->indexBuffer,
+                           SceneMaterial("data/stone.mat.lua")->pixelShader};
+    for (IUnknown* object : leftOut)
+        object->AddRef();
+
     // Created: one cat at the origin and no ground, from what was loaded.
     Write("data/scene.lua", SceneOfCats("0, 0, 0"));
     ASSERT_TRUE(until(drawn({0.0f})));
@@ -265,6 +272,8 @@ TEST_F(ContentReloadTest, ASceneFileIsLoadedChangedBrokenMendedAndDeleted)
     EXPECT_EQ(SceneMesh("data/cat.mesh"), cat) << "what both scenes name is kept";
     EXPECT_EQ(SceneMaterial("data/cat.mat.lua"), catMaterial);
     EXPECT_EQ(SceneMesh("data/plane.mesh"), nullptr) << "what the new one leaves out is gone";
+    for (IUnknown* object : leftOut)
+        EXPECT_EQ(object->Release(), 0u) << "and released";
     const BackBuffer one = Frame();
     EXPECT_TRUE((one.At(320, 240) & 0xFFFFFF) != 0);
     EXPECT_EQ(one.At(320, 460) & 0xFFFFFF, 0u) << "no ground";

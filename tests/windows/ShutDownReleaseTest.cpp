@@ -41,28 +41,23 @@ std::vector<Held> HoldWhatShutDownReleases()
         held.push_back({what, object});
     };
     const SceneContent& content = g_sceneContent;
-    const std::pair<const char*, Mesh*> meshes[] = {
-        {"cube", SceneMesh("data/cube.mesh")}, {"plane", SceneMesh("data/plane.mesh")}, {"cat", SceneMesh("data/cat.mesh")}};
-    for (const auto& [name, mesh] : meshes) {
-        if (!mesh)
-            continue;
-        hold(std::string(name) + " vertex buffer", mesh->vertexBuffer);
-        hold(std::string(name) + " index buffer", mesh->indexBuffer);
+    const LoadedScene& scene = content.scene;
+    for (size_t i = 0; i < scene.meshes.size(); ++i) {
+        const std::string name = scene.description.meshFiles[i];
+        hold(name + " vertex buffer", scene.meshes[i]->vertexBuffer);
+        hold(name + " index buffer", scene.meshes[i]->indexBuffer);
     }
     hold("mesh vertex declaration", g_graphics.meshVertexDeclaration);
     hold("logo texture", content.logoTexture);
     hold("numbers texture", content.numbersTexture);
-    const std::pair<const char*, Material*> materials[] = {{"wood", SceneMaterial("data/wood.mat.lua")},
-                                                           {"stone", SceneMaterial("data/stone.mat.lua")},
-                                                           {"cat", SceneMaterial("data/cat.mat.lua")}};
-    for (const auto& [name, material] : materials) {
-        if (!material)
-            continue;
-        hold(std::string(name) + " vertex shader", material->vertexShader);
-        hold(std::string(name) + " pixel shader", material->pixelShader);
-        hold(std::string(name) + " vertex constants", material->vertexConstants);
-        hold(std::string(name) + " pixel constants", material->pixelConstants);
-        hold(std::string(name) + " texture", material->texture);
+    for (size_t i = 0; i < scene.materials.size(); ++i) {
+        const std::string name = scene.description.materialFiles[i];
+        const Material* material = scene.materials[i];
+        hold(name + " vertex shader", material->vertexShader);
+        hold(name + " pixel shader", material->pixelShader);
+        hold(name + " vertex constants", material->vertexConstants);
+        hold(name + " pixel constants", material->pixelConstants);
+        hold(name + " texture", material->texture);
     }
     const SpritePipeline& sprites = g_spritePipeline;
     hold("sprite declaration", sprites.vertexDeclaration);
@@ -110,6 +105,34 @@ TEST(ShutDown, AfterARunReleasesEveryBufferTheDeclarationTexturesAndShaders)
     ExpectOnlyTheTestHolds(held);
     ExpectEmptyContext();
     ShutDownGraphics();  // a second call has nothing left to release
+    ExpectEmptyContext();
+    for (const RecordedMessageBox& box : boxes.Boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+// The same with a scene file: its meshes and materials, however many
+// objects name them, go as the built-in scene's do.
+TEST(ShutDown, AfterARunOfASceneFileReleasesEveryMeshAndMaterialItNames)
+{
+    WorkingFolder folder;
+    folder.CopyShippedData();
+    folder.Write("data/scene.lua",
+                 "local objects = {}\n"
+                 "for i = 1, 50 do objects[i] = { mesh = i % 2 == 0 and 'data/cube.mesh' or "
+                 "'data/cat.mesh', material = i % 3 == 0 and 'data/wood.mat.lua' or "
+                 "'data/cat.mat.lua', position = { i - 25, 0, 5 } } end\n"
+                 "return { objects = objects }\n");
+    TestWindow window;
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(StartUpGraphics(window.Handle()));
+    ASSERT_FALSE(g_sceneContent.scene.description.builtIn);
+    for (int frame = 0; frame < 3; ++frame)
+        RenderFrame();
+
+    const std::vector<Held> held = HoldWhatShutDownReleases();
+    EXPECT_EQ(held.size(), 2u * 2 + 1 + 2 + 2u * 5 + 6 + 2) << "every object of the scene exists";
+    ShutDownGraphics();
+    ExpectOnlyTheTestHolds(held);
     ExpectEmptyContext();
     for (const RecordedMessageBox& box : boxes.Boxes())
         ADD_FAILURE() << box.caption << ": " << box.text;
