@@ -152,16 +152,30 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
     }
 }
 
-void ApplyCameraAndLights(const SceneDescription& scene)
+void ApplyCamera(const SceneDescription& scene)
+{
+    g_sceneState.eye = D3DXVECTOR3(scene.eye);
+    g_sceneState.lookAt = D3DXVECTOR3(scene.lookAt);
+}
+
+// The built-in description's values are the ones that
+// InitializeProjectionAndLights sets.
+void ApplyLights(const SceneDescription& scene)
 {
     SceneState& state = g_sceneState;
-    state.eye = D3DXVECTOR3(scene.eye);
-    state.lookAt = D3DXVECTOR3(scene.lookAt);
     const float* a = scene.lightAmbient;
     const float* c = scene.lightDirectionColor;
     state.lightAmbient = D3DXCOLOR(a[0], a[1], a[2], 1.0f);
     state.lightDirectionColor = D3DXCOLOR(c[0], c[1], c[2], 1.0f);
     state.lightDirectionDir = D3DXVECTOR3(scene.lightDirectionDir);
+}
+
+bool SameCamera(const SceneDescription& a, const SceneDescription& b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (a.eye[i] != b.eye[i] || a.lookAt[i] != b.lookAt[i])
+            return false;
+    return true;
 }
 
 void HandDownResetHook()
@@ -261,8 +275,12 @@ SceneMaterialBinding BindMaterial(const Material& material, bool builtIn)
         binding.lightDirectionDir = constants->GetConstantByName(nullptr, "g_light_direction_dir");
         // The pixel loader has just written the colour, or the program's
         // default, to this register: a scene file's frame puts it back
-        // whenever the material is drawn, so that each has its own.
-        if (D3DXHANDLE color = constants->GetConstantByName(nullptr, "g_color_perMaterial")) {
+        // whenever the material is drawn, so that each has its own. The
+        // built-in scene shares the register and asks the device nothing.
+        D3DXHANDLE color = nullptr;
+        if (!builtIn)
+            color = constants->GetConstantByName(nullptr, "g_color_perMaterial");
+        if (color) {
             D3DXCONSTANT_DESC description = {};
             UINT count = 1;
             if (SUCCEEDED(constants->GetConstantDesc(color, &description, &count)) &&
@@ -377,18 +395,17 @@ void SwapScene(LoadedScene& fresh)
     g_sceneContent.scene = std::move(fresh);
     fresh = LoadedScene{};
     ReleaseLoadedScene(old, &g_sceneContent.scene);
-    const SceneDescription& scene = g_sceneContent.scene.description;
-    if (!scene.builtIn) {
-        ApplyCameraAndLights(scene);
-        return;
-    }
-    InitializeProjectionAndLights(ScreenAspectRatio());
-    g_sceneState.eye = SceneState{}.eye;
-    g_sceneState.lookAt = SceneState{}.lookAt;
-    // The built-in scene draws with the colour register shared, as the
-    // material loaded last left it.
     const LoadedScene& loaded = g_sceneContent.scene;
-    if (!loaded.bindings.empty() && loaded.bindings.back().hasColorRegister)
+    ApplyLights(loaded.description);
+    // The eye that the keys have moved stays, unless the new scene starts
+    // the camera elsewhere.
+    if (!SameCamera(old.description, loaded.description))
+        ApplyCamera(loaded.description);
+    // The built-in scene draws with the colour register shared, as the
+    // material loaded last left it: one kept from a scene file puts back
+    // what its load left there.
+    if (loaded.description.builtIn && !loaded.bindings.empty() &&
+        loaded.bindings.back().hasColorRegister)
         g_graphics.device->SetPixelShaderConstantF(loaded.bindings.back().colorRegister,
                                                    loaded.bindings.back().color, 1);
 }
@@ -410,7 +427,8 @@ bool LoadSceneContent()
         if (LoadScene(description, fromFile, nullptr)) {
             content.scene = std::move(fromFile);
             InitializeProjectionAndLights(ScreenAspectRatio());
-            ApplyCameraAndLights(content.scene.description);
+            ApplyCamera(content.scene.description);
+            ApplyLights(content.scene.description);
             return true;
         }
         // Its loader has said what failed; the built-in scene comes instead.

@@ -114,7 +114,9 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
 // not hold, and empties it.
 void ReleaseLoadedScene(LoadedScene& scene, const LoadedScene* keep);
 // Puts `fresh` in the place of the scene in use and releases what only the
-// old one held; the camera and lights follow a scene file's.
+// old one held. The lights become the new scene's, and so does the camera
+// when its start differs from the old scene's (otherwise the eye stays where
+// the keys have moved it).
 void SwapScene(LoadedScene& fresh);
 
 // Loads, in order: the two overlay textures, the sprite pipeline and the
