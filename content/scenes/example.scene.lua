@@ -12,7 +12,7 @@ return {
   },
   objects = {  -- 1 to 4096 of them, drawn with their own material's colour
     { mesh = "data/plane.mesh", material = "data/stone.mat.lua" },
-    -- Three cats, one turned to face the others (degrees about x, y and z).
+    -- Three cats, the one behind turned round (degrees about x, y and z).
     { mesh = "data/cat.mesh", material = "data/cat.mat.lua", position = { -3, 0, 0 } },
     { mesh = "data/cat.mesh", material = "data/cat.mat.lua", position = { 3, 0, 0 } },
     { mesh = "data/cat.mesh", material = "data/cat.mat.lua", position = { 0, 0, 3 },
