@@ -247,3 +247,34 @@ TEST_F(SceneFileTest, TheExampleSceneIsAGoodOne)
 }
 
 }  // namespace
+
+namespace {
+
+// The program's own scene as data: the files in the order that start-up has
+// always loaded them, and the objects in the order that frames draw them.
+TEST(BuiltInScene, LoadsTheCubeAndWoodFirstAndDrawsThePlaneAndTwoCats)
+{
+    const SceneDescription scene = BuiltInScene();
+    EXPECT_TRUE(scene.builtIn);
+    EXPECT_EQ(scene.meshFiles,
+              (std::vector<std::string>{"data/cube.mesh", "data/plane.mesh", "data/cat.mesh"}));
+    EXPECT_EQ(
+        scene.materialFiles,
+        (std::vector<std::string>{"data/wood.mat.lua", "data/stone.mat.lua", "data/cat.mat.lua"}));
+    const struct {
+        size_t mesh, material;
+        float x;
+    } drawn[] = {{1, 1, 0.0f}, {2, 2, 3.0f}, {2, 2, -3.0f}};
+    ASSERT_EQ(scene.objects.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(scene.objects[i].mesh, drawn[i].mesh) << i;
+        EXPECT_EQ(scene.objects[i].material, drawn[i].material) << i;
+        ExpectVector(scene.objects[i].placement.position, {drawn[i].x, 0, 0}, "position");
+        ExpectVector(scene.objects[i].placement.rotationDegrees, {0, 0, 0}, "rotation");
+        ExpectVector(scene.objects[i].placement.scale, {1, 1, 1}, "scale");
+    }
+    ExpectVector(scene.eye, {0, 0, -10}, "eye");
+    ExpectVector(scene.lookAt, {0, 0, 0}, "look at");
+}
+
+}  // namespace
