@@ -177,6 +177,35 @@ TEST_F(SceneFileDrawTest, OneCatAtTheOriginAndNoGround)
     EXPECT_LT(cat.bottom, 320u) << "no ground below the cat";
 }
 
+// The built-in scene written as a scene file: drawn by the grouped path,
+// with its handles, registers and per-material colours (all white here), it
+// is the built-in scene's picture, pixel for pixel.
+TEST_F(SceneFileDrawTest, TheBuiltInSceneAsAFileDrawsTheSamePicture)
+{
+    ASSERT_TRUE(LoadSceneContent());
+    ASSERT_TRUE(g_sceneContent.scene.description.builtIn);
+    g_sceneState.eye = D3DXVECTOR3(1.0f, 4.0f, -10.0f);
+    const BackBuffer builtIn = CountedFrame().Pixels();
+    ReleaseSceneContent();
+    Load(
+        "return { objects = {\n"
+        "  { mesh = 'data/plane.mesh', material = 'data/stone.mat.lua' },\n"
+        "  { mesh = 'data/cat.mesh', material = 'data/cat.mat.lua', position = { 3, 0, 0 } },\n"
+        "  { mesh = 'data/cat.mesh', material = 'data/cat.mat.lua', position = { -3, 0, 0 } },\n"
+        "} }\n");
+    g_sceneState.eye = D3DXVECTOR3(1.0f, 4.0f, -10.0f);
+    const BackBuffer fromFile = CountedFrame().Pixels();
+    ASSERT_EQ(builtIn.pixels.size(), 640u * 480u);
+    ASSERT_EQ(fromFile.pixels.size(), builtIn.pixels.size());
+    size_t differing = 0, lit = 0;
+    for (size_t i = 0; i < builtIn.pixels.size(); ++i) {
+        differing += builtIn.pixels[i] != fromFile.pixels[i];
+        lit += Lit(builtIn.pixels[i]);
+    }
+    EXPECT_GT(lit, builtIn.pixels.size() / 3);
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST_F(SceneFileDrawTest, TheExampleSceneLoadsWithoutAMessage)
 {
     Load(ReadRepositoryFile("content/scenes/example.scene.lua"));
