@@ -7,6 +7,7 @@
 #include "graphics/Overlay.h"
 #include "graphics/ReadFileFacts.h"
 #include "graphics/SceneContent.h"
+#include "graphics/ShaderLoaders.h"
 #include "graphics/ShaderRegisters.h"
 #include "graphics/SpritePipeline.h"
 #include "graphics/TextureFile.h"
@@ -17,6 +18,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,30 +27,48 @@ namespace {
 // last, since a new scene replaces every mesh and material target.
 enum class TargetKind { OverlayTexture, SpriteShaders, Mesh, Material, SceneFile };
 
-// A material's own file and the three that it names.
-constexpr int kMaxTargetFiles = 4;
+// A material's own file, the three that the version in use names and the
+// three that a refused version named.
+constexpr int kMaxTargetFiles = 7;
 struct TargetFiles {
     size_t index[kMaxTargetFiles];  // in the watch
     int count = 0;
+};
+
+// A report that a rebuild made, kept to be shown later.
+struct HeldReport {
+    std::string caption;
+    std::string text;
+    HWND owner;
+    UINT icon;
+};
+
+// The messages of a refused rebuild, shown once every file whose change made
+// it rebuild has held that version for ContentWatch::kReportMs.
+struct PendingReport {
+    std::vector<HeldReport> reports;
+    std::vector<size_t> files;  // in the watch
+    bool waiting = false;
 };
 
 struct Target {
     TargetKind kind;
     size_t slot;  // an entry of kOverlayTextures, or of the scene's meshes or materials
     TargetFiles files;
+    // The fields of the last refused version of a material, while the
+    // version in use is an older one: mending or providing a file that it
+    // names, without saving the material again, must be enough.
+    MaterialFileFields refused;
+    PendingReport pending;
 };
 
 struct ReloadState {
     bool watching = false;
     double millisecondsPerCount = 0.0;
     ContentWatch watch;
-    std::vector<Target> targets;
+    std::vector<Target> targets;  // from the scene's description
 };
 ReloadState g_reload;
-// The registers before a rebuild that loads pixel programs, which write
-// their colour or defaults to the device at once: a refused rebuild puts them
-// back. Too large for the stack of a frame.
-ShaderRegisters g_registersBefore;
 
 int64_t NowMs()
 {
@@ -84,15 +104,18 @@ void WatchTarget(Target& target, int64_t nowMs)
         break;
     case TargetKind::Material: {
         WatchFile(files, scene.description.materialFiles[target.slot], nowMs);
-        // The names as the material in use gave them: a new version may name
-        // other files, which are watched once it has taken its place.
-        if (const Material* material = scene.materials[target.slot]) {
-            const MaterialFileFields& file = material->file;
+        const auto watchNames = [&files, nowMs](const MaterialFileFields& file) {
             WatchFile(files, file.vertexShaderPath.text, nowMs);
             WatchFile(files, file.pixelShaderPath.text, nowMs);
             if (file.texturePath.present)
                 WatchFile(files, file.texturePath.text, nowMs);
-        }
+        };
+        // The names as the material in use gave them, and as the version
+        // that was refused since gave them (a missing texture it names may
+        // appear): a name of both is watched once.
+        if (const Material* material = scene.materials[target.slot])
+            watchNames(material->file);
+        watchNames(target.refused);
         break;
     }
     case TargetKind::SceneFile:
@@ -109,13 +132,13 @@ void WatchTargets(int64_t nowMs)
     targets.clear();
     const LoadedScene& scene = g_sceneContent.scene;
     for (size_t i = 0; i < sizeof kOverlayTextures / sizeof kOverlayTextures[0]; ++i)
-        targets.push_back({TargetKind::OverlayTexture, i, {}});
-    targets.push_back({TargetKind::SpriteShaders, 0, {}});
+        targets.push_back({TargetKind::OverlayTexture, i, {}, {}, {}});
+    targets.push_back({TargetKind::SpriteShaders, 0, {}, {}, {}});
     for (size_t i = 0; i < scene.meshes.size(); ++i)
-        targets.push_back({TargetKind::Mesh, i, {}});
+        targets.push_back({TargetKind::Mesh, i, {}, {}, {}});
     for (size_t i = 0; i < scene.materials.size(); ++i)
-        targets.push_back({TargetKind::Material, i, {}});
-    targets.push_back({TargetKind::SceneFile, 0, {}});
+        targets.push_back({TargetKind::Material, i, {}, {}, {}});
+    targets.push_back({TargetKind::SceneFile, 0, {}, {}, {}});
     for (Target& target : targets)
         WatchTarget(target, nowMs);
 }
@@ -169,11 +192,9 @@ bool RebuildOverlayTexture(size_t slot)
 bool RebuildSpriteShaders()
 {
     IDirect3DDevice9* device = g_graphics.device;
-    SaveShaderRegisters(device, g_registersBefore);
     SpritePipeline fresh;
     if (!LoadSpriteShaders(fresh)) {
         ReleaseSpriteShaders(fresh);
-        RestoreShaderRegisters(device, g_registersBefore);
         return false;
     }
     UnbindSceneObjects(device);
@@ -199,11 +220,10 @@ bool RebuildMesh(size_t slot)
     return true;
 }
 
-bool RebuildMaterial(size_t slot)
+bool RebuildMaterial(Target& target)
 {
-    IDirect3DDevice9* device = g_graphics.device;
     LoadedScene& scene = g_sceneContent.scene;
-    SaveShaderRegisters(device, g_registersBefore);
+    const size_t slot = target.slot;
     Material* fresh = nullptr;
     LoadMaterial(fresh, scene.description.materialFiles[slot].c_str());
     // A file that failed to run has shown its message and left the record
@@ -213,10 +233,11 @@ bool RebuildMaterial(size_t slot)
     if (!file.problem.empty() || !fresh->pixelShader || !fresh->vertexShader || textureFailed) {
         if (textureFailed)
             ReportTexture(file.texturePath.text);
+        target.refused = file;
         fresh->Release();
-        RestoreShaderRegisters(device, g_registersBefore);
         return false;
     }
+    target.refused = MaterialFileFields{};
     scene.bindings[slot] = BindMaterial(*fresh, scene.description.builtIn);
     PutInPlace(scene.materials[slot], fresh);
     if (!scene.description.builtIn)
@@ -228,24 +249,21 @@ bool RebuildMaterial(size_t slot)
 // built-in scene when the file has gone.
 bool RebuildScene()
 {
-    IDirect3DDevice9* device = g_graphics.device;
     SceneDescription description;
     if (!ReadSceneDescription(description) &&
         CheckDiskFile(kSceneFilePath, nullptr) != DiskFileKind::Missing)
-        return false;  // the file's box is shown; the old scene stays
-    SaveShaderRegisters(device, g_registersBefore);
+        return false;  // the file's message is given; the old scene stays
     LoadedScene fresh;
     if (!LoadScene(description, fresh, &g_sceneContent.scene)) {
         ReleaseLoadedScene(fresh, &g_sceneContent.scene);
-        RestoreShaderRegisters(device, g_registersBefore);
         return false;
     }
-    UnbindSceneObjects(device);
+    UnbindSceneObjects(g_graphics.device);
     SwapScene(fresh);
     return true;
 }
 
-bool Rebuild(const Target& target)
+bool Rebuild(Target& target)
 {
     switch (target.kind) {
     case TargetKind::OverlayTexture:
@@ -255,40 +273,94 @@ bool Rebuild(const Target& target)
     case TargetKind::Mesh:
         return RebuildMesh(target.slot);
     case TargetKind::Material:
-        return RebuildMaterial(target.slot);
+        return RebuildMaterial(target);
     case TargetKind::SceneFile:
         return RebuildScene();
     }
     return false;
 }
 
-bool DependsOnChange(const TargetFiles& files, const std::vector<bool>& changed)
+// Pixel programs write their colour or their defaults to the shared
+// registers once, as they load, so the registers depend on the order of the
+// loads: after a reload they hold what the last rebuilt program wrote. They
+// are written again here as start-up leaves them (a new device's zeros, then
+// the sprite program, then the scene's materials, in the order of
+// LoadSceneContent), from what is in use now, so that any sequence of
+// reloads ends with the frame of a fresh start on the files in use.
+void PutLoadTimeConstants()
 {
-    for (int i = 0; i < files.count; ++i)
-        if (files.index[i] < changed.size() && changed[files.index[i]])
-            return true;
+    ClearShaderRegisters(g_graphics.device);
+    if (g_spritePipeline.pixelConstants)
+        WritePixelShaderLoadConstants(g_spritePipeline.pixelConstants, nullptr);
+    for (const Material* material : g_sceneContent.scene.materials) {
+        if (material && material->pixelConstants)
+            WritePixelShaderLoadConstants(material->pixelConstants,
+                                          material->file.hasColor ? material->file.color : nullptr);
+    }
+}
+
+// Keeps the reports of a rebuild instead of showing them.
+bool HoldReport(const ProblemReport& report, void* context)
+{
+    static_cast<std::vector<HeldReport>*>(context)->push_back(
+        {report.caption, report.text, report.owner, report.icon});
     return false;
 }
 
+void ShowReports(const std::vector<HeldReport>& reports)
+{
+    for (const HeldReport& report : reports)
+        ReportProblem(report.caption.c_str(), report.text.c_str(), report.owner, report.icon);
+}
+
+// A rebuild whose reports are held: the caller decides when they show.
+bool RebuildHoldingReports(Target& target, std::vector<HeldReport>& reports)
+{
+    void* lastContext = nullptr;
+    const ReportObserver last = CurrentReportObserver(&lastContext);
+    SetReportObserver(HoldReport, &reports);
+    const bool rebuilt = Rebuild(target);
+    SetReportObserver(last, lastContext);
+    return rebuilt;
+}
+
 // Rebuilds, in start-up order, every target that depends on a changed file.
-// A refused rebuild has shown the message for the file at fault; the files
-// that made it rebuild then count as unchanged for the targets after it, so
-// that a program that three materials name is refused, and reported, once.
-// False when nothing depended on a change or something was refused.
-bool RebuildChanged(std::vector<bool>& changed, int64_t nowMs)
+// A refused rebuild has its message for the file at fault; the files that
+// made it rebuild then count as unchanged for the targets after it, so that
+// a program that three materials name is refused, and reported, once. With
+// `holdReports`, a refusal's messages wait in the target's pending report,
+// and `refusedFiles` marks the files whose versions were refused; otherwise
+// they show at once. False when nothing depended on a change or something
+// was refused.
+bool RebuildChanged(std::vector<bool>& changed, int64_t nowMs, bool holdReports,
+                    std::vector<bool>& refusedFiles)
 {
     bool rebuiltAny = false;
     bool refusedAny = false;
-    for (size_t i = 0; i < g_reload.targets.size(); ++i) {
-        Target& target = g_reload.targets[i];
+    for (size_t t = 0; t < g_reload.targets.size(); ++t) {
+        Target& target = g_reload.targets[t];
+        // The changed files that it depends on, taken before the rebuild,
+        // which may watch other names for it.
         const TargetFiles& files = target.files;
-        if (!DependsOnChange(files, changed))
+        std::vector<size_t> causes;
+        for (int i = 0; i < files.count; ++i)
+            if (files.index[i] < changed.size() && changed[files.index[i]])
+                causes.push_back(files.index[i]);
+        if (causes.empty())
             continue;
-        if (Rebuild(target)) {
+        std::vector<HeldReport> reports;
+        const bool rebuilt = holdReports ? RebuildHoldingReports(target, reports) : Rebuild(target);
+        // Its watch may have changed: in use, or refused, it names what it names.
+        if (target.kind == TargetKind::Material)
+            WatchTarget(target, nowMs);
+        PendingReport& pending = target.pending;
+        if (rebuilt) {
             rebuiltAny = true;
-            if (target.kind == TargetKind::Material)
-                WatchTarget(target, nowMs);
-            // A new scene has new targets: the new files are watched now.
+            pending = PendingReport{};
+            // A rebuild that is taken has reported nothing so far; should
+            // one ever report, it shows now.
+            ShowReports(reports);
+            // A new scene has new targets: the files it names are watched now.
             if (target.kind == TargetKind::SceneFile) {
                 WatchTargets(nowMs);
                 break;
@@ -296,10 +368,16 @@ bool RebuildChanged(std::vector<bool>& changed, int64_t nowMs)
             continue;
         }
         refusedAny = true;
-        for (int f = 0; f < files.count; ++f)
-            if (files.index[f] < changed.size())
-                changed[files.index[f]] = false;
+        pending.reports = std::move(reports);
+        pending.waiting = holdReports;
+        for (size_t index : causes) {
+            refusedFiles[index] = true;
+            changed[index] = false;
+        }
+        pending.files = std::move(causes);
     }
+    if (rebuiltAny || refusedAny)
+        PutLoadTimeConstants();
     return rebuiltAny && !refusedAny;
 }
 
@@ -310,11 +388,47 @@ void ReloadReadyFiles(int64_t nowMs)
     std::vector<bool> changed(fileCount);
     for (size_t i = 0; i < fileCount; ++i)
         changed[i] = watch.IsReady(i);
-    RebuildChanged(changed, nowMs);
+    std::vector<bool> refused(fileCount);
+    RebuildChanged(changed, nowMs, true, refused);
     // Loaded or refused, each of these versions has been tried: a refused one
-    // is not tried, nor reported, again until it changes.
-    for (size_t i = 0; i < fileCount; ++i)
-        watch.Handled(i);
+    // is not tried again until it changes, and reported once it has held.
+    for (size_t i = 0; i < fileCount; ++i) {
+        if (refused[i])
+            watch.Refused(i);
+        else
+            watch.Handled(i);
+    }
+}
+
+// The held reports of the refused versions that have held long enough, each
+// once; those of a version that a newer one has replaced are dropped: that
+// one is tried in its turn.
+void ShowDueReports()
+{
+    ContentWatch& watch = g_reload.watch;
+    for (Target& target : g_reload.targets) {
+        PendingReport& pending = target.pending;
+        if (!pending.waiting)
+            continue;
+        bool replaced = false;
+        bool due = true;
+        for (size_t index : pending.files) {
+            replaced = replaced || !watch.IsReportPending(index);
+            due = due && watch.IsReportDue(index);
+        }
+        if (replaced) {
+            pending = PendingReport{};
+            continue;
+        }
+        if (!due)
+            continue;
+        // Taken out first: the boxes are modal, and nothing here runs twice.
+        const PendingReport shown = std::move(pending);
+        pending = PendingReport{};
+        for (size_t index : shown.files)
+            watch.Reported(index);
+        ShowReports(shown.reports);
+    }
 }
 
 }  // namespace
@@ -353,7 +467,10 @@ void ReloadChangedContent()
     const int count = watch.DueLooks(now, due);
     for (int i = 0; i < count; ++i)
         watch.Looked(due[i], ReadFileFacts(watch.Path(due[i]).c_str()), now);
-    if (count > 0 && watch.AnyReady())
+    if (count == 0)
+        return;
+    ShowDueReports();
+    if (watch.AnyReady())
         ReloadReadyFiles(now);
 }
 
@@ -365,5 +482,6 @@ bool ReloadContentFile(const char* path)
     std::vector<bool> changed(watch.FileCount());
     for (size_t i = 0; i < changed.size(); ++i)
         changed[i] = watch.Path(i) == path;
-    return RebuildChanged(changed, NowMs());
+    std::vector<bool> refused(changed.size());
+    return RebuildChanged(changed, NowMs(), false, refused);
 }

@@ -7,9 +7,13 @@
 // an overlay texture, the two sprite programs. Only once the new object is
 // complete does it take the old one's place; the old one is then released.
 // A new version that cannot be loaded, or that any check of start-up refuses,
-// shows the message that start-up shows for it, once for that version, and
-// the old content stays on screen. Everything runs on the frame loop's
-// thread, between frames.
+// shows the message that start-up shows for it, once for that version and
+// only once it has stayed unchanged for a second (ContentWatch::kReportMs),
+// and the old content stays on screen; the files that the refused version
+// names are watched too, so that providing or mending one is enough. After
+// every reload the shader registers that programs write as they load hold
+// what a fresh start on the files in use leaves there. Everything runs on
+// the frame loop's thread, between frames.
 
 // After a successful StartUpGraphics: starts watching the scene's files when
 // the settings ask for live reload. Otherwise it does nothing, and no file is
@@ -29,6 +33,6 @@ void ReloadChangedContent();
 // Rebuilds now what depends on the watched file `path` (as the scene or a
 // material names it), as a change seen by the watch does, without waiting for
 // the file to be stable. False when something was refused (its message
-// shown, the old content kept) or nothing depends on the file. For the
-// benchmarks and tests that do not wait for the clock.
+// shown at once, the old content kept) or nothing depends on the file. For
+// the benchmarks and tests that do not wait for the clock.
 bool ReloadContentFile(const char* path);

@@ -63,11 +63,17 @@ void ContentWatch::Looked(size_t index, const FileFacts& facts, int64_t nowMs)
     File& file = files_[index];
     file.nextLook = nowMs + kLookPeriodMs;
     if (facts == file.loaded) {
-        // Back to the loaded version before it settled: nothing to do.
+        // Back to the loaded version before it settled: nothing to do. While
+        // it is a refused one, `seenSince` is still when it was first seen.
         file.seen = facts;
         file.changed = false;
+        if (file.reportPending && nowMs - file.seenSince >= kReportMs)
+            file.reportDue = true;
         return;
     }
+    // A newer version: whatever it turns out to be, the refused one is past.
+    file.reportPending = false;
+    file.reportDue = false;
     if (!file.changed || facts != file.seen) {
         // Still being written, or newly changed: judged again once it could
         // have held for long enough.
@@ -99,4 +105,22 @@ void ContentWatch::Handled(size_t index)
     file.loaded = file.seen;
     file.changed = false;
     file.ready = false;
+    file.reportPending = false;
+    file.reportDue = false;
+}
+
+void ContentWatch::Refused(size_t index)
+{
+    File& file = files_[index];
+    if (!file.ready)
+        return;
+    Handled(index);
+    file.reportPending = true;
+}
+
+void ContentWatch::Reported(size_t index)
+{
+    File& file = files_[index];
+    file.reportPending = false;
+    file.reportDue = false;
 }

@@ -11,6 +11,12 @@
 // refused file is not tried (nor reported) again until it changes. A missing
 // file is a version like any other, so a file that was deleted and comes back
 // is loaded again.
+//
+// A refused version is reported only once it has stayed unchanged for
+// kReportMs from when a look first found it: a writer that pauses for longer
+// than kStableMs (a large export, a network share) has its pieces tried and
+// refused, but a piece that is soon followed by the next one, and in the end
+// by a version that loads, is never reported.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +36,8 @@ class ContentWatch {
 public:
     // The same facts on two looks at least this far apart: the file is stable.
     static constexpr int64_t kStableMs = 100;
+    // A refused version that has stayed the same this long is reported.
+    static constexpr int64_t kReportMs = 1000;
     // How often a file is looked at while nothing happens to it.
     static constexpr int64_t kLookPeriodMs = 50;
     // At most this many looks in one frame, however late the frame is.
@@ -62,6 +70,17 @@ public:
     // The ready version of file `index` has been tried, loaded or refused: it
     // becomes the loaded version.
     void Handled(size_t index);
+    // As Handled, for a version that was refused: its report waits until the
+    // version has held for kReportMs, and is dropped when the file changes
+    // first.
+    void Refused(size_t index);
+    // The refused version's report waits, or is due: the file has not changed
+    // since the version was refused.
+    bool IsReportPending(size_t index) const { return files_[index].reportPending; }
+    // ... and a look has found it unchanged kReportMs after it was first seen.
+    bool IsReportDue(size_t index) const { return files_[index].reportDue; }
+    // The report has been shown (or is no longer wanted).
+    void Reported(size_t index);
 
 private:
     struct File {
@@ -70,8 +89,10 @@ private:
         FileFacts seen;         // what the last look found
         int64_t seenSince = 0;  // when a look first found `seen`
         int64_t nextLook = 0;
-        bool changed = false;  // `seen` differs from `loaded`
-        bool ready = false;    // ... and has held for kStableMs
+        bool changed = false;        // `seen` differs from `loaded`
+        bool ready = false;          // ... and has held for kStableMs
+        bool reportPending = false;  // `loaded` was refused and is still there
+        bool reportDue = false;      // ... and has held for kReportMs
     };
     std::vector<File> files_;
     size_t cursor_ = 0;  // where the next search for due files begins

@@ -89,8 +89,13 @@ MaterialFileFields ReadMaterialFile(lua_State* state, const char* path)
         lua_settop(state, base);
         return Problem(path, message);
     }
-    // Values returned before the table stay on the stack, as they always have.
-    lua_pop(state, 1);
+    // The state is shared for the whole run, so nothing of one file may stay
+    // on its stack: values returned before the table would pile up with
+    // every reload until the memory budget refused a good file.
+    lua_settop(state, base);
+    // What the file built and did not keep in a global is garbage now; given
+    // back at once, the thousandth run of a file starts as the first did.
+    lua_gc(state, LUA_GCCOLLECT, 0);
     return fields;
 }
 

@@ -42,9 +42,9 @@ struct MaterialFileFields {
 // Runs the material file at `path` (null is taken as the empty path) in
 // `state`, a state of settings/LuaSandbox.h shared by every material file so
 // that one file's globals are seen by the next, and reads its fields. Null
-// `state` is a problem too: no state could be made. On a problem the stack is
-// as it was; otherwise the values returned before the table stay on it.
-// Safe on any file contents.
+// `state` is a problem too: no state could be made. The stack is left as it
+// was in every case, values returned before the table included, and what the
+// run left as garbage is collected. Safe on any file contents.
 MaterialFileFields ReadMaterialFile(lua_State* state, const char* path);
 
 // The text of `key` in the table on top of the stack, or null when it is

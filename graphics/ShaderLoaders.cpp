@@ -61,6 +61,18 @@ const DWORD* Tokens(const ByteBlock& bytes)
 
 }  // namespace
 
+void WritePixelShaderLoadConstants(ID3DXConstantTable* constants, const int32_t* color)
+{
+    if (color) {
+        const float rgb[3] = {static_cast<float>(color[0]) / 255.0f,
+                              static_cast<float>(color[1]) / 255.0f,
+                              static_cast<float>(color[2]) / 255.0f};
+        constants->SetFloatArray(g_graphics.device, "g_color_perMaterial", rgb, 3);
+    } else {
+        constants->SetDefaults(g_graphics.device);
+    }
+}
+
 bool LoadPixelShaderFile(const char* path, const int32_t* color, IDirect3DPixelShader9** shader,
                          ID3DXConstantTable** constants)
 {
@@ -73,16 +85,8 @@ bool LoadPixelShaderFile(const char* path, const int32_t* color, IDirect3DPixelS
     // A program without a table still loads; the table then stays null.
     if (FAILED(D3DXGetShaderConstantTable(Tokens(bytes), constants)))
         *constants = nullptr;
-    if (*constants) {
-        if (color) {
-            const float rgb[3] = {static_cast<float>(color[0]) / 255.0f,
-                                  static_cast<float>(color[1]) / 255.0f,
-                                  static_cast<float>(color[2]) / 255.0f};
-            (*constants)->SetFloatArray(g_graphics.device, "g_color_perMaterial", rgb, 3);
-        } else {
-            (*constants)->SetDefaults(g_graphics.device);
-        }
-    }
+    if (*constants)
+        WritePixelShaderLoadConstants(*constants, color);
 
     if (FAILED(g_graphics.device->CreatePixelShader(Tokens(bytes), shader))) {
         *shader = nullptr;

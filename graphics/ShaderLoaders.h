@@ -23,6 +23,10 @@
 bool LoadPixelShaderFile(const char* path, const int32_t* color, IDirect3DPixelShader9** shader,
                          ID3DXConstantTable** constants);
 
+// What LoadPixelShaderFile writes to the device's registers when a program
+// with the table `constants` loads, given the same `color` (or null).
+void WritePixelShaderLoadConstants(ID3DXConstantTable* constants, const int32_t* color);
+
 // Loads the vertex shader in the file at `path`, with the same outputs,
 // checks and messages (caption "No Vertex Shader"). Writes no constant.
 bool LoadVertexShaderFile(const char* path, IDirect3DVertexShader9** shader,

@@ -1,14 +1,26 @@
 #include "graphics/ShaderRegisters.h"
 
-void SaveShaderRegisters(IDirect3DDevice9* device, ShaderRegisters& saved)
+namespace {
+
+void CountRegisters(IDirect3DDevice9* device, ShaderRegisters& registers)
 {
     D3DCAPS9 caps = {};
     device->GetDeviceCaps(&caps);
-    saved.pixelFloatCount =
+    registers.pixelFloatCount =
         D3DSHADER_VERSION_MAJOR(caps.PixelShaderVersion) >= 3 ? kMaxPixelFloatConstants : 32;
-    saved.vertexFloatCount = caps.MaxVertexShaderConst < kMaxVertexFloatConstants
-                                 ? caps.MaxVertexShaderConst
-                                 : kMaxVertexFloatConstants;
+    registers.vertexFloatCount = caps.MaxVertexShaderConst < kMaxVertexFloatConstants
+                                     ? caps.MaxVertexShaderConst
+                                     : kMaxVertexFloatConstants;
+}
+
+// Too large for the stack of a frame.
+ShaderRegisters g_zeroRegisters{};
+
+}  // namespace
+
+void SaveShaderRegisters(IDirect3DDevice9* device, ShaderRegisters& saved)
+{
+    CountRegisters(device, saved);
     device->GetPixelShaderConstantF(0, &saved.pixelFloats[0][0], saved.pixelFloatCount);
     device->GetPixelShaderConstantI(0, &saved.pixelInts[0][0], kShaderIntConstants);
     device->GetPixelShaderConstantB(0, saved.pixelBools, kShaderBoolConstants);
@@ -25,4 +37,10 @@ void RestoreShaderRegisters(IDirect3DDevice9* device, const ShaderRegisters& sav
     device->SetVertexShaderConstantF(0, &saved.vertexFloats[0][0], saved.vertexFloatCount);
     device->SetVertexShaderConstantI(0, &saved.vertexInts[0][0], kShaderIntConstants);
     device->SetVertexShaderConstantB(0, saved.vertexBools, kShaderBoolConstants);
+}
+
+void ClearShaderRegisters(IDirect3DDevice9* device)
+{
+    CountRegisters(device, g_zeroRegisters);
+    RestoreShaderRegisters(device, g_zeroRegisters);
 }

@@ -25,3 +25,5 @@ struct ShaderRegisters {
 // answers for its state until it is reset.
 void SaveShaderRegisters(IDirect3DDevice9* device, ShaderRegisters& saved);
 void RestoreShaderRegisters(IDirect3DDevice9* device, const ShaderRegisters& saved);
+// Sets every one of those registers to 0, as a new device has them.
+void ClearShaderRegisters(IDirect3DDevice9* device);

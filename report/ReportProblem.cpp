@@ -19,3 +19,9 @@ void SetReportObserver(ReportObserver observer, void* context)
     g_observer = observer;
     g_observerContext = context;
 }
+
+ReportObserver CurrentReportObserver(void** context)
+{
+    *context = g_observerContext;
+    return g_observer;
+}

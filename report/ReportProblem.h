@@ -24,3 +24,6 @@ void ReportProblem(const char* caption, const char* text, HWND owner, UINT icon 
 // The observer of every later report, or null for none (the default). One at
 // a time: a new one replaces the last.
 void SetReportObserver(ReportObserver observer, void* context = nullptr);
+// The observer set now and its context, so that whoever sets one for a
+// while can put the last one back.
+ReportObserver CurrentReportObserver(void** context);

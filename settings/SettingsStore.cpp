@@ -25,15 +25,18 @@ void ReportSettingsError(const std::string& text)
     ReportProblem("No User Settings", text.c_str(), nullptr);
 }
 
-uint32_t ReadInteger(lua_State* state, const char* key)
+// A size that the file leaves out, or that the integer rule does not make
+// positive, would give a window without a client area, which nobody asks
+// for: that key alone takes its default, so a file holding only
+// "reload = true" still opens the usual window.
+uint32_t ReadSize(lua_State* state, const char* key, uint32_t defaultSize)
 {
     lua_getfield(state, -1, key);
     int isNumber = 0;
     const lua_Number number = lua_tonumberx(state, -1, &isNumber);
-    // A negative result is kept by its bit pattern: -1 reads 4294967295.
-    const uint32_t value = static_cast<uint32_t>(IntegerFromLuaNumber(number, isNumber != 0));
+    const int32_t value = IntegerFromLuaNumber(number, isNumber != 0);
     lua_pop(state, 1);
-    return value;
+    return value > 0 ? static_cast<uint32_t>(value) : defaultSize;
 }
 
 }  // namespace
@@ -143,15 +146,15 @@ bool SettingsStore::RunSettingsFile(lua_State* state, bool& fileFound)
 
 bool SettingsStore::ReadValues(lua_State* state)
 {
-    g_settingsStore.height = ReadInteger(state, "height");
-    g_settingsStore.width = ReadInteger(state, "width");
+    const SettingsStore defaults;
+    g_settingsStore.height = ReadSize(state, "height", defaults.height);
+    g_settingsStore.width = ReadSize(state, "width", defaults.width);
     lua_getfield(state, -1, "fullscreen");
     g_settingsStore.fullscreen = lua_toboolean(state, -1) != 0;
     lua_pop(state, 1);
     lua_getfield(state, -1, "reload");
     g_settingsStore.reload = lua_toboolean(state, -1) != 0;
     lua_pop(state, 1);
-    // IEEE division without traps: a height of 0 gives infinity, 0 / 0 NaN.
     g_settingsStore.aspectRatio =
         static_cast<float>(g_settingsStore.width) / static_cast<float>(g_settingsStore.height);
     return true;

@@ -31,7 +31,8 @@ struct SettingsStore {
     // Runs the file with the environment table on top of the stack; leaves the
     // table on top again. True when the chunk ran or no file exists.
     static bool RunSettingsFile(lua_State* state, bool& fileFound);
-    // Reads height, width, fullscreen and reload from the table on top of the stack.
+    // Reads height, width, fullscreen and reload from the table on top of the
+    // stack. A size that is missing or not a positive integer takes its default.
     static bool ReadValues(lua_State* state);
 };
 

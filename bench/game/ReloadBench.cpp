@@ -14,8 +14,10 @@
 #include "graphics/ContentReload.h"
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
+#include "graphics/Material.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
+#include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
 #include "shell/GraphicsStartUp.h"
 
@@ -230,22 +232,42 @@ int RunReloadLeakBench(int argc, char** argv)
     struct Kind {
         const char* name;
         const char* path;
+        std::string contents;  // empty: the file as shipped
     };
+    // The stone material with a 2 MB string returned before its table: what a
+    // run leaves in the shared material Lua state would show here.
+    const std::string stone = ReadAll("data/stone.mat.lua");
+    const size_t returnAt = stone.find("return ");
+    const std::string largeFirst =
+        returnAt == std::string::npos
+            ? std::string()
+            : stone.substr(0, returnAt) +
+                  "local s = 'xxxxxxxxxxxxxxxx'\nfor i = 1, 17 do s = s .. s end\nreturn s, " +
+                  stone.substr(returnAt + 7);
     // The sprite programs stand for the shaders: the mesh programs rebuild
     // the three materials, which the material row covers.
-    const Kind kinds[] = {{"material", "data/stone.mat.lua"},
-                          {"texture", "data/logo.dds"},
-                          {"mesh", "data/cat.mesh"},
-                          {"shader", "data/SpriteFragmentShader.shd"}};
+    const Kind kinds[] = {{"material", "data/stone.mat.lua", ""},
+                          {"material_large_first_value", "data/stone.mat.lua", largeFirst},
+                          {"texture", "data/logo.dds", ""},
+                          {"mesh", "data/cat.mesh", ""},
+                          {"shader", "data/SpriteFragmentShader.shd", ""}};
     for (const Kind& kind : kinds) {
         const std::string key = std::string("reload.leak.") + kind.name;
-        if (!ReloadContentFile(kind.path)) {
+        const std::string shipped = ReadAll(kind.path);
+        if (!kind.contents.empty())
+            WriteAll(kind.path, kind.contents);
+        const bool firstLoaded = ReloadContentFile(kind.path);
+        if (!firstLoaded) {
             PrintNote(key + ": the reload of " + kind.path + " was refused");
+            WriteAll(kind.path, shipped);
             continue;
         }
         Pass();
         const MemorySample first = SampleProcess();
         const ULONG firstReferences = DeviceReferences();
+        const bool material = std::string(kind.path).find(".mat.lua") != std::string::npos;
+        lua_State* lua = material ? MaterialLuaState() : nullptr;
+        const size_t firstLua = lua ? ScriptMemoryInUse(lua) : 0;
         int refused = 0;
         for (int i = 1; i < reloads; ++i) {
             refused += !ReloadContentFile(kind.path);
@@ -259,6 +281,10 @@ int RunReloadLeakBench(int argc, char** argv)
                     "device references" + after);
         PrintFigure(key + ".private_committed", last.privateCommitted - first.privateCommitted,
                     "bytes", "committed private memory" + after);
+        if (lua)
+            PrintFigure(key + ".lua_memory",
+                        static_cast<double>(ScriptMemoryInUse(lua)) - static_cast<double>(firstLua),
+                        "bytes", "memory in use by the material Lua state" + after);
         if (first.listedHandles >= 0)
             PrintFigure(key + ".listed_handles", last.listedHandles - first.listedHandles, "count",
                         "handles in the system handle list" + after);
@@ -270,6 +296,8 @@ int RunReloadLeakBench(int argc, char** argv)
                         "count", "Unix file descriptors" + after);
         if (refused)
             PrintNote(key + ": " + std::to_string(refused) + " reloads refused");
+        if (!kind.contents.empty())
+            WriteAll(kind.path, shipped);
     }
     PrintFigure("reload.leak.device_references_at_end",
                 static_cast<double>(DeviceReferences()) - referencesAfterStartUp, "count",

@@ -1,6 +1,6 @@
 // ReadMaterialFile on any file contents, in a fresh sandboxed state each
 // time: either a problem in the box's words, bounded, with every field as it
-// starts and the stack empty again, or the fields with no problem.
+// starts, or the fields with no problem; the stack empty again either way.
 #include "graphics/MaterialFile.h"
 #include "settings/LuaMessage.h"
 #include "settings/LuaSandbox.h"
@@ -46,10 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fields.problem.size() > prefix.size() + kMaxShownLuaMessage)
             __builtin_trap();
         if (!StartsEmpty(fields.vertexShaderPath) || !StartsEmpty(fields.pixelShaderPath) ||
-            !StartsEmpty(fields.texturePath) || !StartsEmpty(fields.samplerName) ||
-            fields.hasColor || lua_gettop(state) != 0)
+            !StartsEmpty(fields.texturePath) || !StartsEmpty(fields.samplerName) || fields.hasColor)
             __builtin_trap();
     }
+    if (lua_gettop(state) != 0)
+        __builtin_trap();
     CloseScriptState(state);
     return 0;
 }

@@ -178,3 +178,83 @@ TEST(ContentWatch, AChangedFileIsLookedAtAgainWhenItCanBeStableAndNotWhileItWait
     EXPECT_FALSE(watch.IsReady(file));
     EXPECT_EQ(watch.DueLooks(10'000, due), 1);
 }
+
+// A refused version is reported once it has held for a second from when it
+// was first seen; a newer version first drops the report.
+TEST(ContentWatch, ARefusedVersionIsReportedOnceItHasHeldForASecond)
+{
+    enum class Then { Nothing, Loaded, Refused, Reported };
+    struct Step {
+        int64_t atMs;
+        FileFacts facts;
+        bool pendingAfter;
+        bool dueAfter;
+        Then then = Then::Nothing;
+    };
+    struct ReportCase {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const FileFacts piece1 = Present(2000, 100), piece2 = Present(2250, 200),
+                    whole = Present(2500, 300);
+    const ReportCase cases[] = {
+        {"first seen at 50, refused at 150: due at the look at 1050, not at 1049",
+         {{50, piece1, false, false},
+          {150, piece1, false, false, Then::Refused},
+          {200, piece1, true, false},
+          {1049, piece1, true, false},
+          {1050, piece1, true, true, Then::Reported},
+          {1100, piece1, false, false}}},
+        {"written in pieces 250 ms apart, the whole loads: never due",
+         {{50, piece1, false, false},
+          {150, piece1, false, false, Then::Refused},
+          {300, piece2, false, false},
+          {400, piece2, false, false, Then::Refused},
+          {550, whole, false, false},
+          {650, whole, false, false, Then::Loaded},
+          {2000, whole, false, false},
+          {5000, whole, false, false}}},
+        {"the last piece refused too: due a second after it was first seen",
+         {{50, piece1, false, false},
+          {150, piece1, false, false, Then::Refused},
+          {300, piece2, false, false},
+          {400, piece2, false, false, Then::Refused},
+          {1250, piece2, true, false},
+          {1300, piece2, true, true}}},
+        {"a deleted file that stays deleted is reported; one put back in time is not",
+         {{50, kMissing, false, false},
+          {150, kMissing, false, false, Then::Refused},
+          {1050, kMissing, true, true, Then::Reported},
+          {1100, kLoaded, false, false},
+          {1200, kLoaded, false, false, Then::Loaded},
+          {1300, kMissing, false, false},
+          {1400, kMissing, false, false, Then::Refused},
+          {1500, kLoaded, false, false},
+          {3000, kLoaded, false, false}}},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentWatch watch;
+        const size_t file = watch.Watch("data/stone.dds", kLoaded, 0);
+        for (const Step& step : c.steps) {
+            watch.Looked(file, step.facts, step.atMs);
+            EXPECT_EQ(watch.IsReportPending(file), step.pendingAfter) << "at " << step.atMs;
+            EXPECT_EQ(watch.IsReportDue(file), step.dueAfter) << "at " << step.atMs;
+            switch (step.then) {
+            case Then::Nothing:
+                break;
+            case Then::Loaded:
+                ASSERT_TRUE(watch.IsReady(file)) << "at " << step.atMs;
+                watch.Handled(file);
+                break;
+            case Then::Refused:
+                ASSERT_TRUE(watch.IsReady(file)) << "at " << step.atMs;
+                watch.Refused(file);
+                break;
+            case Then::Reported:
+                watch.Reported(file);
+                break;
+            }
+        }
+    }
+}

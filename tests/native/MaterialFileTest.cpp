@@ -1,6 +1,6 @@
 // The material file read without the device, against Debian's Lua 5.2: what
 // each good file gives, the one message of each bad one, and the shared
-// state's stack and globals from one file to the next.
+// state's stack (as each file found it) and globals from one file to the next.
 #include "graphics/MaterialFile.h"
 #include "settings/LuaSandbox.h"
 #include "tests/native/support/MaterialSource.h"
@@ -112,6 +112,7 @@ TEST_F(MaterialFileTest, GivesTheFieldsOfEachGoodFile)
         EXPECT_EQ(fields.hasColor, c.color.has_value());
         const Rgb color = {fields.color[0], fields.color[1], fields.color[2]};
         EXPECT_EQ(color, c.color.value_or(Rgb{255, 255, 255}));
+        EXPECT_EQ(lua_gettop(state_), 0) << "nothing of the file stays on the stack";
     }
 }
 
@@ -150,8 +151,8 @@ TEST_F(MaterialFileTest, GivesOneMessageForEachBadFileAndLeavesTheStackAsItWas)
         {"endless", "while true do end",
          "data/bad.mat.lua(1): error: the script ran for more than 1 second"},
     };
-    // What a good file with two return values leaves is left alone.
-    ASSERT_EQ(Read("return 'kept', {}").problem, "");
+    // A value below the file's, which must be left alone.
+    lua_pushliteral(state_, "kept");
     const int stackBefore = lua_gettop(state_);
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -172,6 +173,8 @@ TEST_F(MaterialFileTest, GivesOneMessageForEachBadFileAndLeavesTheStackAsItWas)
               "Error in material file : cannot open : No such file or directory");
     EXPECT_EQ(lua_gettop(state_), stackBefore);
     EXPECT_EQ(Read(MaterialSource()).problem, "") << "a bad file does not spoil the state";
+    EXPECT_EQ(lua_gettop(state_), stackBefore);
+    EXPECT_STREQ(lua_tolstring(state_, -1, nullptr), "kept");
 }
 
 TEST_F(MaterialFileTest, GlobalsOfOneFileAreSeenByTheNext)

@@ -173,16 +173,16 @@ std::vector<Row> SettingsRows()
          {SettingsBox("Syntax error in settings.ini: settings.ini(1): error: attempt to load a "
                       "binary chunk (mode is 't')")},
          Outcome::Runs},
-        // Out of the 32-bit range: the integer rule gives -2147483648, far too
-        // wide for a back buffer.
+        // Out of the 32-bit range (the integer rule gives -2147483648) or
+        // negative: the width takes its default, as a missing one does.
         {"SettingsWidthTwoToTheForty",
          Replaced("settings.ini", "width = 2^40\nheight = 480\n"),
-         {{"No D3D9 Device", deviceRefused, true, 1}},
-         Outcome::EndsStartUp},
+         {},
+         Outcome::Runs},
         {"SettingsWidthMinusFive",
          Replaced("settings.ini", "width = -5\nheight = 480\n"),
-         {{"No D3D9 Device", deviceRefused, true, 1}},
-         Outcome::EndsStartUp},
+         {},
+         Outcome::Runs},
         {"SettingsWidthHundredThousand",
          Replaced("settings.ini", "width = 100000\nheight = 100000\n"),
          {{"No D3D9 Device", deviceRefused, true, 1}},

@@ -4,11 +4,14 @@
 // is presented. Good edits show their new picture; broken ones keep the old
 // picture, show their message once and are then mended by a good save.
 #include "graphics/ContentReload.h"
+#include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/ReadFileFacts.h"
 #include "graphics/SceneContent.h"
+#include "graphics/ShaderRegisters.h"
+#include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
 #include "shell/GraphicsStartUp.h"
 #include "tests/windows/support/FrameStep.h"
@@ -28,6 +31,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <lua.h>
+}
 
 namespace {
 
@@ -57,6 +64,9 @@ std::string StoneMaterial(const std::string& extra, const std::string& texture =
            "  sampler = 'g_diffuse_sampler',\n" +
            extra + "}\n";
 }
+
+// The cat's material is loaded last, so its colour is the one on screen.
+const std::string kRedCat = StoneMaterial("  color = {255, 0, 0},\n", "data/fur.dds");
 
 void WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -131,6 +141,38 @@ protected:
                            kChangeShownMs);
     }
 
+    // What a frame shows and the shader registers that it leaves.
+    struct ReadBack {
+        BackBuffer frame;
+        std::unique_ptr<ShaderRegisters> registers = std::make_unique<ShaderRegisters>();
+    };
+    ReadBack TakeReadBack()
+    {
+        ReadBack readBack;
+        readBack.frame = Frame();
+        SaveShaderRegisters(g_graphics.device, *readBack.registers);
+        return readBack;
+    }
+    // The program started again on the files as they are now, in the same
+    // window, and its first frame.
+    ReadBack FreshStartReadBack()
+    {
+        capture_.reset();
+        ShutDownGraphics();
+        EXPECT_TRUE(StartUpGraphics(window_.Handle()));
+        StartWatchingContent();
+        capture_ = std::make_unique<PresentCapture>();
+        return TakeReadBack();
+    }
+    // Each sequence or row from the shipped scene again.
+    void StartFromTheShippedScene()
+    {
+        TearDown();
+        fs::remove_all(InFolder("data"));
+        SetUp();
+        boxes_.Clear();
+    }
+
 public:
     std::string InFolder(const std::string& path) const
     {
@@ -155,10 +197,10 @@ protected:
 
 TEST_F(ContentReloadTest, AChangedMaterialColourIsShown)
 {
-    folder_.Write("data/stone.mat.lua", StoneMaterial("  color = {255, 0, 0},\n"));
+    folder_.Write("data/cat.mat.lua", kRedCat);
     const BackBuffer after = FirstChangedFrame();
-    // The colour register is shared, so the last material loaded colours
-    // every mesh, as at start-up: the ground loses its green and blue.
+    // The colour register is shared, and the cat's material, loaded last at
+    // start-up, colours every mesh: the ground loses its green and blue.
     EXPECT_LT(GroundMean(after, Green), GroundMean(before_, Green) / 10);
     EXPECT_LT(GroundMean(after, Blue), GroundMean(before_, Blue) / 10);
     EXPECT_GT(GroundMean(after, Red), 10);
@@ -305,6 +347,38 @@ TEST_F(ContentReloadTest, ASceneFileIsLoadedChangedBrokenMendedAndDeleted)
     EXPECT_EQ(boxes_.Boxes().size(), 1u);
 }
 
+// The material Lua state is shared for the whole run: whatever a file returns
+// before its table must not stay behind from one save to the next.
+TEST_F(ContentReloadTest, FiftySavesOfAMaterialThatReturnsALargeStringFirstAllLoad)
+{
+    // 2 MB, built with the language alone (no string library).
+    const std::string large =
+        "local s = 'xxxxxxxxxxxxxxxx'\n"
+        "for i = 1, 17 do s = s .. s end\n";
+    lua_State* state = nullptr;
+    int stackAfterFirst = 0;
+    size_t memoryAfterFirst = 0;
+    for (int save = 1; save <= 50; ++save) {
+        SCOPED_TRACE("save " + std::to_string(save));
+        const std::string material =
+            large + "return s, " +
+            StoneMaterial("  color = {255, " + std::to_string(save) + ", 0},\n").substr(7);
+        Write("data/stone.mat.lua", material);
+        ASSERT_TRUE(ReloadContentFile("data/stone.mat.lua"));
+        EXPECT_EQ(SceneMaterial("data/stone.mat.lua")->file.color[1], save);
+        state = MaterialLuaState();
+        ASSERT_NE(state, nullptr);
+        if (save == 1) {
+            stackAfterFirst = lua_gettop(state);
+            memoryAfterFirst = ScriptMemoryInUse(state);
+        }
+    }
+    EXPECT_EQ(lua_gettop(state), stackAfterFirst);
+    // The same file, so the same memory, give or take Lua's own bookkeeping.
+    EXPECT_LT(ScriptMemoryInUse(state), memoryAfterFirst + (64u << 10));
+    EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
 // A broken save keeps the old picture and shows the message of its kind of
 // file once; the good save after it is shown without a message.
 struct BrokenEdit {
@@ -319,16 +393,14 @@ std::string Half(const std::string& bytes)
     return bytes.substr(0, bytes.size() / 2);
 }
 
-const std::string kRedStone = StoneMaterial("  color = {255, 0, 0},\n");
-
 TEST_F(ContentReloadTest, KeepsTheOldPictureShowsOneMessageAndTakesTheMendedSave)
 {
     const BrokenEdit edits[] = {
         {"a material with a syntax error",
-         [](ContentReloadTest& t) { t.Write("data/stone.mat.lua", "return { vs_path = = 1 }\n"); },
+         [](ContentReloadTest& t) { t.Write("data/cat.mat.lua", "return { vs_path = = 1 }\n"); },
          "No Material",
          [](ContentReloadTest& t) {
-             t.Write("data/stone.mat.lua", kRedStone);
+             t.Write("data/cat.mat.lua", kRedCat);
          }},
         {"a truncated shader that three materials name",
          [](ContentReloadTest& t) {
@@ -355,11 +427,10 @@ TEST_F(ContentReloadTest, KeepsTheOldPictureShowsOneMessageAndTakesTheMendedSave
              t.Write("data/cat.mesh", t.Read("data/cube.mesh"));
          }},
         {"a file written in two steps a second apart",
-         [](ContentReloadTest& t) { t.Write("data/stone.mat.lua", Half(kRedStone)); },
-         "No Material",
+         [](ContentReloadTest& t) { t.Write("data/cat.mat.lua", Half(kRedCat)); }, "No Material",
          [](ContentReloadTest& t) {
              Sleep(1000);
-             t.Append("data/stone.mat.lua", kRedStone.substr(kRedStone.size() / 2));
+             t.Append("data/cat.mat.lua", kRedCat.substr(kRedCat.size() / 2));
          }},
         {"a scene file with a syntax error",
          [](ContentReloadTest& t) { t.Write("data/scene.lua", "return { objects = \n"); },
@@ -369,19 +440,15 @@ TEST_F(ContentReloadTest, KeepsTheOldPictureShowsOneMessageAndTakesTheMendedSave
                      "return { objects = { { mesh = 'data/cat.mesh', "
                      "material = 'data/cat.mat.lua' } } }\n");
          }},
-        {"a deleted file", [](ContentReloadTest& t) { t.Remove("data/stone.mat.lua"); },
+        {"a deleted file", [](ContentReloadTest& t) { t.Remove("data/cat.mat.lua"); },
          "No Material",
          [](ContentReloadTest& t) {
-             t.Write("data/stone.mat.lua", kRedStone);
+             t.Write("data/cat.mat.lua", kRedCat);
          }},
     };
     for (const BrokenEdit& edit : edits) {
         SCOPED_TRACE(edit.name);
-        // Each from the shipped scene again.
-        TearDown();
-        fs::remove_all(InFolder("data"));
-        SetUp();
-        boxes_.Clear();
+        StartFromTheShippedScene();
 
         edit.breakIt(*this);
         FramesUntil([this](const BackBuffer&) { return !boxes_.Boxes().empty(); }, kChangeShownMs);
@@ -397,6 +464,202 @@ TEST_F(ContentReloadTest, KeepsTheOldPictureShowsOneMessageAndTakesTheMendedSave
         FramesFor(kSettleMs);
         EXPECT_EQ(boxes_.Boxes().size(), 1u) << "the mended save showed a message";
     }
+}
+
+// The first of `count` registers of `rowBytes` each where two copies differ,
+// named by `kind` and its number; empty when they agree.
+std::string FirstDifference(const char* kind, const void* a, const void* b, size_t rowBytes,
+                            UINT count)
+{
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    for (UINT i = 0; i < count; ++i)
+        if (std::memcmp(x + i * rowBytes, y + i * rowBytes, rowBytes) != 0)
+            return std::string(kind) + std::to_string(i);
+    return std::string();
+}
+
+// The first register, of the kinds that ShaderRegisters holds, where two
+// read-backs differ; empty when they agree.
+std::string FirstDifferingRegister(const ShaderRegisters& a, const ShaderRegisters& b)
+{
+    const UINT pixelFloats = std::min(a.pixelFloatCount, kMaxPixelFloatConstants);
+    const UINT vertexFloats = std::min(a.vertexFloatCount, kMaxVertexFloatConstants);
+    for (const std::string& first : {
+             FirstDifference("pixel float c", a.pixelFloats, b.pixelFloats, sizeof a.pixelFloats[0],
+                             pixelFloats),
+             FirstDifference("pixel int i", a.pixelInts, b.pixelInts, sizeof a.pixelInts[0],
+                             kShaderIntConstants),
+             FirstDifference("pixel bool b", a.pixelBools, b.pixelBools, sizeof a.pixelBools[0],
+                             kShaderBoolConstants),
+             FirstDifference("vertex float c", a.vertexFloats, b.vertexFloats,
+                             sizeof a.vertexFloats[0], vertexFloats),
+             FirstDifference("vertex int i", a.vertexInts, b.vertexInts, sizeof a.vertexInts[0],
+                             kShaderIntConstants),
+             FirstDifference("vertex bool b", a.vertexBools, b.vertexBools, sizeof a.vertexBools[0],
+                             kShaderBoolConstants),
+         })
+        if (!first.empty())
+            return first;
+    return std::string();
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// After any sequence of reloads the device holds what a fresh start on the
+// same files leaves: the frame pixel for pixel, and every shader register,
+// those that programs write once as they load (the shared colour register,
+// whose value the start-up order decides) among them.
+TEST_F(ContentReloadTest, AfterEverySequenceOfReloadsTheDeviceIsAsAFreshStartLeavesIt)
+{
+    struct Edit {
+        const char* path;
+        std::function<std::string(ContentReloadTest&)> bytes;
+    };
+    const auto same = [](const char* path) {
+        return Edit{path, [path](ContentReloadTest& t) {
+                        return t.Read(path);
+                    }};
+    };
+    const auto shipped = [](const char* path) {
+        return Edit{path, [path](ContentReloadTest&) {
+                        return ReadRepositoryFile(path);
+                    }};
+    };
+    const auto coloured = [](const char* path, const std::string& color) {
+        return Edit{path, [path, color](ContentReloadTest&) {
+                        const std::string file = ReadRepositoryFile(path);
+                        const std::string end = "sampler = \"g_diffuse_sampler\",\n";
+                        return Replaced(Replaced(file, "  color = {255, 255, 255},\n", ""), end,
+                                        end + "  color = {" + color + "},\n");
+                    }};
+    };
+    const Edit orangeCat = coloured("data/cat.mat.lua", "255, 128, 0");
+    const struct {
+        const char* name;
+        std::vector<Edit> edits;
+    } sequences[] = {
+        {"the cat's colour changed", {orangeCat}},
+        {"the cat's colour changed, then the stone material saved unchanged",
+         {orangeCat, same("data/stone.mat.lua")}},
+        {"the stone's colour changed, the cat saved unchanged, the stone put back",
+         {coloured("data/stone.mat.lua", "255, 0, 0"), same("data/cat.mat.lua"),
+          shipped("data/stone.mat.lua")}},
+        {"the cat's colour changed, then the undrawn wood's",
+         {orangeCat, coloured("data/wood.mat.lua", "0, 255, 0")}},
+        {"the cat's colour changed, then the sprite programs saved unchanged",
+         {orangeCat, same("data/SpriteFragmentShader.shd"), same("data/SpriteVertexShader.shd")}},
+        {"the cat's colour changed, the mesh pixel program replaced and put back",
+         {orangeCat,
+          {"data/MeshFragmentShader.shd",
+           [](ContentReloadTest&) {
+               return FlatGreenProgram();
+           }},
+          shipped("data/MeshFragmentShader.shd")}},
+        {"the cat's colour changed, the stone material broken and then mended",
+         {orangeCat,
+          {"data/stone.mat.lua",
+           [](ContentReloadTest&) {
+               return std::string("return { = }");
+           }},
+          shipped("data/stone.mat.lua")}},
+        {"the cat's colour changed, then the cat mesh and the logo saved unchanged",
+         {orangeCat, same("data/cat.mesh"), same("data/logo.dds")}},
+    };
+    for (const auto& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        StartFromTheShippedScene();
+        for (const Edit& edit : sequence.edits) {
+            Write(edit.path, edit.bytes(*this));
+            ReloadContentFile(edit.path);
+            Frame();
+        }
+        const ReadBack reloaded = TakeReadBack();
+        const ReadBack fresh = FreshStartReadBack();
+        ASSERT_FALSE(reloaded.frame.pixels.empty());
+        EXPECT_EQ(DifferingPixels(reloaded.frame, fresh.frame), 0u);
+        EXPECT_EQ(FirstDifferingRegister(*reloaded.registers, *fresh.registers), "");
+    }
+}
+
+// Whatever a refused version's message told the user to provide, providing
+// it is enough: the files that the version names are watched too.
+TEST_F(ContentReloadTest, AMaterialNamingAMissingFileLoadsOnceTheFileAppears)
+{
+    const struct {
+        const char* name;
+        std::string material;
+        const char* missing;
+        std::function<std::string(ContentReloadTest&)> bytes;
+        const char* caption;
+        MaterialText MaterialFileFields::*field;
+    } rows[] = {
+        {"a texture", StoneMaterial("", "data/new.dds"), "data/new.dds",
+         [](ContentReloadTest& t) { return t.Read("data/wood.dds"); }, "No Texture",
+         &MaterialFileFields::texturePath},
+        {"a pixel program",
+         Replaced(StoneMaterial(""), "data/MeshFragmentShader.shd", "data/New.shd"), "data/New.shd",
+         [](ContentReloadTest&) { return FlatGreenProgram(); }, "No Fragment Shader",
+         &MaterialFileFields::pixelShaderPath},
+        {"a vertex program",
+         Replaced(StoneMaterial(""), "data/MeshVertexShader.shd", "data/NewVertex.shd"),
+         "data/NewVertex.shd",
+         [](ContentReloadTest& t) { return t.Read("data/MeshVertexShader.shd"); },
+         "No Vertex Shader", &MaterialFileFields::vertexShaderPath},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartFromTheShippedScene();
+        Write("data/stone.mat.lua", row.material);
+        FramesUntil([this](const BackBuffer&) { return !boxes_.Boxes().empty(); }, kChangeShownMs);
+        ASSERT_EQ(boxes_.Boxes().size(), 1u);
+        EXPECT_EQ(boxes_.Boxes()[0].caption, row.caption) << boxes_.Boxes()[0].text;
+
+        Write(row.missing, row.bytes(*this));
+        const auto names = [&row] {
+            return (SceneMaterial("data/stone.mat.lua")->file.*row.field).text == row.missing;
+        };
+        FramesUntil([&names](const BackBuffer&) { return names(); }, kChangeShownMs);
+        EXPECT_TRUE(names()) << "the material was not loaded when the file appeared";
+        FramesFor(kSettleMs);
+        EXPECT_EQ(boxes_.Boxes().size(), 1u);
+        const ReadBack reloaded = TakeReadBack();
+        EXPECT_EQ(DifferingPixels(reloaded.frame, FreshStartReadBack().frame), 0u);
+    }
+}
+
+// A slow writer's pieces are each read once they hold for 100 ms, and
+// refused, but none holds for the second that its message waits: no box, and
+// the complete file shows at the end. (A frame of the test that took most of
+// a second, on a machine loaded beyond reason, would show a box.)
+TEST_F(ContentReloadTest, ATextureWrittenInPiecesWithPausesShowsNoBoxAndEndsComplete)
+{
+    const std::string whole = Read("data/wood.dds");
+    constexpr size_t kPieces = 4;
+    const size_t piece = whole.size() / kPieces + 1;
+    size_t changedFrames = 0;
+    const auto countChanged = [this, &changedFrames](const BackBuffer& frame) {
+        changedFrames += DifferingPixels(frame, before_) > 0;
+        return false;
+    };
+    Write("data/stone.dds", whole.substr(0, piece));
+    for (size_t at = piece; at < whole.size(); at += piece) {
+        FramesUntil(countChanged, 250);
+        Append("data/stone.dds", whole.substr(at, piece));
+    }
+    EXPECT_EQ(changedFrames, 0u) << "a piece was shown";
+    ASSERT_EQ(Read("data/stone.dds"), whole);
+    EXPECT_GT(DifferingPixels(FirstChangedFrame(), before_), 0u);
+    FramesFor(ContentWatch::kReportMs + kSettleMs);
+    EXPECT_TRUE(boxes_.Boxes().empty()) << boxes_.Boxes()[0].text;
+    const ReadBack reloaded = TakeReadBack();
+    EXPECT_EQ(DifferingPixels(reloaded.frame, FreshStartReadBack().frame), 0u);
 }
 
 // The file calls of the program's own code while frames run, with reload on
@@ -462,7 +725,7 @@ TEST(ContentReloadOff, WithoutTheSettingNoFileIsLookedAtAndAChangeShowsNothing)
             g_realAttributesEx = attributesEx.Original();
             g_realAttributes = attributes.Original();
             g_realCreateFile = createFile.Original();
-            folder.Write("data/stone.mat.lua", kRedStone);
+            folder.Write("data/cat.mat.lua", kRedCat);
             // Off: a second in which a watch would long have shown the edit.
             // On: until it shows.
             const ULONGLONG end = GetTickCount64() + (reload ? kChangeShownMs : 1000);

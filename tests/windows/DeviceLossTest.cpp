@@ -251,13 +251,14 @@ TEST_F(DeviceLossTest, ContentLoadedByAReloadSurvivesAReset)
     ASSERT_TRUE(IsWatchingContent());
     const std::string cube = ReadFileBytes(folder_.Path() + "/data/cube.mesh");
     folder_.Write("data/cat.mesh", cube);
-    folder_.Write("data/stone.mat.lua",
+    // The cat's material, loaded last at start-up, decides the shared colour.
+    folder_.Write("data/cat.mat.lua",
                   "return { vs_path = 'data/MeshVertexShader.shd', ps_path = "
                   "'data/MeshFragmentShader.shd', texture = 'data/wood.dds', sampler = "
                   "'g_diffuse_sampler', color = {255, 128, 0} }");
     const std::vector<D3DCOLOR> shipped = DrawnFrame();
     ASSERT_TRUE(ReloadContentFile("data/cat.mesh"));
-    ASSERT_TRUE(ReloadContentFile("data/stone.mat.lua"));
+    ASSERT_TRUE(ReloadContentFile("data/cat.mat.lua"));
     const std::vector<D3DCOLOR> before = DrawnFrame();
     ASSERT_FALSE(before == shipped) << "the reload changed nothing on screen";
 

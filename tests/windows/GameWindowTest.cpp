@@ -146,8 +146,8 @@ TEST_F(GameWindowTest, FailedWindowCreationShowsAWarningAndReturnsZero)
 
 TEST_F(GameWindowTest, FailedGraphicsStartUpShowsOnlyTheDeviceMessageAndSkipsTheLoop)
 {
-    // A width of -1 reaches the device as 4294967295 pixels, which it refuses.
-    folder_.Write("settings.ini", "width = -1\nheight = 600\n");
+    // A back buffer of 100000 by 100000 pixels, which the device refuses.
+    folder_.Write("settings.ini", "width = 100000\nheight = 100000\n");
     GameWindow window = MakeWindow();
     MessageBoxRecorder boxes;
     EXPECT_EQ(window.Run(), 0);

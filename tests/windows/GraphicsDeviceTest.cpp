@@ -182,8 +182,8 @@ TEST_F(GraphicsDeviceTest, ShutDownUnbindsAndReleasesTheMeshDeclaration)
 
 TEST_F(GraphicsDeviceTest, ARefusedDeviceShowsOneMessageAndLeavesTheContextEmpty)
 {
-    // -1 is stored as 4294967295 pixels, which no adapter can make.
-    folder_.Write("settings.ini", "width = -1\nheight = 600\n");
+    // 100000 by 100000 pixels, which no adapter here can make.
+    folder_.Write("settings.ini", "width = 100000\nheight = 100000\n");
     MessageBoxRecorder boxes;
     EXPECT_FALSE(StartUpGraphics(window_.Handle()));
     ASSERT_EQ(boxes.Boxes().size(), 1u);

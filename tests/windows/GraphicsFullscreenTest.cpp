@@ -18,8 +18,8 @@ TEST(GraphicsFullscreenTest, TakesTheDisplaySizeAndIgnoresTheConfiguredSize)
     g_graphics = GraphicsContext{};
     WorkingFolder folder;
     folder.CopyShippedData();
-    // A width of -1 would refuse the device if it were read.
-    folder.Write("settings.ini", "width = -1\nheight = 600\nfullscreen = true\n");
+    // A size that would refuse the device if it were read.
+    folder.Write("settings.ini", "width = 100000\nheight = 100000\nfullscreen = true\n");
     TestWindow window(800, 600);
     MessageBoxRecorder boxes;
     ASSERT_TRUE(StartUpGraphics(window.Handle()));

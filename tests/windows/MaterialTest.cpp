@@ -387,17 +387,15 @@ TEST_F(MaterialTest, GlobalsOfOneFileAreSeenByTheNext)
     EXPECT_NE(second.vertexShader, nullptr);
 }
 
-TEST_F(MaterialTest, TheFirstOfTwoReturnValuesStaysOnTheStack)
+TEST_F(MaterialTest, ValuesReturnedBeforeTheTableDoNotStayOnTheSharedStack)
 {
-    // The state lives as long as the process, and earlier tests of this one
-    // may have left their own first values on it: only the growth counts.
     Load(MaterialSource(), "data/before.mat.lua");
     lua_State* state = MaterialLuaState();
     ASSERT_NE(state, nullptr);
     const int before = lua_gettop(state);
-    Load("return 'first', " + MaterialSource().substr(7));
-    ASSERT_EQ(lua_gettop(state), before + 1);
-    EXPECT_STREQ(lua_tolstring(state, -1, nullptr), "first");
+    const Material& material = Load("return 'first', 2, " + MaterialSource().substr(7));
+    EXPECT_NE(material.pixelShader, nullptr) << "the table, returned last, is read";
+    EXPECT_EQ(lua_gettop(state), before);
 }
 
 TEST_F(MaterialTest, ReleaseGivesBackTheShadersTheTablesAndTheTexture)

@@ -5,17 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace {
-
-constexpr uint32_t kNaN = 0xFFFFFFFFu;  // marks "expect NaN" in the table
 
 struct Expected {
     uint32_t width;
     uint32_t height;
     bool fullscreen;
-    uint32_t aspectBits;        // kNaN for any NaN
+    uint32_t aspectBits;
     const char* messagePrefix;  // nullptr: no message box
 };
 
@@ -25,29 +21,38 @@ struct SettingsCase {
     Expected expected;
 };
 
+// A width or height that is missing or that the integer rule does not make
+// positive takes its default, key by key; a positive one is kept as it is.
 const SettingsCase kCases[] = {
     {"NoFile", nullptr, {640, 480, false, 0x3FAAAAAB, nullptr}},
-    {"EmptyFile", "", {0, 0, false, kNaN, nullptr}},
-    {"OnlyWidth", "width = 800", {800, 0, false, 0x7F800000, nullptr}},
+    {"EmptyFile", "", {640, 480, false, 0x3FAAAAAB, nullptr}},
+    {"OnlyReload", "reload = true", {640, 480, false, 0x3FAAAAAB, nullptr}},
+    {"OnlyWidth", "width = 800", {800, 480, false, Bits(800.0f / 480.0f), nullptr}},
+    {"OnlyHeight", "height = 600", {640, 600, false, Bits(640.0f / 600.0f), nullptr}},
     {"FullExample",
      "width = 1280\nheight = 720\nfullscreen = true",
      {1280, 720, true, 0x3FE38E39, nullptr}},
     {"HalvesToEven",
      "width = 800.5 height = 801.5",
      {800, 802, false, Bits(800.0f / 802.0f), nullptr}},
-    {"NegativeHalf", "width = -0.5 height = 1", {0, 1, false, 0, nullptr}},
+    {"HalfRoundsToZero", "width = 0.5 height = 1.5", {640, 2, false, Bits(640.0f / 2.0f), nullptr}},
+    {"NegativeHalf", "width = -0.5 height = 1", {640, 1, false, Bits(640.0f), nullptr}},
+    {"Zero", "width = 0 height = 0", {640, 480, false, 0x3FAAAAAB, nullptr}},
+    {"OnePixel", "width = 1 height = 1", {1, 1, false, 0x3F800000, nullptr}},
     {"NumericStrings",
      "width = '1024' height = ' 0x400 '",
      {1024, 1024, false, 0x3F800000, nullptr}},
-    {"NonNumbers", "width = 'wide' height = true", {0, 0, false, kNaN, nullptr}},
-    {"MinusOne", "width = -1 height = 1", {4294967295u, 1, false, 0x4F800000, nullptr}},
-    {"TwoToThe31",
-     "width = 2^31 height = 0/0",
-     {0x80000000u, 0x80000000u, false, 0x3F800000, nullptr}},
-    {"FullscreenZero", "fullscreen = 0", {0, 0, true, kNaN, nullptr}},
-    {"FullscreenNo", "fullscreen = 'no'", {0, 0, true, kNaN, nullptr}},
-    {"FullscreenEmptyString", "fullscreen = ''", {0, 0, true, kNaN, nullptr}},
-    {"FullscreenFalse", "fullscreen = false", {0, 0, false, kNaN, nullptr}},
+    {"NonNumbers", "width = 'wide' height = true", {640, 480, false, 0x3FAAAAAB, nullptr}},
+    {"OneNonNumber", "width = 800 height = {}", {800, 480, false, Bits(800.0f / 480.0f), nullptr}},
+    {"MinusOne", "width = -1 height = 1", {640, 1, false, Bits(640.0f), nullptr}},
+    {"LargestInteger",
+     "width = 2^31 - 1 height = 1",
+     {0x7FFFFFFFu, 1, false, Bits(2147483647.0f), nullptr}},
+    {"TwoToThe31", "width = 2^31 height = 0/0", {640, 480, false, 0x3FAAAAAB, nullptr}},
+    {"FullscreenZero", "fullscreen = 0", {640, 480, true, 0x3FAAAAAB, nullptr}},
+    {"FullscreenNo", "fullscreen = 'no'", {640, 480, true, 0x3FAAAAAB, nullptr}},
+    {"FullscreenEmptyString", "fullscreen = ''", {640, 480, true, 0x3FAAAAAB, nullptr}},
+    {"FullscreenFalse", "fullscreen = false", {640, 480, false, 0x3FAAAAAB, nullptr}},
     {"OtherGlobalsAndCode",
      "local w = 400\nfunction double(x) return x * 2 end\nwidth = double(w)\nheight = #'abc' * "
      "100\n"
@@ -72,10 +77,7 @@ void ExpectValues(const Expected& expected)
     EXPECT_EQ(g_settingsStore.width, expected.width);
     EXPECT_EQ(g_settingsStore.height, expected.height);
     EXPECT_EQ(g_settingsStore.fullscreen, expected.fullscreen);
-    if (expected.aspectBits == kNaN)
-        EXPECT_TRUE(std::isnan(g_settingsStore.aspectRatio));
-    else
-        EXPECT_EQ(Bits(g_settingsStore.aspectRatio), expected.aspectBits);
+    EXPECT_EQ(Bits(g_settingsStore.aspectRatio), expected.aspectBits);
 }
 
 void CheckCase(const SettingsCase& c)

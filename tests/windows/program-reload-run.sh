@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs the built program as a content maker does, with reload = true, and
-# judges it from outside by screenshots: the stone material's colour
-# changed, the stone texture replaced by one of another colour, the cat mesh
-# replaced by the box, and the mesh pixel shader replaced by one that draws
-# flat green each show on screen while it runs, without a message; WM_CLOSE
-# then ends it with exit code 0. A second run without the setting shows
-# the same edit nothing.
+# Runs the built program as a content maker does, with a settings.ini that
+# holds only reload = true, and judges it from outside by screenshots: its
+# window and first picture are those of a run at an explicit 640 by 480;
+# the cat material's colour changed, the stone texture replaced by one of
+# another colour, the cat mesh replaced by the box, and the mesh pixel
+# shader replaced by one that draws flat green each show on screen while it
+# runs, without a message; WM_CLOSE then ends it with exit code 0. A second
+# run without the setting shows the same edit nothing.
 #
 # usage: program-reload-run.sh RUNNER EXE CLOSER DATA FIXTURES WORK
 #   RUNNER    runs a Windows program (the build's wine-emulator.sh)
@@ -72,20 +73,25 @@ check() {  # awk-condition message
   awk "BEGIN { exit !($1) }" || fail "$2"
 }
 
-red_stone='return {
+# The cat's material is loaded last at start-up, so its colour is the one
+# that every mesh is drawn with.
+red_cat='return {
   vs_path = "data/MeshVertexShader.shd",
   ps_path = "data/MeshFragmentShader.shd",
-  texture = "data/stone.dds",
+  texture = "data/fur.dds",
   sampler = "g_diffuse_sampler",
   color = {255, 64, 64},
 }
 '
 
-# With reload = true, each edit shows.
-start $'width = 640\nheight = 480\nreload = true\n'
+# With reload = true, each edit shows. The settings file is the one line a
+# content maker writes first: the size then takes its defaults, 640 by 480.
+start $'reload = true\n'
 no_message_boxes
 shot_when_drawn start
-printf '%s' "$red_stone" >"$work/data/stone.mat.lua"
+one_line_size=$(identify -format '%wx%h' "$work/start.png")
+cp "$work/start.png" "$work.one-line-start.png"
+printf '%s' "$red_cat" >"$work/data/cat.mat.lua"
 changed_shot colour start
 check "$(ground colour g) < $(ground start g) * 0.5" "the new colour did not take the green out of the ground"
 cp "$work/data/wood.dds" "$work/data/stone.dds"
@@ -98,10 +104,17 @@ check "$(ground shader g) > 0.9 && $(ground shader r) < 0.1" "the ground is not 
 no_message_boxes
 close_and_check
 
-# Without it, the same edit shows nothing.
+# Without it, the same edit shows nothing. The first picture is the one
+# line's: the same window size and the same scene.
 start $'width = 640\nheight = 480\n'
 shot_when_drawn off-start
-printf '%s' "$red_stone" >"$work/data/stone.mat.lua"
+size=$(identify -format '%wx%h' "$work/off-start.png")
+[[ $size == "$one_line_size" ]] ||
+  fail "the window of a settings.ini with only reload = true is $one_line_size, not $size as at 640 by 480"
+cp "$work.one-line-start.png" "$work/one-line-start.png"
+d=$(difference one-line-start off-start)
+check "$d < 0.002" "the one-line settings.ini does not show the scene of 640 by 480 (difference $d)"
+printf '%s' "$red_cat" >"$work/data/cat.mat.lua"
 sleep 1.5
 shot off-after
 d=$(difference off-after off-start)
