@@ -23,7 +23,7 @@ endfunction()
 function(add_windows_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} windows_test_support GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport_gtest GTest::gtest_main)
   mygame_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS windows TIMEOUT 120 ${T_PROPERTIES})

@@ -1,18 +1,18 @@
 #include "graphics/ContentReload.h"
 
+#include "files/DiskFile.h"
+#include "files/FileStat.h"
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
 #include "graphics/Overlay.h"
-#include "graphics/ReadFileFacts.h"
 #include "graphics/SceneContent.h"
 #include "graphics/ShaderLoaders.h"
 #include "graphics/ShaderRegisters.h"
 #include "graphics/SpritePipeline.h"
 #include "graphics/TextureFile.h"
 #include "report/ReportProblem.h"
-#include "settings/DiskFile.h"
 #include "settings/SettingsStore.h"
 
 #include <windows.h>
@@ -83,7 +83,7 @@ void WatchFile(TargetFiles& files, const std::string& path, int64_t nowMs)
     // A material that names nothing gave its loaders the empty path.
     if (path.empty() || files.count == kMaxTargetFiles)
         return;
-    files.index[files.count++] = g_reload.watch.Watch(path, ReadFileFacts(path.c_str()), nowMs);
+    files.index[files.count++] = g_reload.watch.Watch(path, StatFile(path.c_str()), nowMs);
 }
 
 void WatchTarget(Target& target, int64_t nowMs)
@@ -436,7 +436,7 @@ void ShowDueReports()
 void StartWatchingContent()
 {
     StopWatchingContent();
-    if (!SettingsStore::Reload())
+    if (!SettingsStore::LiveReloadEnabled())
         return;
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
@@ -466,7 +466,7 @@ void ReloadChangedContent()
     size_t due[ContentWatch::kMaxLooksPerFrame];
     const int count = watch.DueLooks(now, due);
     for (int i = 0; i < count; ++i)
-        watch.Looked(due[i], ReadFileFacts(watch.Path(due[i]).c_str()), now);
+        watch.Looked(due[i], StatFile(watch.Path(due[i]).c_str()), now);
     if (count == 0)
         return;
     ShowDueReports();

@@ -1,7 +1,7 @@
 #pragma once
 // When a watched content file counts as changed, for the live reload: the
 // rules alone, handed the clock (milliseconds on any steady clock) and what a
-// look at a file found. How a file is looked at (ContentFileFacts.h) and what
+// look at a file found. How a file is looked at (files/FileStat.h) and what
 // a reload does with a changed file (ContentReload.h) live elsewhere.
 //
 // A file is to be loaded once its facts differ from those of the version
@@ -17,17 +17,13 @@
 // than kStableMs (a large export, a network share) has its pieces tried and
 // refused, but a piece that is soon followed by the next one, and in the end
 // by a version that loads, is never reported.
+#include "files/FileStat.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// What a look at a file finds, without opening it.
-struct FileFacts {
-    bool exists = false;
-    uint64_t lastWriteTime = 0;  // the file system's own units; only compared
-    uint64_t size = 0;
-};
 // Missing files are all alike, whatever their other fields hold.
 bool operator==(const FileFacts& a, const FileFacts& b);
 bool operator!=(const FileFacts& a, const FileFacts& b);

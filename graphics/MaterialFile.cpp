@@ -1,6 +1,6 @@
 #include "graphics/MaterialFile.h"
 
-#include "settings/IntegerRule.h"
+#include "settings/IntegerFromLuaNumber.h"
 #include "settings/LuaSandbox.h"
 
 extern "C" {

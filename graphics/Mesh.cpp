@@ -1,9 +1,9 @@
 #include "graphics/Mesh.h"
 
+#include "files/DiskFile.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "report/ReportProblem.h"
-#include "settings/DiskFile.h"
 
 #include <cassert>
 #include <cstdio>
@@ -26,8 +26,11 @@ namespace {
 // lengths.
 constexpr int64_t kMaxMeshFileBytes = 0x7FFFFFFF;
 
-// The whole file in one block from malloc, or null with the reason.
-// Not ReadFileIntoMallocBlock: the loader's design fixes this fopen_s, seek, tell, fread sequence.
+// The whole file in one block from malloc, or null with the reason. Not
+// files/ReadFileIntoMallocBlock, which reads through the Windows file calls
+// as the shader loader does: a mesh is read through the C file streams,
+// opened with fopen_s, sized by a seek to the end and back, and read by one
+// fread, and one reader cannot make both sequences of calls.
 uint8_t* ReadImage(const char* path, size_t& size, std::string& problem)
 {
     FILE* file = nullptr;

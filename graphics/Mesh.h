@@ -1,7 +1,7 @@
 #pragma once
 // A mesh file (see MeshFormat.h) held in memory and drawn from a vertex
 // buffer and a 32-bit index buffer on the device of g_graphics.
-#include "graphics/MeshFormat.h"
+#include "formats/MeshFormat.h"
 
 #include <d3d9.h>
 

@@ -1,5 +1,6 @@
 #include "graphics/SceneContent.h"
 
+#include "files/DiskFile.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
@@ -10,7 +11,6 @@
 #include "graphics/TextureFile.h"
 #include "report/ReportProblem.h"
 #include "scene/SceneState.h"
-#include "settings/DiskFile.h"
 #include "settings/LuaSandbox.h"
 
 #include <algorithm>
@@ -88,6 +88,10 @@ void DrawBuiltInItem(IDirect3DDevice9* device, const Mesh& mesh, const Material&
         constants->SetFloatArray(device, "g_light_direction_color", scene.lightDirectionColor, 4);
         constants->SetFloatArray(device, "g_light_direction_dir", scene.lightDirectionDir, 3);
     }
+    // No material colour here: "g_color_perMaterial" sits in a pixel register
+    // that every mesh program shares, written once when each pixel program
+    // loads (ShaderLoaders.h), never per draw. The material loaded last, the
+    // cat's, so colours every mesh, the stone ground included.
     device->SetVertexShader(material.vertexShader);
     device->SetPixelShader(material.pixelShader);
     device->SetTexture(material.samplerIndex, material.texture);

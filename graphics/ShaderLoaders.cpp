@@ -1,10 +1,10 @@
 #include "graphics/ShaderLoaders.h"
 
+#include "files/DiskFile.h"
+#include "files/ReadFileIntoMallocBlock.h"
+#include "formats/ShaderBytecode.h"
 #include "graphics/GraphicsContext.h"
-#include "graphics/ReadFileIntoMallocBlock.h"
-#include "graphics/ShaderBytecode.h"
 #include "report/ReportProblem.h"
-#include "settings/DiskFile.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "graphics/TextureFile.h"
 
-#include "graphics/DdsHeader.h"
-#include "settings/DiskFile.h"
+#include "files/DiskFile.h"
+#include "formats/DdsHeader.h"
 
 #include <d3dx9.h>
 

@@ -13,8 +13,10 @@ struct ProblemReport {
 };
 
 // Sees every report before its box is shown, with the context it was set
-// with; returns false to keep that box from showing (a test that collects the
-// reports, or a reload that shows one message per version of a file).
+// with; returns false to keep that box from showing. The live reload holds a
+// refused version's reports through it until they are due, and the
+// in-process tests record every report through it and show no box
+// (testsupport/ReportRecorder.h).
 using ReportObserver = bool (*)(const ProblemReport& report, void* context);
 
 // Shows `text` in a modal box with `caption` and `icon`, owned by `owner`,

@@ -1,26 +1,26 @@
 #include "scene/CameraStep.h"
 
-CameraOffsets ReadCameraOffsets(bool (*isKeyHeld)(int virtualKey))
+CameraVelocity ReadCameraVelocity(bool (*isKeyHeld)(int virtualKey))
 {
-    CameraOffsets offsets;
+    CameraVelocity velocity;
     // Every key is read even when the other of its pair is held, so that the
     // state query for each key happens once per pass.
     if (isKeyHeld(kKeyA))
-        offsets.horizontal = -kCameraSpeed;
+        velocity.horizontal = -kCameraSpeed;
     if (isKeyHeld(kKeyD))
-        offsets.horizontal = kCameraSpeed;
+        velocity.horizontal = kCameraSpeed;
     if (isKeyHeld(kKeyS))
-        offsets.vertical = kCameraSpeed;
+        velocity.vertical = kCameraSpeed;
     if (isKeyHeld(kKeyW))
-        offsets.vertical = -kCameraSpeed;
-    return offsets;
+        velocity.vertical = -kCameraSpeed;
+    return velocity;
 }
 
-void StepEye(float& eyeX, float& eyeY, CameraOffsets offsets, float elapsedSeconds)
+void StepEye(float& eyeX, float& eyeY, CameraVelocity velocity, float elapsedSeconds)
 {
     // Separate statements keep each product rounded to float before the sum.
-    const float stepX = offsets.horizontal * elapsedSeconds;
-    const float stepY = offsets.vertical * elapsedSeconds;
+    const float stepX = velocity.horizontal * elapsedSeconds;
+    const float stepY = velocity.vertical * elapsedSeconds;
     eyeX = eyeX + stepX;
     eyeY = eyeY + stepY;
 }

@@ -12,7 +12,7 @@ constexpr float kCameraSpeed = 3.0f;  // world units per second, on each axis
 
 // The eye's velocity in world units per second: horizontal along x,
 // vertical along y.
-struct CameraOffsets {
+struct CameraVelocity {
     float horizontal = 0.0f;
     float vertical = 0.0f;
 };
@@ -20,8 +20,8 @@ struct CameraOffsets {
 // Queries A, D, S and W in that order, each exactly once. A gives -x and D
 // +x, S gives +y and W -y; of two opposite keys held together the later one
 // wins (D over A, W over S). Keys of the two pairs combine unnormalised.
-CameraOffsets ReadCameraOffsets(bool (*isKeyHeld)(int virtualKey));
+CameraVelocity ReadCameraVelocity(bool (*isKeyHeld)(int virtualKey));
 
-// Moves the eye by offsets times elapsedSeconds on x and y, each product and
+// Moves the eye by velocity times elapsedSeconds on x and y, each product and
 // sum rounded to single precision. The elapsed time is taken as it comes.
-void StepEye(float& eyeX, float& eyeY, CameraOffsets offsets, float elapsedSeconds);
+void StepEye(float& eyeX, float& eyeY, CameraVelocity velocity, float elapsedSeconds);

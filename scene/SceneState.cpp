@@ -27,8 +27,8 @@ void InitializeProjectionAndLights(float aspectRatio)
 
 void UpdateScene(float elapsedSeconds)
 {
-    const CameraOffsets offsets = ReadCameraOffsets(IsKeyHeld);
-    StepEye(g_sceneState.eye.x, g_sceneState.eye.y, offsets, elapsedSeconds);
+    const CameraVelocity velocity = ReadCameraVelocity(IsKeyHeld);
+    StepEye(g_sceneState.eye.x, g_sceneState.eye.y, velocity, elapsedSeconds);
     // Rebuilt even when nothing moved. eye.z stays -10, so the eye never meets
     // the look-at point nor the line through it along up: always defined.
     D3DXMatrixLookAtLH(&g_sceneState.worldToView, &g_sceneState.eye, &g_sceneState.lookAt,

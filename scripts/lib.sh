@@ -59,7 +59,7 @@ stop_all() {
 # exit code. wine_runner runs a Windows program: wine64 in start_wine's
 # environment, or the build's wine-emulator.sh, which brings its own prefix.
 wine_runner="$wine_bin/wine64"
-program_closer="$root/build/windows/tools/windows/close-game-window.exe"
+program_closer="$root/build/windows/testsupport/close-game-window.exe"
 program_pid="" program_window="" program_exit="" program_problem=""
 
 run_program() {  # FOLDER EXE: runs EXE in FOLDER in the foreground; its exit code

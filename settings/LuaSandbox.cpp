@@ -1,6 +1,6 @@
 #include "settings/LuaSandbox.h"
 
-#include "settings/DiskFile.h"
+#include "files/DiskFile.h"
 #include "settings/LuaMessage.h"
 
 #include <algorithm>

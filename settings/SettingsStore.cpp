@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "report/ReportProblem.h"
-#include "settings/IntegerRule.h"
+#include "settings/IntegerFromLuaNumber.h"
 #include "settings/LuaSandbox.h"
 
 #include <windows.h>
@@ -65,7 +65,7 @@ float SettingsStore::AspectRatio()
     return g_settingsStore.aspectRatio;
 }
 
-bool SettingsStore::Reload()
+bool SettingsStore::LiveReloadEnabled()
 {
     return g_settingsStore.reload;
 }

@@ -24,7 +24,7 @@ struct SettingsStore {
     // read once graphics have started, and start-up has read the settings
     // (and shown a failure's message) several times by then. False while no
     // load has succeeded.
-    static bool Reload();
+    static bool LiveReloadEnabled();
 
     // Returns `loaded` after the call.
     static bool EnsureLoaded();

@@ -3,8 +3,8 @@
 #include "bench/common/FigureLog.h"
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
-#include "tests/windows/support/ImportTable.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
+#include "testsupport/ImportTable.h"
+#include "testsupport/MessageBoxRecorder.h"
 
 #include <windows.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 // What the program-side benchmarks share: the clock, a window made as the
 // program makes its own, waiting for the device, timing frames, options. The
-// window, message pumping, the frame step and the message-box reader are
-// windows_support's (tests/windows/support).
-#include "tests/windows/support/FrameStep.h"
-#include "tests/windows/support/TestWindow.h"
+// window, message pumping, the frame step and the message-box reader come
+// from testsupport/.
+#include "testsupport/FrameStep.h"
+#include "testsupport/TestWindow.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 #include "bench/probes/ImportCallCounter.h"
 #include "graphics/GraphicsContext.h"
 #include "shell/GraphicsStartUp.h"
-#include "tests/windows/support/AllocationCounter.h"
+#include "testsupport/AllocationCounter.h"
 
 #include <cstdio>
 

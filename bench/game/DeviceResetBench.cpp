@@ -8,7 +8,7 @@
 #include "bench/game/Benches.h"
 #include "graphics/GraphicsContext.h"
 #include "shell/GraphicsStartUp.h"
-#include "tests/windows/support/VtableSwap.h"
+#include "testsupport/VtableSwap.h"
 
 #include <vector>
 

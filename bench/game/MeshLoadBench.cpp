@@ -3,9 +3,9 @@
 #include "bench/common/FigureLog.h"
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
+#include "formats/MeshFormat.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Mesh.h"
-#include "graphics/MeshFormat.h"
 #include "shell/GraphicsStartUp.h"
 
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
 #include "shell/GraphicsStartUp.h"
-#include "tests/windows/support/AllocationCounter.h"
+#include "testsupport/AllocationCounter.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include "graphics/GraphicsContext.h"
 #include "settings/SettingsStore.h"
 #include "shell/GraphicsStartUp.h"
-#include "tests/windows/support/ImportSwap.h"
-#include "tests/windows/support/TestDevice.h"
+#include "testsupport/ImportSwap.h"
+#include "testsupport/TestDevice.h"
 
 #include <d3dx9tex.h>
 

@@ -1,7 +1,7 @@
 #include "bench/probes/DeviceCallCounter.h"
 
 #include "bench/probes/DeviceMethods.h"
-#include "tests/windows/support/VtableSwap.h"
+#include "testsupport/VtableSwap.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // platform's d3d9.h gives it (VtableSlot, the one way of finding a slot).
 #include "bench/probes/DeviceMethods.h"
 
-#include "tests/windows/support/VtableSwap.h"
+#include "testsupport/VtableSwap.h"
 
 #include <d3d9.h>
 

@@ -1,6 +1,6 @@
 #include "bench/probes/ImportCallCounter.h"
 
-#include "tests/windows/support/ImportTable.h"
+#include "testsupport/ImportTable.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 // kDdsMaxFileBytes or more; nothing else is refused. So an accepted header
 // lies inside the bytes, the mip chain that the loader walks for it is
 // bounded, and its levels lie inside the file and inside 31 bits.
-#include "graphics/DdsHeader.h"
+#include "formats/DdsHeader.h"
 
 #include <cstdio>
 #include <cstring>

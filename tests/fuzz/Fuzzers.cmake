@@ -4,8 +4,8 @@
 #
 #   add_fuzzer(NAME LIBS library... SEEDS seed-or-option...)
 #
-# LIBS are the fuzz project's instrumented libraries that the target links
-# (fuzzed_units, or one made with add_fuzzed_library). SEEDS are folders, or
+# LIBS are the libraries that the target links: the program's and the
+# tools' own, which the fuzz project builds instrumented. SEEDS are folders, or
 # FOLDER:SUFFIX for the files of a folder whose names end in SUFFIX, relative
 # to the repository's root; an argument that starts with a dash goes to the
 # fuzzer as it is (-max_len=N). What regressions/NAME holds is always a seed.
@@ -39,31 +39,31 @@ function(add_fuzzer name)
 endfunction()
 
 # The cat is 700 KB; mutating copies that long would make the runs few.
-add_fuzzer(MeshImage LIBS fuzzed_units SEEDS data:.mesh -max_len=16384)
-add_fuzzer(ShaderBytecode LIBS fuzzed_units
+add_fuzzer(MeshImage LIBS formats SEEDS data:.mesh -max_len=16384)
+add_fuzzer(ShaderBytecode LIBS formats
   SEEDS data:.shd tests/fuzz/seeds/shader tests/fixtures/bad-input:.shd)
 # The check reads only the header, so the shipped textures are cut short. In
 # seeds/dds the texture builder's DXT output (texbuild make wood --size 8
 # --format dxt1; make numbers --size 32 --format dxt5), the wood with its
 # mip count unflagged and at the loader's bound, and headers whose sizes pass
 # 32 bits in each way (width by height, depth, mip chain, cube faces, blocks).
-add_fuzzer(DdsHeader LIBS fuzzed_units SEEDS data:.dds tests/fuzz/seeds/dds -max_len=1024)
+add_fuzzer(DdsHeader LIBS formats SEEDS data:.dds tests/fuzz/seeds/dds -max_len=1024)
 # The texture builder's reader decodes every level: cut short, the shipped
 # textures give it headers, and the small files of seeds/dds whole textures.
-add_fuzzer(DdsDecode LIBS fuzzed_dds_file SEEDS data:.dds tests/fuzz/seeds/dds -max_len=4096)
-add_fuzzer(IntegerRule LIBS fuzzed_units SEEDS tests/fuzz/seeds/integer-rule)
-add_fuzzer(LuaMessage LIBS fuzzed_units SEEDS tests/fuzz/seeds/lua-message)
-add_fuzzer(ObjImport LIBS fuzzed_obj_import SEEDS tests/fixtures:.obj -max_len=4096)
+add_fuzzer(DdsDecode LIBS texbuild_core SEEDS data:.dds tests/fuzz/seeds/dds -max_len=4096)
+add_fuzzer(IntegerRule LIBS settings SEEDS tests/fuzz/seeds/integer-rule)
+add_fuzzer(LuaMessage LIBS settings SEEDS tests/fuzz/seeds/lua-message)
+add_fuzzer(ObjImport LIBS meshbuild_core SEEDS tests/fixtures:.obj -max_len=4096)
 # The small valid models of the fixtures: a .gltf with a data URI, a .glb, a
 # strip under a matrix, a sparse and quantized fan, one compressed with
 # meshoptimizer.
-add_fuzzer(GltfImport LIBS fuzzed_gltf_import SEEDS tests/fixtures:.glb tests/fixtures:.gltf
+add_fuzzer(GltfImport LIBS meshbuild_core SEEDS tests/fixtures:.glb tests/fixtures:.gltf
   -max_len=4096)
-add_fuzzer(ShaderDisassembly LIBS fuzzed_shaderasm
+add_fuzzer(ShaderDisassembly LIBS shaderasm_core
   SEEDS data:.shd tests/fuzz/seeds/shader-disassembly)
 # Each input is written to a file and run in a fresh state; a script that
 # runs on is stopped by the sandbox's clock within the fuzzer's timeout.
-add_fuzzer(MaterialFile LIBS fuzzed_material_file
+add_fuzzer(MaterialFile LIBS graphics
   SEEDS data:.mat.lua tests/fuzz/seeds/material-file -max_len=4096)
-add_fuzzer(SceneFile LIBS fuzzed_scene_file
+add_fuzzer(SceneFile LIBS graphics
   SEEDS content/scenes tests/fuzz/seeds/scene-file -max_len=4096)

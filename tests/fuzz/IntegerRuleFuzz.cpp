@@ -1,6 +1,6 @@
 // IntegerFromLuaNumber on any double, against the rounding the platform does
 // in its default mode (to nearest, ties to even), which is what the rule asks for.
-#include "settings/IntegerRule.h"
+#include "settings/IntegerFromLuaNumber.h"
 
 #include <cmath>
 #include <cstring>

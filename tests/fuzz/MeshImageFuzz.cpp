@@ -1,7 +1,7 @@
 // CheckMeshImage on any bytes; an image that it accepts is then read the way
 // the mesh loader reads it, so that an acceptance it should not have given
 // shows up as a read outside the buffer or an index at or past V.
-#include "graphics/MeshFormat.h"
+#include "formats/MeshFormat.h"
 
 #include <cstring>
 

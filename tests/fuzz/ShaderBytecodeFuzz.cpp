@@ -5,8 +5,8 @@
 // and default values, and the registers that each entry fills in register
 // files of the model's sizes. An acceptance it should not have given shows
 // up as a read or a write outside a buffer.
-#include "graphics/ShaderBytecode.h"
-#include "graphics/ShaderConstantTable.h"
+#include "formats/ShaderBytecode.h"
+#include "formats/ShaderConstantTable.h"
 
 #include <cstdio>
 #include <cstring>

@@ -57,17 +57,17 @@ TEST(CameraStep, EveryKeyIsQueriedOnceInTheOrderADSWAndTheLaterKeyOfAPairWins)
     for (const Case& c : cases) {
         g_held = c.held;
         g_queries.clear();
-        const CameraOffsets offsets = ReadCameraOffsets(FakeKeyHeld);
+        const CameraVelocity velocity = ReadCameraVelocity(FakeKeyHeld);
         EXPECT_EQ(g_queries, "ADSW") << "held " << c.held;
-        EXPECT_EQ(offsets.horizontal, c.horizontal) << "held " << c.held;
-        EXPECT_EQ(offsets.vertical, c.vertical) << "held " << c.held;
+        EXPECT_EQ(velocity.horizontal, c.horizontal) << "held " << c.held;
+        EXPECT_EQ(velocity.vertical, c.vertical) << "held " << c.held;
     }
 }
 
 TEST(CameraStep, MovesThreeUnitsASecondOnEachAxisUnnormalised)
 {
     struct Case {
-        CameraOffsets offsets;
+        CameraVelocity velocity;
         float elapsed;
         float x, y;
     };
@@ -82,9 +82,9 @@ TEST(CameraStep, MovesThreeUnitsASecondOnEachAxisUnnormalised)
     for (const Case& c : cases) {
         float x = 1.0f;
         float y = 2.0f;
-        StepEye(x, y, c.offsets, c.elapsed);
-        EXPECT_EQ(x, c.x) << c.offsets.horizontal << " for " << c.elapsed;
-        EXPECT_EQ(y, c.y) << c.offsets.vertical << " for " << c.elapsed;
+        StepEye(x, y, c.velocity, c.elapsed);
+        EXPECT_EQ(x, c.x) << c.velocity.horizontal << " for " << c.elapsed;
+        EXPECT_EQ(y, c.y) << c.velocity.vertical << " for " << c.elapsed;
     }
 
     float x = 0.0f;

@@ -1,4 +1,4 @@
-#include "graphics/DdsHeader.h"
+#include "formats/DdsHeader.h"
 #include "tests/native/support/DdsFiles.h"
 
 #include <gtest/gtest.h>

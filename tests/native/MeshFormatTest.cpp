@@ -1,4 +1,4 @@
-#include "graphics/MeshFormat.h"
+#include "formats/MeshFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "graphics/ShaderBytecode.h"
-#include "graphics/ShaderConstantTable.h"
+#include "formats/ShaderBytecode.h"
+#include "formats/ShaderConstantTable.h"
 #include "tests/native/support/ScratchFolder.h"
 #include "tests/native/support/ToolRun.h"
 #include "tools/shaderasm/Disassembler.h"

@@ -1,5 +1,5 @@
-#include "graphics/ShaderBytecode.h"
-#include "graphics/ShaderConstantTable.h"
+#include "formats/ShaderBytecode.h"
+#include "formats/ShaderConstantTable.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // that answers its window's messages, or a start-up that ends by itself; the
 // exit code is 0 either way. A crash, an abort (a Lua panic among them) or a
 // hang fails the row.
-#include "graphics/DdsLayout.h"
-#include "graphics/MeshFormat.h"
-#include "tests/windows/support/ProgramRun.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "formats/DdsLayout.h"
+#include "formats/MeshFormat.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

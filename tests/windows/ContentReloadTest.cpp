@@ -3,23 +3,23 @@
 // runs them (the real clock, the real watch), each frame read back before it
 // is presented. Good edits show their new picture; broken ones keep the old
 // picture, show their message once and are then mended by a good save.
+#include "files/FileStat.h"
 #include "graphics/ContentReload.h"
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
-#include "graphics/ReadFileFacts.h"
 #include "graphics/SceneContent.h"
 #include "graphics/ShaderRegisters.h"
 #include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
 #include "shell/GraphicsStartUp.h"
-#include "tests/windows/support/FrameStep.h"
-#include "tests/windows/support/ImportSwap.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/SceneTestSupport.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/FrameStep.h"
+#include "testsupport/ImportSwap.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/SceneTestSupport.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +189,7 @@ public:
 
 protected:
     WorkingFolder folder_;
-    MessageBoxRecorder boxes_;
+    ReportRecorder boxes_;
     TestWindow window_{640, 480};
     std::unique_ptr<PresentCapture> capture_;
     BackBuffer before_;
@@ -701,7 +701,7 @@ TEST(ContentReloadOff, WithoutTheSettingNoFileIsLookedAtAndAChangeShowsNothing)
         folder.CopyShippedData();
         folder.Write("settings.ini", std::string("width = 640\nheight = 480\n") +
                                          (reload ? "reload = true\n" : ""));
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         TestWindow window(640, 480);
         ASSERT_TRUE(StartUpGraphics(window.Handle()));
         StartWatchingContent();
@@ -748,21 +748,21 @@ TEST(ContentReloadOff, WithoutTheSettingNoFileIsLookedAtAndAChangeShowsNothing)
     g_settingsStore = SettingsStore{};
 }
 
-TEST(ReadFileFacts, SeesTheSizeTheTimeAndWhetherTheFileIsThere)
+TEST(StatFile, SeesTheSizeTheTimeAndWhetherTheFileIsThere)
 {
     WorkingFolder folder;
-    EXPECT_FALSE(ReadFileFacts("data/none.mesh").exists);
+    EXPECT_FALSE(StatFile("data/none.mesh").exists);
     folder.Write("data/a.mesh", "12345");
-    const FileFacts first = ReadFileFacts("data/a.mesh");
+    const FileFacts first = StatFile("data/a.mesh");
     EXPECT_TRUE(first.exists);
     EXPECT_EQ(first.size, 5u);
     EXPECT_NE(first.lastWriteTime, 0u);
     // Later, the same size: the time alone tells the new version.
     Sleep(20);
     folder.Write("data/a.mesh", "54321");
-    const FileFacts second = ReadFileFacts("data/a.mesh");
+    const FileFacts second = StatFile("data/a.mesh");
     EXPECT_EQ(second.size, 5u);
     EXPECT_GT(second.lastWriteTime, first.lastWriteTime);
     fs::remove(fs::path(folder.Path()) / "data/a.mesh");
-    EXPECT_FALSE(ReadFileFacts("data/a.mesh").exists);
+    EXPECT_FALSE(StatFile("data/a.mesh").exists);
 }

@@ -4,12 +4,12 @@
 // content, the program's mesh vertex layout (Mesh.h, which MeshTest checks)
 // and the platform alone. The pictures are saved under the build folder
 // (content-preview/) to be looked at.
+#include "formats/MeshFormat.h"
 #include "graphics/Mesh.h"
-#include "graphics/MeshFormat.h"
 #include "graphics/SafeRelease.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <d3d9.h>
 #include <d3dx9.h>

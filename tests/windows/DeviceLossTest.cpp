@@ -9,10 +9,10 @@
 #include "graphics/SpritePipeline.h"
 #include "scene/SceneState.h"
 #include "settings/SettingsStore.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/SceneTestSupport.h"
-#include "tests/windows/support/VtableSwap.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/SceneTestSupport.h"
+#include "testsupport/VtableSwap.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,7 @@ protected:
 
     WorkingFolder folder_;
     TestDevice device_{640, 480, SamplerFilters::StartUp};
-    MessageBoxRecorder boxes_;
+    ReportRecorder boxes_;
     std::unique_ptr<PresentCapture> capture_;
     std::unique_ptr<VtableSwap> present_;
     std::unique_ptr<VtableSwap> cooperativeLevel_;

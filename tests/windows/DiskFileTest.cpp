@@ -2,8 +2,8 @@
 // rules for device names, and on the files and folders of a working folder.
 // Any of these that is opened instead of refused can wait for ever on a
 // device, which ctest's time-out then shows.
-#include "settings/DiskFile.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "files/DiskFile.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "graphics/GraphicsContext.h"
 #include "settings/SettingsStore.h"
 #include "shell/GraphicsStartUp.h"
-#include "tests/windows/support/AllocationCounter.h"
-#include "tests/windows/support/FrameStep.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/AllocationCounter.h"
+#include "testsupport/FrameStep.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ void ExpectFramesAllocateNothing(const char* settings, bool watching,
     folder.Write("settings.ini", settings);
     if (!scene.empty())
         folder.Write("data/scene.lua", scene);
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     TestWindow window(640, 480);
     ASSERT_TRUE(StartUpGraphics(window.Handle()));
     StartWatchingContent();

@@ -1,7 +1,8 @@
 #include "settings/SettingsStore.h"
 #include "shell/GameWindow.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/MessageBoxRecorder.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST_F(GameWindowTest, OpensTheFixedSizeWindowAtTheConfiguredOuterSizeAndEndsWit
     folder_.CopyShippedData();
     folder_.Write("settings.ini", "width = 800\nheight = 600\n");
     GameWindow window = MakeWindow();
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     SetTimer(nullptr, 0, 300, InspectAndClose);
 
     EXPECT_EQ(window.Run(), 0);
@@ -120,7 +121,7 @@ TEST_F(GameWindowTest, FailedClassRegistrationShowsItsMessageAndReturnsZero)
     ASSERT_NE(RegisterClassExA(&taken), 0);
 
     GameWindow window = MakeWindow();
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_EQ(window.Run(), 0);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Register window class Failed!");
@@ -133,8 +134,9 @@ TEST_F(GameWindowTest, FailedClassRegistrationShowsItsMessageAndReturnsZero)
 TEST_F(GameWindowTest, FailedWindowCreationShowsAWarningAndReturnsZero)
 {
     GameWindow window = MakeWindow();
-    MessageBoxRecorder boxes;
-    boxes.RefuseWindowsOfClass("Window Class");
+    ReportRecorder boxes;
+    MessageBoxRecorder refusal;
+    refusal.RefuseWindowsOfClass("Window Class");
     EXPECT_EQ(window.Run(), 0);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Failed Created Window !");
@@ -149,7 +151,7 @@ TEST_F(GameWindowTest, FailedGraphicsStartUpShowsOnlyTheDeviceMessageAndSkipsThe
     // A back buffer of 100000 by 100000 pixels, which the device refuses.
     folder_.Write("settings.ini", "width = 100000\nheight = 100000\n");
     GameWindow window = MakeWindow();
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_EQ(window.Run(), 0);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "DirectX failed to create a Direct3D9 device");

@@ -2,11 +2,11 @@
 #include "graphics/SafeRelease.h"
 #include "settings/SettingsStore.h"
 #include "shell/GraphicsStartUp.h"
-#include "tests/windows/support/ImportSwap.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ImportSwap.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ protected:
 TEST_F(GraphicsDeviceTest, StartUpMakesAWindowedHalDeviceFromTheSettings)
 {
     folder_.Write("settings.ini", "width = 800\nheight = 600\n");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     ASSERT_TRUE(StartUpGraphics(window_.Handle()));
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(g_graphics.mainWindow, window_.Handle());
@@ -184,7 +184,7 @@ TEST_F(GraphicsDeviceTest, ARefusedDeviceShowsOneMessageAndLeavesTheContextEmpty
 {
     // 100000 by 100000 pixels, which no adapter here can make.
     folder_.Write("settings.ini", "width = 100000\nheight = 100000\n");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_FALSE(StartUpGraphics(window_.Handle()));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "DirectX failed to create a Direct3D9 device");
@@ -197,7 +197,7 @@ TEST_F(GraphicsDeviceTest, ARefusedDeviceShowsOneMessageAndLeavesTheContextEmpty
 TEST_F(GraphicsDeviceTest, AMissingInterfaceShowsOneMessageAndCreatesNothing)
 {
     folder_.Write("settings.ini", "width = 800\nheight = 600\n");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     {
         ImportSwap noInterface(&__imp_Direct3DCreate9, reinterpret_cast<void*>(&NoInterface));
         EXPECT_FALSE(StartUpGraphics(window_.Handle()));

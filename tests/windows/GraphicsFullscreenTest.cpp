@@ -4,9 +4,9 @@
 #include "graphics/SafeRelease.h"
 #include "settings/SettingsStore.h"
 #include "shell/GraphicsStartUp.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ TEST(GraphicsFullscreenTest, TakesTheDisplaySizeAndIgnoresTheConfiguredSize)
     // A size that would refuse the device if it were read.
     folder.Write("settings.ini", "width = 100000\nheight = 100000\nfullscreen = true\n");
     TestWindow window(800, 600);
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     ASSERT_TRUE(StartUpGraphics(window.Handle()));
     EXPECT_TRUE(boxes.Boxes().empty());
 

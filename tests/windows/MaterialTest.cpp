@@ -2,9 +2,9 @@
 #include "graphics/Material.h"
 #include "graphics/SafeRelease.h"
 #include "tests/native/support/MaterialSource.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/WorkingFolder.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +118,7 @@ protected:
     {
         Material* material = new Material();
         materials_.push_back(material);
-        MessageBoxRecorder recorder;
+        ReportRecorder recorder;
         EXPECT_EQ(material->Load(path.c_str()), 0);
         for (const RecordedMessageBox& box : recorder.Boxes()) {
             boxes_.push_back({box.caption, box.text});

@@ -1,11 +1,11 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"
-#include "tests/windows/support/ImportSwap.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/VtableSwap.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ImportSwap.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/VtableSwap.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +140,7 @@ TEST_F(MeshTest, AOneTriangleFileGivesA108ByteVertexBufferAndA12ByteIndexBuffer)
     EXPECT_EQ(*mesh->vertexCount, 3);
     EXPECT_EQ(*mesh->triangleCount, 1);
 
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     ASSERT_TRUE(CreateReadableBuffers(*mesh));
     EXPECT_TRUE(boxes.Boxes().empty());
 
@@ -241,7 +241,7 @@ TEST_F(MeshTest, BytesAfterTheTrianglesChangeNothing)
 TEST_F(MeshTest, CreateBuffersMakesWriteOnlyBuffersOnAHardwareDevice)
 {
     Mesh* mesh = Read("data/triangle.mesh", MeshFile(kTriangle, kTriangleIndices));
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     ASSERT_TRUE(mesh->CreateBuffers());
     EXPECT_TRUE(boxes.Boxes().empty());
     D3DVERTEXBUFFER_DESC vertexDesc = {};
@@ -389,7 +389,7 @@ TEST_P(RefusedMeshTest, IsReportedOnceAndMakesNothing)
     EXPECT_EQ(mesh->vertexCount, nullptr);
     EXPECT_EQ(mesh->indices, nullptr);
 
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_FALSE(mesh->CreateBuffers());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "No Mesh File");
@@ -438,7 +438,7 @@ TEST_F(MeshTest, FilesThatCannotBeOpenedAreReportedOnce)
     for (const char* name : {"data/missing.mesh", "data/folder.mesh", "data/locked.mesh", ""}) {
         SCOPED_TRACE(name);
         Mesh* mesh = ReadExisting(name);
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         EXPECT_FALSE(mesh->CreateBuffers());
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "No Mesh File");
@@ -490,7 +490,7 @@ TEST_F(MeshTest, FilesThatCannotBeSizedOrReadWholeAreReportedOnce)
             mesh = ReadExisting("data/triangle.mesh");
         }
         EXPECT_EQ(mesh->fileImage, nullptr);
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         EXPECT_FALSE(mesh->CreateBuffers());
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "No Mesh File");
@@ -510,7 +510,7 @@ TEST_F(MeshTest, FilesOf2GiBAndMoreAreRefusedWithTheirRealSize)
         ASSERT_TRUE(folder_.WriteSparse("data/big.mesh", kTriangleFile, size));
         Mesh* mesh = ReadExisting("data/big.mesh");
         EXPECT_EQ(mesh->fileImage, nullptr);
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         EXPECT_FALSE(mesh->CreateBuffers());
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, "The mesh file data/big.mesh is " + std::to_string(size) +
@@ -620,7 +620,7 @@ TEST_P(InjectedFaultTest, ShowsItsMessageOnceAndReturnsFalse)
         break;
     }
 
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     const bool created = mesh->CreateBuffers();
     deviceSwap.reset();
 

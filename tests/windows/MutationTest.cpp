@@ -10,8 +10,7 @@
 //
 // A real message box costs from tens of milliseconds to two seconds under
 // Wine on a display without a window manager, far too much for thousands of
-// loads, so here the program's calls of MessageBoxA are taken over in this
-// process's import table and only recorded.
+// loads, so here every report is only recorded, through the report observer.
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
@@ -21,9 +20,9 @@
 #include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
 #include "shell/GraphicsStartUp.h"
-#include "tests/windows/support/ImportSwap.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <d3dx9tex.h>
 
@@ -290,21 +289,6 @@ bool Skipped(int index)
     return only >= 0 && index != only;
 }
 
-struct ShownMessage {
-    std::string caption;
-    std::string text;
-    HWND owner;
-    UINT style;
-};
-
-std::vector<ShownMessage> g_shown;
-
-int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
-{
-    g_shown.push_back({caption ? caption : "", text ? text : "", owner, style});
-    return IDOK;
-}
-
 uint32_t Field(const Bytes& bytes, size_t offset)
 {
     uint32_t value = 0;
@@ -340,12 +324,6 @@ class Mutation : public testing::Test {
 protected:
     void SetUp() override
     {
-        // This program's import of user32's MessageBoxA, pointed at the recorder.
-        messageBoxSwap_ = std::make_unique<ImportSwap>("user32.dll", "MessageBoxA",
-                                                       reinterpret_cast<void*>(RecordMessageBox));
-        realMessageBox_ = messageBoxSwap_->Original();
-        ASSERT_NE(realMessageBox_, nullptr);
-        g_shown.clear();
         folder_.CopyShippedData();
         g_graphics.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(g_graphics.direct3D, nullptr);
@@ -353,11 +331,7 @@ protected:
         g_graphics.mainWindow = window_.Handle();
     }
 
-    void TearDown() override
-    {
-        ShutDownGraphics();
-        messageBoxSwap_.reset();
-    }
+    void TearDown() override { ShutDownGraphics(); }
 
     // Writes the copy where the loader will look for it, and says which one
     // it is in case the load does not come back.
@@ -373,17 +347,16 @@ protected:
     void ExpectBoxes(const std::set<std::string>& captions, size_t atMost, int index,
                      const std::string& how)
     {
-        for (const ShownMessage& box : g_shown) {
+        for (const RecordedMessageBox& box : reports_.Boxes()) {
             EXPECT_TRUE(captions.count(box.caption))
                 << "copy " << index << " (" << how << "): \"" << box.caption << "\": " << box.text;
-            EXPECT_EQ(box.style, static_cast<UINT>(MB_ICONERROR)) << box.caption;
+            EXPECT_TRUE(box.errorIcon) << box.caption;
         }
-        EXPECT_LE(g_shown.size(), atMost) << "copy " << index << " (" << how << ")";
-        g_shown.clear();
+        EXPECT_LE(reports_.Boxes().size(), atMost) << "copy " << index << " (" << how << ")";
+        reports_.Clear();
     }
 
-    std::unique_ptr<ImportSwap> messageBoxSwap_;
-    void* realMessageBox_ = nullptr;
+    ReportRecorder reports_;
     WorkingFolder folder_;
     TestWindow window_;
 };
@@ -404,12 +377,13 @@ TEST_F(Mutation, Meshes)
         const bool made = mesh->CreateBuffers();
         mesh->Release();
         // A refusal is one message naming the file; a mesh that loads shows none.
-        ASSERT_EQ(g_shown.size(), made ? 0u : 1u) << "copy " << i << " (" << how << ")";
+        ASSERT_EQ(reports_.Boxes().size(), made ? 0u : 1u) << "copy " << i << " (" << how << ")";
         if (!made) {
             ++refused;
-            EXPECT_NE(g_shown[0].text.find("mutant.mesh"), std::string::npos) << g_shown[0].text;
+            EXPECT_NE(reports_.Boxes()[0].text.find("mutant.mesh"), std::string::npos)
+                << reports_.Boxes()[0].text;
         }
-        g_shown.clear();
+        reports_.Clear();
     }
     std::printf("%d damaged meshes, %d refused\n", kCopiesPerKind, refused);
 }
@@ -481,7 +455,7 @@ TEST_F(Mutation, MaterialFiles)
         complete += material->vertexShader && material->pixelShader && material->texture;
         // A material file's own fault is one message; then each of its two
         // programs may show one.
-        for (const ShownMessage& box : g_shown) {
+        for (const RecordedMessageBox& box : reports_.Boxes()) {
             if (box.caption == "No Material") {
                 EXPECT_TRUE(StartsWith(box.text, "Error in material file mutant.mat.lua: "))
                     << box.text;
@@ -561,8 +535,9 @@ TEST_F(Mutation, SettingsFiles)
         g_settingsStore = SettingsStore{};
         const bool loaded = SettingsStore::EnsureLoaded();
         accepted += loaded;
-        EXPECT_EQ(g_shown.size(), loaded ? 0u : 1u) << "copy " << index << " (" << how << ")";
-        for (const ShownMessage& box : g_shown) {
+        EXPECT_EQ(reports_.Boxes().size(), loaded ? 0u : 1u)
+            << "copy " << index << " (" << how << ")";
+        for (const RecordedMessageBox& box : reports_.Boxes()) {
             timedOut += box.text.find(kTimeUp) != std::string::npos;
             outOfMemory += box.text.find(kMemoryOut) != std::string::npos;
             EXPECT_EQ(box.caption, "No User Settings");
@@ -572,7 +547,7 @@ TEST_F(Mutation, SettingsFiles)
                             [&](const char* prefix) { return StartsWith(box.text, prefix); }))
                 << box.text;
         }
-        g_shown.clear();
+        reports_.Clear();
         return loaded;
     };
     for (int i = 0; i < kCopiesPerKind; ++i) {

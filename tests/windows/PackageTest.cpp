@@ -2,7 +2,7 @@
 // that builds it): the executable's version resource and manifest, and the
 // program started from the package's folder on a system without D3DX. This
 // test program imports nothing from D3DX, so that it starts without it.
-#include "tests/windows/support/ProgramRun.h"
+#include "testsupport/ProgramRun.h"
 
 #include <windows.h>
 

@@ -2,8 +2,8 @@
 // mended, a ctest case per row: the message of that kind of file once, read
 // from outside; nothing for the mended save; exit code 0 after WM_CLOSE.
 // What the frames show meanwhile is judged in process (ContentReloadTest).
-#include "tests/windows/support/ProgramRun.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The built program, run as a user runs it: its own process, its own
 // working folder.
-#include "tests/windows/support/ProgramRun.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "graphics/SceneContent.h"
 #include "graphics/SpritePipeline.h"
 #include "scene/SceneState.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/SceneTestSupport.h"
-#include "tests/windows/support/VtableSwap.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/SceneTestSupport.h"
+#include "testsupport/VtableSwap.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -248,7 +248,7 @@ protected:
 
 TEST_F(SceneContentTest, LoadsEverythingInOrderWithoutAMessage)
 {
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     ASSERT_TRUE(LoadSceneContent());
     for (const RecordedMessageBox& box : boxes.Boxes())
         ADD_FAILURE() << box.caption << ": " << box.text;
@@ -412,7 +412,7 @@ TEST_F(SceneContentTest, TheFrameShowsTheCatsOnTheGroundAtPlusAndMinusThreeUnder
 TEST_F(SceneContentTest, WithoutTheLogoFileStartUpGoesOnAndTheLogoDrawsUntextured)
 {
     ASSERT_EQ(std::remove("data/logo.dds"), 0);
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     ASSERT_TRUE(LoadSceneContent());
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(g_sceneContent.logoTexture, nullptr);
@@ -469,7 +469,7 @@ TEST_F(SceneContentTest, WithoutTheSpriteDeclarationNoSpriteShaderIsReadAndStart
                                              VtableSlot(&IDirect3DDevice9::CreateVertexDeclaration),
                                              reinterpret_cast<void*>(&RefuseSpriteDeclaration));
     g_createDeclaration = swap->Original();
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_TRUE(LoadSceneContent());
     swap.reset();
     for (const RecordedMessageBox& box : boxes.Boxes())
@@ -492,7 +492,7 @@ TEST_F(SceneContentTest, ACubeWithoutBuffersStopsTheLoadAfterItsMessageBeforeAny
     auto swap = std::make_unique<VtableSwap>(g_graphics.device, DeviceVtableLength(),
                                              VtableSlot(&IDirect3DDevice9::CreateVertexBuffer),
                                              reinterpret_cast<void*>(&FailWithEFail));
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_FALSE(LoadSceneContent());
     swap.reset();
 
@@ -514,7 +514,7 @@ TEST_F(SceneContentTest, AMaterialWithoutItsShaderFilesIsReportedAndTheLoadGoesO
     folder_.Write("data/cat.mat.lua",
                   "return { vs_path = 'data/none.vs', ps_path = 'data/none.ps',\n"
                   "  texture = 'data/fur.dds', sampler = 'g_diffuse_sampler' }\n");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     ASSERT_TRUE(LoadSceneContent());
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "No Fragment Shader");

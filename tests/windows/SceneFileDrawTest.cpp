@@ -6,10 +6,10 @@
 #include "graphics/Mesh.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/SceneTestSupport.h"
-#include "tests/windows/support/VtableSwap.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/SceneTestSupport.h"
+#include "testsupport/VtableSwap.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +145,7 @@ protected:
     void Load(const std::string& scene)
     {
         folder_.Write("data/scene.lua", scene);
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         ASSERT_TRUE(LoadSceneContent());
         for (const RecordedMessageBox& box : boxes.Boxes())
             ADD_FAILURE() << box.caption << ": " << box.text;
@@ -363,7 +363,7 @@ TEST_F(SceneFileDrawTest, ABadSceneShowsOneMessageAndTheBuiltInSceneComesInstead
     for (const auto& c : cases) {
         g_sceneState = SceneState{};
         folder_.Write("data/scene.lua", c.scene);
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         ASSERT_TRUE(LoadSceneContent()) << c.scene;
         ASSERT_EQ(boxes.Boxes().size(), 1u) << c.scene;
         EXPECT_EQ(boxes.Boxes()[0].caption, c.caption);

@@ -6,7 +6,7 @@
 #include "scene/CameraStep.h"
 #include "settings/SettingsStore.h"
 #include "tests/native/support/FloatBits.h"
-#include "tests/windows/support/SceneTestSupport.h"
+#include "testsupport/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 

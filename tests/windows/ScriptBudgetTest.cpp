@@ -6,10 +6,10 @@
 #include "settings/LuaMessage.h"
 #include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/ProgramRun.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ProgramRun.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +143,7 @@ TEST_P(SettingsScript, IsStoppedWithItsMessageAndTheDefaultsHold)
     g_settingsStore = SettingsStore{};
     WorkingFolder folder;
     folder.Write("settings.ini", script.bytes);
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     const ULONGLONG start = GetTickCount64();
     if (script.failure == Failure::None) {
         EXPECT_EQ(SettingsStore::Width(), 800u);
@@ -178,7 +178,7 @@ protected:
     {
         Material* material = new Material();
         materials_.push_back(material);
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         material->Load(path.c_str());
         shown = boxes.Boxes();
         return *material;

@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 #include "tests/native/support/FloatBits.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ void CheckCase(const SettingsCase& c)
     if (c.file)
         folder.Write("settings.ini", c.file);
 
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     const uint32_t width = SettingsStore::Width();
     ExpectValues(c.expected);
     EXPECT_EQ(width, c.expected.width);
@@ -142,7 +142,7 @@ TEST(SettingsStore, SyntaxErrorNamesTheFileAndLine)
     g_settingsStore = SettingsStore{};
     WorkingFolder folder;
     folder.Write("settings.ini", "width = 800\nheight = = 600\n");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     SettingsStore::Width();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text,
@@ -154,7 +154,7 @@ TEST(SettingsStore, DirectoryInPlaceOfTheFileIsReported)
     g_settingsStore = SettingsStore{};
     WorkingFolder folder;
     folder.MakeFolder("settings.ini");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_EQ(SettingsStore::Width(), 640u);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "No User Settings");
@@ -178,7 +178,7 @@ TEST(SettingsStore, PrecompiledChunksAreRefusedAsTheLoaderFindsThem)
         g_settingsStore = SettingsStore{};
         WorkingFolder folder;
         folder.CopyFromRepository(fixture, "settings.ini");
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         EXPECT_EQ(SettingsStore::Width(), 640u);
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].caption, "No User Settings");
@@ -208,11 +208,11 @@ TEST(SettingsStore, ReloadIsOffUnlessTheFileTurnsItOn)
         WorkingFolder folder;
         if (c.file)
             folder.Write("settings.ini", c.file);
-        MessageBoxRecorder boxes;
-        EXPECT_FALSE(SettingsStore::Reload()) << "before any load";
+        ReportRecorder boxes;
+        EXPECT_FALSE(SettingsStore::LiveReloadEnabled()) << "before any load";
         // The faulty file would have shown its box had Reload loaded it.
         EXPECT_TRUE(boxes.Boxes().empty());
         SettingsStore::Width();
-        EXPECT_EQ(SettingsStore::Reload(), c.reload);
+        EXPECT_EQ(SettingsStore::LiveReloadEnabled(), c.reload);
     }
 }

@@ -1,7 +1,7 @@
 // The shader assembler, compiled for Windows, against D3DX: the reference
 // assembler must make the same instructions from the same source, and D3DX
 // must read the constant tables as they are declared.
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/WorkingFolder.h"
 #include "tools/shaderasm/Disassembler.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 

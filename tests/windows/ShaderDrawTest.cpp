@@ -3,9 +3,9 @@
 #include "graphics/Mesh.h"
 #include "graphics/SafeRelease.h"
 #include "graphics/SpritePipeline.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
 #include <d3d9.h>

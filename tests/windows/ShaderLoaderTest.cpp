@@ -1,13 +1,13 @@
+#include "files/ReadFileIntoMallocBlock.h"
+#include "formats/ShaderBytecode.h"
 #include "graphics/GraphicsContext.h"
-#include "graphics/ReadFileIntoMallocBlock.h"
 #include "graphics/SafeRelease.h"
-#include "graphics/ShaderBytecode.h"
 #include "graphics/ShaderLoaders.h"
-#include "tests/windows/support/ImportSwap.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/VtableSwap.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ImportSwap.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/VtableSwap.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +156,7 @@ TEST_F(ShaderLoaderTest, TheColorReachesGColorPerMaterialDividedBy255AndUnclampe
     for (const ColorCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.color[0] << ", " << c.color[1] << ", " << c.color[2]);
         FillRegisters(true, kSentinel);
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         ASSERT_TRUE(LoadPixelShaderFile(kMeshPixelShader, c.color, &pixelShader_, &constants_));
         EXPECT_TRUE(boxes.Boxes().empty());
         ASSERT_NE(pixelShader_, nullptr);
@@ -206,7 +206,7 @@ TEST_F(ShaderLoaderTest, ProgramsWithoutATableLoadWithANullTable)
 {
     folder_.Write("data/NoTable.ps.shd", kPixelProgramWithoutTable);
     folder_.Write("data/NoTable.vs.shd", kVertexProgramWithoutTable);
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     const int32_t color[3] = {255, 255, 255};
     EXPECT_TRUE(LoadPixelShaderFile("data/NoTable.ps.shd", color, &pixelShader_, &constants_));
     EXPECT_NE(pixelShader_, nullptr);
@@ -246,7 +246,7 @@ TEST_P(RefusedShaderTest, GivesOneMessageNamingTheFileAndNoObjects)
     IDirect3DVertexShader9* vertexShader = reinterpret_cast<IDirect3DVertexShader9*>(1);
     ID3DXConstantTable* constants = reinterpret_cast<ID3DXConstantTable*>(1);
 
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     const int32_t color[3] = {255, 0, 0};
     const bool loaded = pixel ? LoadPixelShaderFile(refused.path, color, &pixelShader, &constants)
                               : LoadVertexShaderFile(refused.path, &vertexShader, &constants);
@@ -373,7 +373,7 @@ TEST_F(ShaderLoaderTest, D3DXSearchesForTheTableTokenByToken)
 
     // The loader agrees where D3DX's search ends at the end token.
     folder_.Write("data/EndInADef.shd", cases[1].program);
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_TRUE(LoadPixelShaderFile("data/EndInADef.shd", nullptr, &pixelShader_, &constants_));
     EXPECT_NE(pixelShader_, nullptr);
     EXPECT_EQ(constants_, nullptr);
@@ -390,7 +390,7 @@ TEST_F(ShaderLoaderTest, ATableWhoseHeaderSizeIsNot28LoadsTheProgramWithoutATabl
     folder_.Write("data/Header24.shd", program);
 
     FillRegisters(true, kSentinel);
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_TRUE(LoadPixelShaderFile("data/Header24.shd", nullptr, &pixelShader_, &constants_));
     EXPECT_NE(pixelShader_, nullptr);
     EXPECT_EQ(constants_, nullptr);
@@ -416,7 +416,7 @@ TEST_F(ShaderLoaderTest, AShaderThatTheDeviceRefusesLeavesTheTableWithTheCaller)
         SCOPED_TRACE(refusal.caption);
         FillRegisters(true, kSentinel);
         const int32_t color[3] = {0, 255, 0};
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         bool loaded;
         {
             VtableSwap failing(g_graphics.device, DeviceVtableLength(), refusal.slot,
@@ -551,7 +551,7 @@ TEST_F(ReadFileIntoMallocBlockTest, FailsWhenAFileCallFails)
 TEST_F(ShaderLoaderTest, AShortReadIsReportedAsAnUnreadableFile)
 {
     g_realReadFile = reinterpret_cast<ReadFileCall>(__imp_ReadFile);
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     bool loaded;
     {
         ImportSwap swap(&__imp_ReadFile, reinterpret_cast<void*>(&ShortReadFile));

@@ -11,10 +11,10 @@
 #include "graphics/SceneContent.h"
 #include "graphics/SpritePipeline.h"
 #include "shell/GraphicsStartUp.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/SceneTestSupport.h"
-#include "tests/windows/support/TestWindow.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/SceneTestSupport.h"
+#include "testsupport/TestWindow.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST(ShutDown, AfterARunReleasesEveryBufferTheDeclarationTexturesAndShaders)
     WorkingFolder folder;
     folder.CopyShippedData();
     TestWindow window;
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     ASSERT_TRUE(StartUpGraphics(window.Handle()));
     // Frames bind the buffers, the declaration, textures and shaders to the
     // device; shut-down must let go of them all the same.
@@ -144,7 +144,7 @@ TEST(ShutDown, AfterAMeshFailsReleasesWhatWasMadeBeforeIt)
     folder.CopyShippedData();
     std::filesystem::resize_file(std::filesystem::path(folder.Path()) / "data/plane.mesh", 100);
     TestWindow window;
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     // StartUpGraphics's own steps, so that the test can hold the cube's
     // buffers between the failed load and the shut-down.
     g_graphics.direct3D = Direct3DCreate9(D3D_SDK_VERSION);

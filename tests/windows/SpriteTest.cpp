@@ -7,10 +7,10 @@
 #include "graphics/SpritePipeline.h"
 #include "settings/SettingsStore.h"
 #include "tests/native/support/FloatBits.h"
-#include "tests/windows/support/MessageBoxRecorder.h"
-#include "tests/windows/support/SceneTestSupport.h"
-#include "tests/windows/support/VtableSwap.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/ReportRecorder.h"
+#include "testsupport/SceneTestSupport.h"
+#include "testsupport/VtableSwap.h"
+#include "testsupport/WorkingFolder.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 
 #include <gtest/gtest.h>
@@ -207,7 +207,7 @@ TEST_F(SpriteTest, SetScreenRectGivesTheProductOfTheD3DXScalingAndTranslation)
 
 TEST_F(SpriteTest, StartUpMakesTheSharedDeclarationQuadAndShaders)
 {
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     ASSERT_TRUE(StartUpSprites());
     EXPECT_TRUE(boxes.Boxes().empty());
     const SpritePipeline& pipeline = g_spritePipeline;
@@ -425,7 +425,7 @@ TEST_F(SpriteTest, MissingShaderFilesAreReportedAndTheSpritesGoUndrawn)
 {
     std::remove("data/SpriteFragmentShader.shd");
     std::remove("data/SpriteVertexShader.shd");
-    MessageBoxRecorder boxes;
+    ReportRecorder boxes;
     EXPECT_TRUE(StartUpSprites());
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "No Fragment Shader");
@@ -504,7 +504,7 @@ TEST_F(SpriteTest, AFailingDeviceStepEndsStartUpSilentlyBeforeAnyShaderFileIsRea
                                                       : reinterpret_cast<void*>(&FailWithEFail));
         g_quadFault.createVertexBuffer = swap->Original();
 
-        MessageBoxRecorder boxes;
+        ReportRecorder boxes;
         EXPECT_FALSE(StartUpSprites()) << s.step;
         swap.reset();
         g_quadFault.swaps.clear();

@@ -1,12 +1,12 @@
 // LoadTextureFile on copies of a shipped texture whose header has been
 // changed, through D3DX on the device.
-#include "graphics/DdsHeader.h"
+#include "formats/DdsHeader.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "graphics/TextureFile.h"
 #include "tests/native/support/DdsFiles.h"
-#include "tests/windows/support/TestDevice.h"
-#include "tests/windows/support/WorkingFolder.h"
+#include "testsupport/TestDevice.h"
+#include "testsupport/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // A mesh as the builders make it: the vertices and the triangle list of a
-// .mesh file (graphics/MeshFormat.h), triangles wound clockwise as seen from
+// .mesh file (formats/MeshFormat.h), triangles wound clockwise as seen from
 // their front in the left-handed system.
-#include "graphics/MeshFormat.h"
+#include "formats/MeshFormat.h"
 #include "tools/meshbuild/Vec3.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 // The parsed form of a shader assembly file, between the parser and the
 // encoder: instructions with their operands resolved to register types and
 // numbers, and the constants that the program declares for its table.
-#include "graphics/ShaderBytecode.h"
-#include "graphics/ShaderConstantTable.h"
+#include "formats/ShaderBytecode.h"
+#include "formats/ShaderConstantTable.h"
 
 #include <cstdint>
 #include <string>

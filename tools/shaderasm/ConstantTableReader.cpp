@@ -1,6 +1,6 @@
 #include "tools/shaderasm/ConstantTableReader.h"
 
-#include "graphics/ShaderConstantTable.h"
+#include "formats/ShaderConstantTable.h"
 #include "tools/shaderasm/ConstantLineParser.h"
 #include "tools/shaderasm/SourceText.h"
 

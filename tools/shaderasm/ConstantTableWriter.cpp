@@ -1,7 +1,7 @@
 #include "tools/shaderasm/ConstantTableWriter.h"
 
-#include "graphics/ShaderBytecode.h"
-#include "graphics/ShaderConstantTable.h"
+#include "formats/ShaderBytecode.h"
+#include "formats/ShaderConstantTable.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "tools/shaderasm/Disassembler.h"
 
-#include "graphics/ShaderBytecode.h"
+#include "formats/ShaderBytecode.h"
 #include "tools/shaderasm/ConstantTableReader.h"
 #include "tools/shaderasm/ConstantTableWriter.h"
 #include "tools/shaderasm/InstructionPrinter.h"

@@ -1,6 +1,6 @@
 #include "tools/shaderasm/ShaderAssembler.h"
 
-#include "graphics/ShaderBytecode.h"
+#include "formats/ShaderBytecode.h"
 #include "tools/shaderasm/AssemblyParser.h"
 #include "tools/shaderasm/ConstantTableWriter.h"
 #include "tools/shaderasm/TokenEncoder.h"

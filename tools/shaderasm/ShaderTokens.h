@@ -1,7 +1,7 @@
 #pragma once
 // The fields of instruction and parameter tokens, shared by the encoder and
 // the disassembler.
-#include "graphics/ShaderBytecode.h"
+#include "formats/ShaderBytecode.h"
 #include "tools/shaderasm/AssemblyProgram.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // The DDS files that the texture builder writes and the program loads through
-// D3DX, in the layout of graphics/DdsLayout.h: uncompressed 32-bit A8R8G8B8,
+// D3DX, in the layout of formats/DdsLayout.h: uncompressed 32-bit A8R8G8B8,
 // or DXT1 or DXT5 blocks, with a mip chain.
 //
 //   A8R8G8B8: flags CAPS|HEIGHT|WIDTH|PITCH|PIXELFORMAT|MIPMAPCOUNT,
@@ -10,7 +10,7 @@
 //         with the FourCC "DXT1" or "DXT5", no bit count and no masks
 //   caps TEXTURE (|MIPMAP|COMPLEX when there is more than one level)
 //   the levels: for DXT1 and DXT5 the blocks of BlockCompression.h
-#include "graphics/DdsLayout.h"
+#include "formats/DdsLayout.h"
 #include "tools/texbuild/Image.h"
 
 #include <string>

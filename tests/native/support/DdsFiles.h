@@ -2,7 +2,7 @@
 // DDS headers and files that describe what a test needs: a size and a pixel
 // format, made a volume or a cube map. Portable: the Windows tests include it
 // too.
-#include "graphics/DdsLayout.h"
+#include "formats/DdsLayout.h"
 
 #include <cstdint>
 #include <string>

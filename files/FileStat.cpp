@@ -1,0 +1,17 @@
+#include "files/FileStat.h"
+
+#include <windows.h>
+
+FileFacts StatFile(const char* path)
+{
+    FileFacts facts;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    // The narrow name, as the loaders open it, so that both mean the same file.
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return facts;
+    facts.exists = true;
+    facts.lastWriteTime =
+        (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    facts.size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return facts;
+}
