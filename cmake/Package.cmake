@@ -1,21 +1,20 @@
 # The release package: build/MyGame-<version>-windows-x64.zip (scripts/package),
 # made by CPack from these install rules. It holds the program, the data files
 # that it loads, the content tools with the shader sources that data/ is
-# assembled from, a README for players and the licences of what is linked into
-# the executables.
+# assembled from, an example scene file, a README for players and the licences
+# of what is linked into the executables.
 
 install(TARGETS MyGame RUNTIME DESTINATION .)
 install(TARGETS meshbuild texbuild shaderasm RUNTIME DESTINATION tools)
 file(GLOB shader_sources ${PROJECT_SOURCE_DIR}/content/shaders/*.asm)
 install(FILES ${shader_sources} DESTINATION content/shaders)
+# The example scene, to copy to data/scene.lua (README.txt says how).
+install(FILES ${PROJECT_SOURCE_DIR}/content/scenes/example.scene.lua DESTINATION content/scenes)
 
 # Every file that start-up loads, and nothing else (not data/README.md, which
-# is for the people who make the content).
-set(MYGAME_SHIPPED_DATA
-  SpriteVertexShader.shd SpriteFragmentShader.shd MeshVertexShader.shd MeshFragmentShader.shd
-  logo.dds numbers.dds fur.dds stone.dds wood.dds
-  cube.mesh plane.mesh cat.mesh
-  wood.mat.lua stone.mat.lua cat.mat.lua)
+# is for the people who make the content), as the built-in scene names them.
+include(${PROJECT_SOURCE_DIR}/cmake/SceneFiles.cmake)
+mygame_scene_data_files(MYGAME_SHIPPED_DATA)
 list(TRANSFORM MYGAME_SHIPPED_DATA PREPEND ${PROJECT_SOURCE_DIR}/data/)
 install(FILES ${MYGAME_SHIPPED_DATA} DESTINATION data)
 

@@ -23,20 +23,9 @@
 
 namespace {
 
-// What one change rebuilds, in the order start-up loads them.
-enum class TargetKind { OverlayTexture, SpriteShaders, Mesh, Material };
-struct Target {
-    TargetKind kind;
-    int slot;  // the logo (0) or the numbers (1); an entry of kSceneMeshes or kSceneMaterials
-};
-constexpr Target kTargets[] = {
-    {TargetKind::OverlayTexture, 0}, {TargetKind::OverlayTexture, 1},
-    {TargetKind::SpriteShaders, 0},  {TargetKind::Mesh, 0},
-    {TargetKind::Mesh, 1},           {TargetKind::Mesh, 2},
-    {TargetKind::Material, 0},       {TargetKind::Material, 1},
-    {TargetKind::Material, 2},
-};
-constexpr int kTargetCount = sizeof kTargets / sizeof kTargets[0];
+// What one change rebuilds, in the order start-up loads them; the scene file
+// last, since a new scene replaces every mesh and material target.
+enum class TargetKind { OverlayTexture, SpriteShaders, Mesh, Material, SceneFile };
 
 // A material's own file, the three that the version in use names and the
 // three that a refused version named.
@@ -62,16 +51,22 @@ struct PendingReport {
     bool waiting = false;
 };
 
+struct Target {
+    TargetKind kind;
+    size_t slot;  // an entry of kOverlayTextures, or of the scene's meshes or materials
+    TargetFiles files;
+    // The fields of the last refused version of a material, while the
+    // version in use is an older one: mending or providing a file that it
+    // names, without saving the material again, must be enough.
+    MaterialFileFields refused;
+    PendingReport pending;
+};
+
 struct ReloadState {
     bool watching = false;
     double millisecondsPerCount = 0.0;
     ContentWatch watch;
-    TargetFiles files[kTargetCount];
-    // The fields of the last refused version of each material, while the
-    // version in use is an older one: mending or providing a file that it
-    // names, without saving the material again, must be enough.
-    MaterialFileFields refused[kTargetCount];
-    PendingReport pending[kTargetCount];
+    std::vector<Target> targets;  // from the scene's description
 };
 ReloadState g_reload;
 
@@ -91,29 +86,24 @@ void WatchFile(TargetFiles& files, const std::string& path, int64_t nowMs)
     files.index[files.count++] = g_reload.watch.Watch(path, StatFile(path.c_str()), nowMs);
 }
 
-IDirect3DTexture9* SceneContent::*OverlayTextureMember(int slot)
+void WatchTarget(Target& target, int64_t nowMs)
 {
-    return slot == 0 ? &SceneContent::logoTexture : &SceneContent::numbersTexture;
-}
-
-void WatchTarget(int target, int64_t nowMs)
-{
-    TargetFiles& files = g_reload.files[target];
+    TargetFiles& files = target.files;
     files.count = 0;
-    const int slot = kTargets[target].slot;
-    switch (kTargets[target].kind) {
+    const LoadedScene& scene = g_sceneContent.scene;
+    switch (target.kind) {
     case TargetKind::OverlayTexture:
-        WatchFile(files, slot == 0 ? kLogoTexturePath : kNumbersTexturePath, nowMs);
+        WatchFile(files, kOverlayTextures[target.slot].path, nowMs);
         break;
     case TargetKind::SpriteShaders:
         WatchFile(files, kSpritePixelShaderPath, nowMs);
         WatchFile(files, kSpriteVertexShaderPath, nowMs);
         break;
     case TargetKind::Mesh:
-        WatchFile(files, kSceneMeshes[slot].path, nowMs);
+        WatchFile(files, scene.description.meshFiles[target.slot], nowMs);
         break;
     case TargetKind::Material: {
-        WatchFile(files, kSceneMaterials[slot].path, nowMs);
+        WatchFile(files, scene.description.materialFiles[target.slot], nowMs);
         const auto watchNames = [&files, nowMs](const MaterialFileFields& file) {
             WatchFile(files, file.vertexShaderPath.text, nowMs);
             WatchFile(files, file.pixelShaderPath.text, nowMs);
@@ -123,12 +113,34 @@ void WatchTarget(int target, int64_t nowMs)
         // The names as the material in use gave them, and as the version
         // that was refused since gave them (a missing texture it names may
         // appear): a name of both is watched once.
-        if (const Material* material = g_sceneContent.*kSceneMaterials[slot].member)
+        if (const Material* material = scene.materials[target.slot])
             watchNames(material->file);
-        watchNames(g_reload.refused[target]);
+        watchNames(target.refused);
         break;
     }
+    case TargetKind::SceneFile:
+        // Watched also while it does not exist: a scene file that appears is loaded.
+        WatchFile(files, kSceneFilePath, nowMs);
+        break;
     }
+}
+
+// Every target of the scene in use, from its description.
+void WatchTargets(int64_t nowMs)
+{
+    std::vector<Target>& targets = g_reload.targets;
+    targets.clear();
+    const LoadedScene& scene = g_sceneContent.scene;
+    for (size_t i = 0; i < sizeof kOverlayTextures / sizeof kOverlayTextures[0]; ++i)
+        targets.push_back({TargetKind::OverlayTexture, i, {}, {}, {}});
+    targets.push_back({TargetKind::SpriteShaders, 0, {}, {}, {}});
+    for (size_t i = 0; i < scene.meshes.size(); ++i)
+        targets.push_back({TargetKind::Mesh, i, {}, {}, {}});
+    for (size_t i = 0; i < scene.materials.size(); ++i)
+        targets.push_back({TargetKind::Material, i, {}, {}, {}});
+    targets.push_back({TargetKind::SceneFile, 0, {}, {}, {}});
+    for (Target& target : targets)
+        WatchTarget(target, nowMs);
 }
 
 void ReportTexture(const std::string& path)
@@ -162,18 +174,18 @@ void PutInPlace(Object*& member, Object* fresh)
         old->Release();
 }
 
-bool RebuildOverlayTexture(int slot)
+bool RebuildOverlayTexture(size_t slot)
 {
     IDirect3DDevice9* device = g_graphics.device;
-    const char* path = slot == 0 ? kLogoTexturePath : kNumbersTexturePath;
+    const OverlayTextureFile& file = kOverlayTextures[slot];
     IDirect3DTexture9* fresh = nullptr;
-    if (!LoadTextureFile(device, path, &fresh)) {
-        ReportTexture(path);
+    if (!LoadTextureFile(device, file.path, &fresh)) {
+        ReportTexture(file.path);
         return false;
     }
-    if (Sprite* sprite = slot == 0 ? g_overlay.logo : g_overlay.digit)
+    if (Sprite* sprite = g_overlay.*file.sprite)
         sprite->texture = fresh;
-    PutInPlace(g_sceneContent.*OverlayTextureMember(slot), fresh);
+    PutInPlace(g_sceneContent.*file.member, fresh);
     return true;
 }
 
@@ -196,22 +208,24 @@ bool RebuildSpriteShaders()
     return true;
 }
 
-bool RebuildMesh(int slot)
+bool RebuildMesh(size_t slot)
 {
+    LoadedScene& scene = g_sceneContent.scene;
     Mesh* fresh = nullptr;
-    if (!LoadMesh(fresh, kSceneMeshes[slot].path)) {
+    if (!LoadMesh(fresh, scene.description.meshFiles[slot].c_str())) {
         fresh->Release();
         return false;
     }
-    PutInPlace(g_sceneContent.*kSceneMeshes[slot].member, fresh);
+    PutInPlace(scene.meshes[slot], fresh);
     return true;
 }
 
-bool RebuildMaterial(int target)
+bool RebuildMaterial(Target& target)
 {
-    const int slot = kTargets[target].slot;
+    LoadedScene& scene = g_sceneContent.scene;
+    const size_t slot = target.slot;
     Material* fresh = nullptr;
-    LoadMaterial(fresh, kSceneMaterials[slot].path);
+    LoadMaterial(fresh, scene.description.materialFiles[slot].c_str());
     // A file that failed to run has shown its message and left the record
     // empty; the shader loaders have shown theirs.
     const MaterialFileFields& file = fresh->file;
@@ -219,27 +233,49 @@ bool RebuildMaterial(int target)
     if (!file.problem.empty() || !fresh->pixelShader || !fresh->vertexShader || textureFailed) {
         if (textureFailed)
             ReportTexture(file.texturePath.text);
-        g_reload.refused[target] = file;
+        target.refused = file;
         fresh->Release();
         return false;
     }
-    g_reload.refused[target] = MaterialFileFields{};
-    PutInPlace(g_sceneContent.*kSceneMaterials[slot].member, fresh);
+    target.refused = MaterialFileFields{};
+    scene.bindings[slot] = BindMaterial(*fresh, scene.description.builtIn);
+    PutInPlace(scene.materials[slot], fresh);
+    if (!scene.description.builtIn)
+        PrepareDrawItems(scene);
     return true;
 }
 
-bool Rebuild(int target)
+// A new scene built beside the one in use, keeping what both name; the
+// built-in scene when the file has gone.
+bool RebuildScene()
 {
-    const int slot = kTargets[target].slot;
-    switch (kTargets[target].kind) {
+    SceneDescription description;
+    if (!ReadSceneDescription(description) &&
+        CheckDiskFile(kSceneFilePath, nullptr) != DiskFileKind::Missing)
+        return false;  // the file's message is given; the old scene stays
+    LoadedScene fresh;
+    if (!LoadScene(description, fresh, &g_sceneContent.scene)) {
+        ReleaseLoadedScene(fresh, &g_sceneContent.scene);
+        return false;
+    }
+    UnbindSceneObjects(g_graphics.device);
+    SwapScene(fresh);
+    return true;
+}
+
+bool Rebuild(Target& target)
+{
+    switch (target.kind) {
     case TargetKind::OverlayTexture:
-        return RebuildOverlayTexture(slot);
+        return RebuildOverlayTexture(target.slot);
     case TargetKind::SpriteShaders:
         return RebuildSpriteShaders();
     case TargetKind::Mesh:
-        return RebuildMesh(slot);
+        return RebuildMesh(target.slot);
     case TargetKind::Material:
         return RebuildMaterial(target);
+    case TargetKind::SceneFile:
+        return RebuildScene();
     }
     return false;
 }
@@ -248,16 +284,15 @@ bool Rebuild(int target)
 // registers once, as they load, so the registers depend on the order of the
 // loads: after a reload they hold what the last rebuilt program wrote. They
 // are written again here as start-up leaves them (a new device's zeros, then
-// the sprite program, then the wood, stone and cat materials, in the order
-// of LoadSceneContent), from what is in use now, so that any sequence of
+// the sprite program, then the scene's materials, in the order of
+// LoadSceneContent), from what is in use now, so that any sequence of
 // reloads ends with the frame of a fresh start on the files in use.
 void PutLoadTimeConstants()
 {
     ClearShaderRegisters(g_graphics.device);
     if (g_spritePipeline.pixelConstants)
         WritePixelShaderLoadConstants(g_spritePipeline.pixelConstants, nullptr);
-    for (const SceneMaterialFile& entry : kSceneMaterials) {
-        const Material* material = g_sceneContent.*entry.member;
+    for (const Material* material : g_sceneContent.scene.materials) {
         if (material && material->pixelConstants)
             WritePixelShaderLoadConstants(material->pixelConstants,
                                           material->file.hasColor ? material->file.color : nullptr);
@@ -279,7 +314,7 @@ void ShowReports(const std::vector<HeldReport>& reports)
 }
 
 // A rebuild whose reports are held: the caller decides when they show.
-bool RebuildHoldingReports(int target, std::vector<HeldReport>& reports)
+bool RebuildHoldingReports(Target& target, std::vector<HeldReport>& reports)
 {
     void* lastContext = nullptr;
     const ReportObserver last = CurrentReportObserver(&lastContext);
@@ -302,10 +337,11 @@ bool RebuildChanged(std::vector<bool>& changed, int64_t nowMs, bool holdReports,
 {
     bool rebuiltAny = false;
     bool refusedAny = false;
-    for (int target = 0; target < kTargetCount; ++target) {
+    for (size_t t = 0; t < g_reload.targets.size(); ++t) {
+        Target& target = g_reload.targets[t];
         // The changed files that it depends on, taken before the rebuild,
         // which may watch other names for it.
-        const TargetFiles& files = g_reload.files[target];
+        const TargetFiles& files = target.files;
         std::vector<size_t> causes;
         for (int i = 0; i < files.count; ++i)
             if (files.index[i] < changed.size() && changed[files.index[i]])
@@ -315,15 +351,20 @@ bool RebuildChanged(std::vector<bool>& changed, int64_t nowMs, bool holdReports,
         std::vector<HeldReport> reports;
         const bool rebuilt = holdReports ? RebuildHoldingReports(target, reports) : Rebuild(target);
         // Its watch may have changed: in use, or refused, it names what it names.
-        if (kTargets[target].kind == TargetKind::Material)
+        if (target.kind == TargetKind::Material)
             WatchTarget(target, nowMs);
-        PendingReport& pending = g_reload.pending[target];
+        PendingReport& pending = target.pending;
         if (rebuilt) {
             rebuiltAny = true;
             pending = PendingReport{};
             // A rebuild that is taken has reported nothing so far; should
             // one ever report, it shows now.
             ShowReports(reports);
+            // A new scene has new targets: the files it names are watched now.
+            if (target.kind == TargetKind::SceneFile) {
+                WatchTargets(nowMs);
+                break;
+            }
             continue;
         }
         refusedAny = true;
@@ -365,7 +406,8 @@ void ReloadReadyFiles(int64_t nowMs)
 void ShowDueReports()
 {
     ContentWatch& watch = g_reload.watch;
-    for (PendingReport& pending : g_reload.pending) {
+    for (Target& target : g_reload.targets) {
+        PendingReport& pending = target.pending;
         if (!pending.waiting)
             continue;
         bool replaced = false;
@@ -399,9 +441,7 @@ void StartWatchingContent()
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     g_reload.millisecondsPerCount = 1000.0 / static_cast<double>(frequency.QuadPart);
-    const int64_t now = NowMs();
-    for (int target = 0; target < kTargetCount; ++target)
-        WatchTarget(target, now);
+    WatchTargets(NowMs());
     g_reload.watching = true;
 }
 
@@ -409,11 +449,7 @@ void StopWatchingContent()
 {
     g_reload.watching = false;
     g_reload.watch.Clear();
-    for (int target = 0; target < kTargetCount; ++target) {
-        g_reload.files[target].count = 0;
-        g_reload.refused[target] = MaterialFileFields{};
-        g_reload.pending[target] = PendingReport{};
-    }
+    g_reload.targets.clear();
 }
 
 bool IsWatchingContent()

@@ -1,8 +1,6 @@
 #include "graphics/GraphicsContext.h"
 
-#include "graphics/ContentReload.h"
 #include "graphics/SafeRelease.h"
-#include "graphics/SceneContent.h"
 #include "graphics/ShaderRegisters.h"
 #include "report/ReportProblem.h"
 #include "settings/SettingsStore.h"
@@ -43,7 +41,8 @@ bool ResetDevice()
         g_registersSaved = true;
     }
     // The reset fails while any default-pool object exists.
-    ReleaseDefaultPoolContent();
+    if (g_graphics.defaultPool.release)
+        g_graphics.defaultPool.release();
     D3DPRESENT_PARAMETERS parameters = g_graphics.presentParameters;
     if (FAILED(device->Reset(&parameters)))
         return false;
@@ -52,7 +51,8 @@ bool ResetDevice()
     g_registersSaved = false;
     // An object that cannot be made again has shown its message; the frame
     // then draws without it.
-    RestoreDefaultPoolContent();
+    if (g_graphics.defaultPool.restore)
+        g_graphics.defaultPool.restore();
     return true;
 }
 
@@ -63,7 +63,7 @@ void WaitWhileLost()
 
 }  // namespace
 
-bool StartUpGraphics(HWND window)
+bool StartUpGraphicsDevice(HWND window)
 {
     g_graphics.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (!g_graphics.direct3D) {
@@ -72,16 +72,11 @@ bool StartUpGraphics(HWND window)
         return false;
     }
     if (!CreateGraphicsDevice(window)) {
-        ShutDownGraphics();
+        ShutDownGraphicsDevice();
         return false;
     }
     g_graphics.mainWindow = window;
     SetSamplerFilters(g_graphics.device);
-
-    if (!LoadSceneContent()) {
-        ShutDownGraphics();
-        return false;
-    }
     return true;
 }
 
@@ -142,10 +137,8 @@ bool CreateGraphicsDevice(HWND window)
     return true;
 }
 
-void ShutDownGraphics()
+void ShutDownGraphicsDevice()
 {
-    StopWatchingContent();
-    ReleaseSceneContent();
     if (g_graphics.direct3D) {
         if (g_graphics.device) {
             if (g_graphics.meshVertexDeclaration) {

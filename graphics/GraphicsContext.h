@@ -2,13 +2,18 @@
 // The Direct3D 9 interface and the one device that every graphics part
 // creates and draws through, with the frame bracket around each frame.
 //
-// The one circle among the graphics files goes through here, as the order of
-// the program makes it: start-up loads the scene (LoadSceneContent), a reset
-// gives back and makes again its default-pool objects and shut-down releases
-// it, while the scene's meshes, materials and sprites are made and drawn on
-// this file's device. Everything else points one way: scene/ is handed what
-// it needs from here (the aspect ratio) and includes nothing of graphics/.
+// It knows nothing of what is drawn: whoever runs the program orders the
+// device's start-up, the scene's load and the shut-down (shell/
+// GraphicsStartUp.h), and the scene hands down the hook through which a reset
+// reaches its default-pool objects.
 #include <d3d9.h>
+
+// What a reset of the device does around Reset: give back every object in
+// the default pool, then make them again. Either may be null.
+struct DefaultPoolHook {
+    void (*release)() = nullptr;
+    void (*restore)() = nullptr;
+};
 
 struct GraphicsContext {
     IDirect3D9* direct3D = nullptr;
@@ -26,19 +31,19 @@ struct GraphicsContext {
     // it is lost, and draws only once it is usable again.
     bool deviceLost = false;
     bool deviceErrorShown = false;  // an unrecoverable device error is shown once
+    DefaultPoolHook defaultPool;    // handed down by whoever makes default-pool objects
 };
 
 extern GraphicsContext g_graphics;
 
-// Creates the interface and device for `window`, sets the sampler filters
-// and loads the scene. On false it has shown its message and released what
-// it made.
-bool StartUpGraphics(HWND window);
+// Creates the interface and device for `window` and sets the sampler
+// filters. On false it has shown its message and released what it made.
+bool StartUpGraphicsDevice(HWND window);
 // Creates the device from the user settings; shows its message on failure.
 bool CreateGraphicsDevice(HWND window);
-// Releases the scene and every device object of the context; safe on an
-// empty or partly filled context and when called twice.
-void ShutDownGraphics();
+// Releases every device object of the context and empties it, the hook
+// included; safe on an empty or partly filled context and when called twice.
+void ShutDownGraphicsDevice();
 
 void BeginFrame();  // clear to opaque black and depth 1, begin the scene
 // Ends the scene and presents; a failed Present marks the device as lost.
@@ -47,7 +52,7 @@ void EndFrame();
 // For a frame that found deviceLost set. Asks the device how it is: still
 // lost, it waits a little (until a message arrives, at most a short while)
 // and returns false; ready to be reset, it gives back the default-pool
-// objects of the scene, resets the device with the same present parameters,
+// objects through the hook, resets the device with the same present parameters,
 // sets again the state that start-up set once and makes the objects again,
 // then returns true; a failed reset is tried again on a later call. Any other
 // error is shown once in a message box, and nothing more is drawn.

@@ -1,11 +1,11 @@
 #include "shell/GameWindow.h"
 
 #include "graphics/ContentReload.h"
-#include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
 #include "report/ReportProblem.h"
 #include "scene/SceneState.h"
 #include "shell/FrameClock.h"
+#include "shell/GraphicsStartUp.h"
 
 namespace {
 

@@ -98,10 +98,7 @@ void ExpectSceneContentReleased()
     const SceneContent& content = g_sceneContent;
     EXPECT_EQ(content.logoTexture, nullptr);
     EXPECT_EQ(content.numbersTexture, nullptr);
-    EXPECT_EQ(content.cubeMesh, nullptr);
-    EXPECT_EQ(content.planeMesh, nullptr);
-    EXPECT_EQ(content.catMesh, nullptr);
-    EXPECT_EQ(content.woodMaterial, nullptr);
-    EXPECT_EQ(content.stoneMaterial, nullptr);
-    EXPECT_EQ(content.catMaterial, nullptr);
+    EXPECT_TRUE(content.scene.meshes.empty());
+    EXPECT_TRUE(content.scene.materials.empty());
+    EXPECT_TRUE(content.scene.drawItems.empty());
 }

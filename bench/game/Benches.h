@@ -12,3 +12,4 @@ int RunScriptBench(int argc, char** argv);
 int RunDeviceResetBench(int argc, char** argv);
 int RunReloadBench(int argc, char** argv);
 int RunReloadLeakBench(int argc, char** argv);
+int RunSceneBench(int argc, char** argv);

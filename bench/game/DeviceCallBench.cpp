@@ -7,6 +7,7 @@
 #include "bench/probes/DeviceMethods.h"
 #include "bench/probes/ImportCallCounter.h"
 #include "graphics/GraphicsContext.h"
+#include "shell/GraphicsStartUp.h"
 #include "testsupport/AllocationCounter.h"
 
 #include <cstdio>

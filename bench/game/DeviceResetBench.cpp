@@ -7,6 +7,7 @@
 #include "bench/game/BenchSupport.h"
 #include "bench/game/Benches.h"
 #include "graphics/GraphicsContext.h"
+#include "shell/GraphicsStartUp.h"
 #include "testsupport/VtableSwap.h"
 
 #include <vector>

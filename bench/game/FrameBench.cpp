@@ -6,6 +6,7 @@
 #include "bench/probes/DeviceCallCounter.h"
 #include "bench/probes/DeviceMethods.h"
 #include "graphics/GraphicsContext.h"
+#include "shell/GraphicsStartUp.h"
 
 #include <cstdio>
 #include <cstring>

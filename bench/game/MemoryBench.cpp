@@ -5,6 +5,7 @@
 #include "bench/game/Benches.h"
 #include "bench/game/ProcessSample.h"
 #include "graphics/GraphicsContext.h"
+#include "shell/GraphicsStartUp.h"
 
 #include <algorithm>
 #include <vector>

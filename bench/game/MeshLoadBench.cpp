@@ -6,6 +6,7 @@
 #include "formats/MeshFormat.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Mesh.h"
+#include "shell/GraphicsStartUp.h"
 
 #include <cmath>
 #include <cstdio>

@@ -19,6 +19,7 @@
 #include "scene/SceneState.h"
 #include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -154,7 +155,7 @@ void MeasureDelay(int repeats)
         // A comment that differs at each save: a new version every time.
         WriteAll(path, original + "-- save " + std::to_string(repeat) + "\n");
         const double stable = Now() + ContentWatch::kStableMs / 1000.0;
-        const Material* old = g_sceneContent.stoneMaterial;
+        const Material* old = SceneMaterial("data/stone.mat.lua");
         int framesAfterStable = 0;
         double shown = -1.0;
         const double giveUp = Now() + 5.0;
@@ -163,7 +164,7 @@ void MeasureDelay(int repeats)
             Pass();
             if (passStart >= stable)
                 ++framesAfterStable;
-            if (g_sceneContent.stoneMaterial != old) {
+            if (SceneMaterial("data/stone.mat.lua") != old) {
                 shown = Now();
                 break;
             }

@@ -6,6 +6,7 @@
 #include "bench/game/Benches.h"
 #include "graphics/GraphicsContext.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 #include "testsupport/ImportSwap.h"
 #include "testsupport/TestDevice.h"
 

@@ -70,3 +70,5 @@ add_fuzzer(ShaderDisassembly LIBS shaderasm_core
 # runs on is stopped by the sandbox's clock within the fuzzer's timeout.
 add_fuzzer(MaterialFile LIBS graphics
   SEEDS data:.mat.lua tests/fuzz/seeds/material-file -max_len=4096)
+add_fuzzer(SceneFile LIBS graphics
+  SEEDS content/scenes tests/fuzz/seeds/scene-file -max_len=4096)

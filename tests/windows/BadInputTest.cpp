@@ -469,10 +469,54 @@ std::vector<Row> TextureRows()
     return rows;
 }
 
+// A scene file that the program cannot use: its message, then the built-in
+// scene.
+std::vector<Row> SceneRows()
+{
+    const std::string prefix = "Error in scene file data/scene.lua: ";
+    const std::string cat = "mesh = 'data/cat.mesh', material = 'data/cat.mat.lua'";
+    return {
+        {"SceneSyntaxError",
+         Replaced("data/scene.lua", "return { objects = {"),
+         {{"No Scene", prefix + "data/scene.lua(1): error: ", true, 1}},
+         Outcome::Runs},
+        {"SceneRunsForever",
+         Replaced("data/scene.lua", "while true do end"),
+         {{"No Scene", prefix + "data/scene.lua(1): error: the script ran for more than 1 second",
+           true, 1}},
+         Outcome::Runs},
+        {"SceneIsADirectory",
+         MadeADirectory("data/scene.lua"),
+         {{"No Scene", prefix + "cannot open data/scene.lua: Permission denied", true, 1}},
+         Outcome::Runs},
+        {"SceneRandomBytes",
+         Replaced("data/scene.lua", RandomBytes(4096, 28)),
+         {{"No Scene", prefix, true, 1}},
+         Outcome::Runs},
+        {"SceneScaleNotANumber",
+         Replaced("data/scene.lua", "return { objects = { { " + cat + ", scale = 0/0 } } }"),
+         {{"No Scene",
+           prefix + "object 1: \"scale\" is not a finite number or three finite numbers", true, 1}},
+         Outcome::Runs},
+        {"SceneMeshMissing",
+         Replaced("data/scene.lua",
+                  "return { objects = { { mesh = 'data/none.mesh', material = 'data/cat.mat.lua' "
+                  "} } }"),
+         {{"No Mesh File", "The mesh file data/none.mesh cannot be opened", true, 1}},
+         Outcome::Runs},
+        {"SceneMaterialMissing",
+         Replaced("data/scene.lua",
+                  "return { objects = { { mesh = 'data/cat.mesh', material = 'data/none.mat.lua' "
+                  "} } }"),
+         {{"No Material", "Error in material file data/none.mat.lua: ", true, 1}},
+         Outcome::Runs},
+    };
+}
+
 std::vector<Row> AllRows()
 {
     std::vector<Row> rows;
-    for (auto part : {SettingsRows, MeshRows, MaterialRows, ShaderRows, TextureRows}) {
+    for (auto part : {SettingsRows, MeshRows, MaterialRows, ShaderRows, TextureRows, SceneRows}) {
         std::vector<Row> more = part();
         rows.insert(rows.end(), more.begin(), more.end());
     }

@@ -13,6 +13,7 @@
 #include "graphics/ShaderRegisters.h"
 #include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 #include "testsupport/FrameStep.h"
 #include "testsupport/ImportSwap.h"
 #include "testsupport/ReportRecorder.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lua.h>
@@ -207,7 +209,7 @@ TEST_F(ContentReloadTest, AChangedMaterialColourIsShown)
 
 TEST_F(ContentReloadTest, AReplacedTextureIsShown)
 {
-    const Material* stone = g_sceneContent.stoneMaterial;
+    const Material* stone = SceneMaterial("data/stone.mat.lua");
     // The wood is brown where the stone is grey.
     WriteFile(InFolder("data/stone.dds"), ReadFileBytes(InFolder("data/wood.dds")));
     const BackBuffer after = FirstChangedFrame();
@@ -215,7 +217,8 @@ TEST_F(ContentReloadTest, AReplacedTextureIsShown)
         return GroundMean(f, Red) - GroundMean(f, Blue);
     };
     EXPECT_GT(warmth(after), warmth(before_) + 10);
-    EXPECT_NE(g_sceneContent.stoneMaterial, stone) << "a new material took the old one's place";
+    EXPECT_NE(SceneMaterial("data/stone.mat.lua"), stone)
+        << "a new material took the old one's place";
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
@@ -227,7 +230,7 @@ TEST_F(ContentReloadTest, AReplacedMeshIsShownAndItsFileImageKept)
     EXPECT_GT(DifferingPixels(after, before_), after.pixels.size() / 100);
     int32_t cubeVertices;
     std::memcpy(&cubeVertices, cube.data(), sizeof cubeVertices);
-    EXPECT_EQ(*g_sceneContent.catMesh->vertexCount, cubeVertices);
+    EXPECT_EQ(*SceneMesh("data/cat.mesh")->vertexCount, cubeVertices);
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
@@ -251,15 +254,97 @@ TEST_F(ContentReloadTest, AMaterialThatNamesANewTextureIsShownAndTheNewFileWatch
     folder_.Write("data/stone.mat.lua", StoneMaterial("", "data/other.dds"));
     const BackBuffer same = FramesUntil(
         [](const BackBuffer&) {
-            return g_sceneContent.stoneMaterial->file.texturePath.text == "data/other.dds";
+            return SceneMaterial("data/stone.mat.lua")->file.texturePath.text == "data/other.dds";
         },
         kChangeShownMs);
-    EXPECT_EQ(g_sceneContent.stoneMaterial->file.texturePath.text, "data/other.dds");
+    EXPECT_EQ(SceneMaterial("data/stone.mat.lua")->file.texturePath.text, "data/other.dds");
     before_ = same;
     // Now a change of the new name shows.
     WriteFile(InFolder("data/other.dds"), ReadFileBytes(InFolder("data/wood.dds")));
     EXPECT_GT(DifferingPixels(FirstChangedFrame(), same), 0u);
     EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+std::string SceneOfCats(const std::string& positions)
+{
+    std::string objects;
+    for (size_t start = 0; start < positions.size();) {
+        const size_t end = std::min(positions.find(';', start), positions.size());
+        objects += "  { mesh = 'data/cat.mesh', material = 'data/cat.mat.lua', position = { " +
+                   positions.substr(start, end - start) + " } },\n";
+        start = end + 1;
+    }
+    return "return { objects = {\n" + objects + "} }\n";
+}
+
+// The x at which each object of the scene in use stands, in drawing order.
+std::vector<float> DrawnXs()
+{
+    std::vector<float> xs;
+    for (const SceneDrawItem& item : g_sceneContent.scene.drawItems)
+        xs.push_back(item.modelToWorld._41);
+    return xs;
+}
+
+TEST_F(ContentReloadTest, ASceneFileIsLoadedChangedBrokenMendedAndDeleted)
+{
+    const Mesh* cat = SceneMesh("data/cat.mesh");
+    const Material* catMaterial = SceneMaterial("data/cat.mat.lua");
+    const auto until = [this](const std::function<bool()>& done) {
+        FramesUntil([&done](const BackBuffer&) { return done(); }, kChangeShownMs);
+        return done();
+    };
+    const auto drawn = [](std::vector<float> xs) {
+        return [xs] {
+            return DrawnXs() == xs;
+        };
+    };
+
+    // What the new scene leaves out must be released once it is in place.
+    const Mesh* plane = SceneMesh("data/plane.mesh");
+    IUnknown* leftOut[] = {plane->vertexBuffer, plane->indexBuffer,
+                           SceneMaterial("data/stone.mat.lua")->pixelShader};
+    for (IUnknown* object : leftOut)
+        object->AddRef();
+
+    // Created: one cat at the origin and no ground, from what was loaded.
+    Write("data/scene.lua", SceneOfCats("0, 0, 0"));
+    ASSERT_TRUE(until(drawn({0.0f})));
+    EXPECT_FALSE(g_sceneContent.scene.description.builtIn);
+    EXPECT_EQ(SceneMesh("data/cat.mesh"), cat) << "what both scenes name is kept";
+    EXPECT_EQ(SceneMaterial("data/cat.mat.lua"), catMaterial);
+    EXPECT_EQ(SceneMesh("data/plane.mesh"), nullptr) << "what the new one leaves out is gone";
+    for (IUnknown* object : leftOut)
+        EXPECT_EQ(object->Release(), 0u) << "and released";
+    const BackBuffer one = Frame();
+    EXPECT_TRUE((one.At(320, 240) & 0xFFFFFF) != 0);
+    EXPECT_EQ(one.At(320, 460) & 0xFFFFFF, 0u) << "no ground";
+
+    // An object added, one moved, one removed.
+    Write("data/scene.lua", SceneOfCats("0, 0, 0; 2, 0, 0"));
+    EXPECT_TRUE(until(drawn({0.0f, 2.0f})));
+    Write("data/scene.lua", SceneOfCats("-2.5, 0, 0; 2, 0, 0"));
+    EXPECT_TRUE(until(drawn({-2.5f, 2.0f})));
+    Write("data/scene.lua", SceneOfCats("2, 0, 0"));
+    EXPECT_TRUE(until(drawn({2.0f})));
+    EXPECT_EQ(SceneMesh("data/cat.mesh"), cat);
+
+    // Broken: the scene stays, with one message; mended: shown, without one.
+    Write("data/scene.lua", SceneOfCats("2, 0, 0").substr(0, 40));
+    EXPECT_TRUE(until([this] { return !boxes_.Boxes().empty(); }));
+    FramesFor(kSettleMs);
+    ASSERT_EQ(boxes_.Boxes().size(), 1u);
+    EXPECT_EQ(boxes_.Boxes()[0].caption, "No Scene");
+    EXPECT_EQ(DrawnXs(), std::vector<float>{2.0f});
+    Write("data/scene.lua", SceneOfCats("1, 0, 0; -1, 0, 0"));
+    EXPECT_TRUE(until(drawn({1.0f, -1.0f})));
+
+    // Deleted: the built-in scene, ground and all, comes back.
+    Remove("data/scene.lua");
+    EXPECT_TRUE(until(drawn({0.0f, 3.0f, -3.0f})));
+    EXPECT_TRUE(g_sceneContent.scene.description.builtIn);
+    EXPECT_NE(Frame().At(320, 460) & 0xFFFFFF, 0u) << "the ground is back";
+    EXPECT_EQ(boxes_.Boxes().size(), 1u);
 }
 
 // The material Lua state is shared for the whole run: whatever a file returns
@@ -280,7 +365,7 @@ TEST_F(ContentReloadTest, FiftySavesOfAMaterialThatReturnsALargeStringFirstAllLo
             StoneMaterial("  color = {255, " + std::to_string(save) + ", 0},\n").substr(7);
         Write("data/stone.mat.lua", material);
         ASSERT_TRUE(ReloadContentFile("data/stone.mat.lua"));
-        EXPECT_EQ(g_sceneContent.stoneMaterial->file.color[1], save);
+        EXPECT_EQ(SceneMaterial("data/stone.mat.lua")->file.color[1], save);
         state = MaterialLuaState();
         ASSERT_NE(state, nullptr);
         if (save == 1) {
@@ -346,6 +431,14 @@ TEST_F(ContentReloadTest, KeepsTheOldPictureShowsOneMessageAndTakesTheMendedSave
          [](ContentReloadTest& t) {
              Sleep(1000);
              t.Append("data/cat.mat.lua", kRedCat.substr(kRedCat.size() / 2));
+         }},
+        {"a scene file with a syntax error",
+         [](ContentReloadTest& t) { t.Write("data/scene.lua", "return { objects = \n"); },
+         "No Scene",
+         [](ContentReloadTest& t) {
+             t.Write("data/scene.lua",
+                     "return { objects = { { mesh = 'data/cat.mesh', "
+                     "material = 'data/cat.mat.lua' } } }\n");
          }},
         {"a deleted file", [](ContentReloadTest& t) { t.Remove("data/cat.mat.lua"); },
          "No Material",
@@ -530,7 +623,7 @@ TEST_F(ContentReloadTest, AMaterialNamingAMissingFileLoadsOnceTheFileAppears)
 
         Write(row.missing, row.bytes(*this));
         const auto names = [&row] {
-            return (g_sceneContent.stoneMaterial->file.*row.field).text == row.missing;
+            return (SceneMaterial("data/stone.mat.lua")->file.*row.field).text == row.missing;
         };
         FramesUntil([&names](const BackBuffer&) { return names(); }, kChangeShownMs);
         EXPECT_TRUE(names()) << "the material was not loaded when the file appeared";

@@ -48,8 +48,7 @@ LossScript g_script;
 std::vector<IUnknown*> DefaultPoolObjects()
 {
     std::vector<IUnknown*> objects;
-    const SceneContent& content = g_sceneContent;
-    for (Mesh* mesh : {content.cubeMesh, content.planeMesh, content.catMesh}) {
+    for (Mesh* mesh : g_sceneContent.scene.meshes) {
         objects.push_back(mesh->vertexBuffer);
         objects.push_back(mesh->indexBuffer);
     }
@@ -271,7 +270,7 @@ TEST_F(DeviceLossTest, ContentLoadedByAReloadSurvivesAReset)
     EXPECT_EQ(g_script.objectsLeftAtReset, 0);
     int32_t cubeVertices;
     std::memcpy(&cubeVertices, cube.data(), sizeof cubeVertices);
-    EXPECT_EQ(*g_sceneContent.catMesh->vertexCount, cubeVertices);
+    EXPECT_EQ(*SceneMesh("data/cat.mesh")->vertexCount, cubeVertices);
     EXPECT_TRUE(after == before) << "the frame after the reset is not the reloaded one";
     EXPECT_TRUE(boxes_.Boxes().empty());
     StopWatchingContent();
@@ -279,3 +278,45 @@ TEST_F(DeviceLossTest, ContentLoadedByAReloadSurvivesAReset)
 }
 
 }  // namespace
+
+// A scene file's meshes come back too, and each object keeps its own
+// material's colour, which the reset cleared from the registers.
+TEST_F(DeviceLossTest, ASceneFileIsDrawnAsBeforeAfterAReset)
+{
+    ReleaseSceneContent();
+    const std::string material =
+        "return { vs_path = 'data/MeshVertexShader.shd', ps_path = 'data/MeshFragmentShader.shd',"
+        " texture = 'data/stone.dds', sampler = 'g_diffuse_sampler', color = ";
+    folder_.Write("data/red.mat.lua", material + "{ 255, 0, 0 } }");
+    folder_.Write("data/green.mat.lua", material + "{ 0, 255, 0 } }");
+    folder_.Write(
+        "data/scene.lua",
+        "return { objects = {\n"
+        "  { mesh = 'data/cube.mesh', material = 'data/red.mat.lua', position = {-1, 0, 0} },\n"
+        "  { mesh = 'data/cat.mesh', material = 'data/green.mat.lua', position = {1, 0, 0} },\n"
+        "} }\n");
+    ASSERT_TRUE(LoadSceneContent());
+    ASSERT_FALSE(g_sceneContent.scene.description.builtIn);
+    UpdateScene(0.0f);
+    const std::vector<D3DCOLOR> before = DrawnFrame();
+
+    g_script.presents = {D3DERR_DEVICELOST};
+    g_script.cooperativeLevels = {D3DERR_DEVICENOTRESET};
+    RenderFrame();
+    const std::vector<D3DCOLOR> after = DrawnFrame();
+    EXPECT_EQ(g_script.resetCalls, 1);
+    EXPECT_EQ(g_script.objectsLeftAtReset, 0);
+    ASSERT_EQ(after.size(), before.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        differing += before[i] != after[i];
+    EXPECT_EQ(differing, 0u) << "pixels differ from the frame before the loss";
+    int red = 0, green = 0;
+    for (D3DCOLOR pixel : after) {
+        red += Red(pixel) > 0 && Green(pixel) == 0 && Blue(pixel) == 0;
+        green += Green(pixel) > 0 && Red(pixel) == 0 && Blue(pixel) == 0;
+    }
+    EXPECT_GT(red, 500) << "the red cube";
+    EXPECT_GT(green, 500) << "the green cat";
+    EXPECT_TRUE(boxes_.Boxes().empty());
+}

@@ -5,6 +5,7 @@
 #include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 #include "testsupport/AllocationCounter.h"
 #include "testsupport/FrameStep.h"
 #include "testsupport/ReportRecorder.h"
@@ -52,14 +53,18 @@ TEST(FrameAllocation, TheCounterSeesEachKindOfAllocation)
 
 namespace {
 
-// A thousand frames of the shipped scene with these settings, counted from
+// Frames (a thousand, unless told) of the shipped scene with these settings
+// (and this scene file, if any), counted from
 // the very first frame: nothing is put off until a frame needs it.
-void ExpectAThousandFramesAllocateNothing(const char* settings, bool watching)
+void ExpectFramesAllocateNothing(const char* settings, bool watching,
+                                 const std::string& scene = std::string(), int frames = 1000)
 {
     g_settingsStore = SettingsStore{};
     WorkingFolder folder;
     folder.CopyShippedData();
     folder.Write("settings.ini", settings);
+    if (!scene.empty())
+        folder.Write("data/scene.lua", scene);
     ReportRecorder boxes;
     TestWindow window(640, 480);
     ASSERT_TRUE(StartUpGraphics(window.Handle()));
@@ -67,7 +72,7 @@ void ExpectAThousandFramesAllocateNothing(const char* settings, bool watching)
     EXPECT_EQ(IsWatchingContent(), watching);
 
     AllocationCounter::Start();
-    StepFrames(1000, Messages::Leave);
+    StepFrames(frames, Messages::Leave);
     const AllocationCounts counts = AllocationCounter::Stop();
     ShutDownGraphics();
     g_settingsStore = SettingsStore{};
@@ -81,11 +86,31 @@ void ExpectAThousandFramesAllocateNothing(const char* settings, bool watching)
 
 TEST(FrameAllocation, AThousandFramesOfTheShippedSceneAllocateNothing)
 {
-    ExpectAThousandFramesAllocateNothing("width = 640\nheight = 480\n", false);
+    ExpectFramesAllocateNothing("width = 640\nheight = 480\n", false);
 }
 
 // Watching costs no allocation either: only a reload allocates.
 TEST(FrameAllocation, AThousandFramesWatchingUnchangedContentAllocateNothing)
 {
-    ExpectAThousandFramesAllocateNothing("width = 640\nheight = 480\nreload = true\n", true);
+    ExpectFramesAllocateNothing("width = 640\nheight = 480\nreload = true\n", true);
+}
+
+// A scene file's frame, with one object or with as many as a scene may have
+// (of small meshes, and fewer frames, so that the device's work stays short).
+TEST(FrameAllocation, FramesOfASceneFileAllocateNothingWithOneObjectOr4096)
+{
+    for (const int count : {1, 4096}) {
+        SCOPED_TRACE(count);
+        ExpectFramesAllocateNothing(
+            "width = 640\nheight = 480\n", false,
+            "local objects = {}\n"
+            "for i = 1, " +
+                std::to_string(count) +
+                " do objects[i] = { mesh = i % 2 == 0 and 'data/plane.mesh' or 'data/cube.mesh',\n"
+                "  material = 'data/' .. ({ 'cat', 'stone', 'wood', 'cat' })[i % 4 + 1] .. "
+                "'.mat.lua',\n"
+                "  position = { i % 64 - 32, (i - i % 64) / 64 - 32, 30 }, scale = 0.01 } end\n"
+                "return { objects = objects }\n",
+            count == 1 ? 1000 : 50);
+    }
 }

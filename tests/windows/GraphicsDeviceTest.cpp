@@ -1,6 +1,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 #include "testsupport/ImportSwap.h"
 #include "testsupport/ReportRecorder.h"
 #include "testsupport/TestDevice.h"

@@ -3,6 +3,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 #include "testsupport/ReportRecorder.h"
 #include "testsupport/TestWindow.h"
 #include "testsupport/WorkingFolder.h"

@@ -19,6 +19,7 @@
 #include "graphics/TextureFile.h"
 #include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
+#include "shell/GraphicsStartUp.h"
 #include "testsupport/ReportRecorder.h"
 #include "testsupport/TestWindow.h"
 #include "testsupport/WorkingFolder.h"

@@ -256,13 +256,15 @@ TEST_F(SceneContentTest, LoadsEverythingInOrderWithoutAMessage)
     const SceneContent& content = g_sceneContent;
     EXPECT_NE(content.logoTexture, nullptr);
     EXPECT_NE(content.numbersTexture, nullptr);
-    for (const Mesh* mesh : {content.cubeMesh, content.planeMesh, content.catMesh}) {
+    for (const Mesh* mesh :
+         {SceneMesh("data/cube.mesh"), SceneMesh("data/plane.mesh"), SceneMesh("data/cat.mesh")}) {
         ASSERT_NE(mesh, nullptr);
         EXPECT_NE(mesh->vertexBuffer, nullptr);
         EXPECT_NE(mesh->indexBuffer, nullptr);
     }
     for (const Material* material :
-         {content.woodMaterial, content.stoneMaterial, content.catMaterial}) {
+         {SceneMaterial("data/wood.mat.lua"), SceneMaterial("data/stone.mat.lua"),
+          SceneMaterial("data/cat.mat.lua")}) {
         ASSERT_NE(material, nullptr);
         EXPECT_NE(material->vertexShader, nullptr);
         EXPECT_NE(material->pixelShader, nullptr);
@@ -290,9 +292,9 @@ TEST_F(SceneContentTest, AFrameDrawsThePlaneAndTwoCatsOpaqueThenBothSpritesBlend
         const Mesh* mesh;
         const Material* material;
         float x;
-    } expected[] = {{content.planeMesh, content.stoneMaterial, 0.0f},
-                    {content.catMesh, content.catMaterial, 3.0f},
-                    {content.catMesh, content.catMaterial, -3.0f}};
+    } expected[] = {{SceneMesh("data/plane.mesh"), SceneMaterial("data/stone.mat.lua"), 0.0f},
+                    {SceneMesh("data/cat.mesh"), SceneMaterial("data/cat.mat.lua"), 3.0f},
+                    {SceneMesh("data/cat.mesh"), SceneMaterial("data/cat.mat.lua"), -3.0f}};
     for (size_t i = 0; i < 3; ++i) {
         const MeshDraw& draw = g_recording.meshDraws[i];
         const Mesh& mesh = *expected[i].mesh;
@@ -497,13 +499,12 @@ TEST_F(SceneContentTest, ACubeWithoutBuffersStopsTheLoadAfterItsMessageBeforeAny
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "DirectX failed to create a vertex buffer");
     EXPECT_EQ(boxes.Boxes()[0].caption, "No Vertex Buffer");
-    const SceneContent& content = g_sceneContent;
-    EXPECT_NE(content.cubeMesh, nullptr) << "kept for the release";
-    EXPECT_EQ(content.planeMesh, nullptr);
-    EXPECT_EQ(content.catMesh, nullptr);
-    EXPECT_EQ(content.woodMaterial, nullptr);
-    EXPECT_EQ(content.stoneMaterial, nullptr);
-    EXPECT_EQ(content.catMaterial, nullptr);
+    EXPECT_NE(SceneMesh("data/cube.mesh"), nullptr) << "kept for the release";
+    EXPECT_EQ(SceneMesh("data/plane.mesh"), nullptr);
+    EXPECT_EQ(SceneMesh("data/cat.mesh"), nullptr);
+    EXPECT_EQ(SceneMaterial("data/wood.mat.lua"), nullptr);
+    EXPECT_EQ(SceneMaterial("data/stone.mat.lua"), nullptr);
+    EXPECT_EQ(SceneMaterial("data/cat.mat.lua"), nullptr);
     EXPECT_EQ(MaterialLuaState(), nullptr) << "no material file was run";
     EXPECT_EQ(g_sceneState.viewToScreen._34, 0.0f) << "no projection either";
 }
@@ -518,8 +519,8 @@ TEST_F(SceneContentTest, AMaterialWithoutItsShaderFilesIsReportedAndTheLoadGoesO
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "No Fragment Shader");
     EXPECT_EQ(boxes.Boxes()[1].caption, "No Vertex Shader");
-    EXPECT_EQ(g_sceneContent.catMaterial->vertexConstants, nullptr);
-    EXPECT_EQ(g_sceneContent.catMaterial->pixelConstants, nullptr);
+    EXPECT_EQ(SceneMaterial("data/cat.mat.lua")->vertexConstants, nullptr);
+    EXPECT_EQ(SceneMaterial("data/cat.mat.lua")->pixelConstants, nullptr);
 
     // The cats then draw without shaders or constants; the frame goes on.
     LookFromAbove();
@@ -532,14 +533,15 @@ TEST_F(SceneContentTest, AMaterialWithoutItsShaderFilesIsReportedAndTheLoadGoesO
 TEST_F(SceneContentTest, ReleasingTwiceReleasesNothingTheSecondTime)
 {
     ASSERT_TRUE(LoadSceneContent());
-    const SceneContent loaded = g_sceneContent;
+    const SceneContent& loaded = g_sceneContent;
     std::vector<IUnknown*> owned = {loaded.logoTexture, loaded.numbersTexture};
-    for (const Mesh* mesh : {loaded.cubeMesh, loaded.planeMesh, loaded.catMesh}) {
+    ASSERT_EQ(loaded.scene.meshes.size(), 3u);
+    ASSERT_EQ(loaded.scene.materials.size(), 3u);
+    for (const Mesh* mesh : loaded.scene.meshes) {
         owned.push_back(mesh->vertexBuffer);
         owned.push_back(mesh->indexBuffer);
     }
-    for (const Material* material :
-         {loaded.woodMaterial, loaded.stoneMaterial, loaded.catMaterial}) {
+    for (const Material* material : loaded.scene.materials) {
         owned.push_back(material->vertexShader);
         owned.push_back(material->pixelShader);
     }

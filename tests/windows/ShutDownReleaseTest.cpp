@@ -10,6 +10,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/SceneContent.h"
 #include "graphics/SpritePipeline.h"
+#include "shell/GraphicsStartUp.h"
 #include "testsupport/ReportRecorder.h"
 #include "testsupport/SceneTestSupport.h"
 #include "testsupport/TestWindow.h"
@@ -40,28 +41,23 @@ std::vector<Held> HoldWhatShutDownReleases()
         held.push_back({what, object});
     };
     const SceneContent& content = g_sceneContent;
-    const std::pair<const char*, Mesh*> meshes[] = {
-        {"cube", content.cubeMesh}, {"plane", content.planeMesh}, {"cat", content.catMesh}};
-    for (const auto& [name, mesh] : meshes) {
-        if (!mesh)
-            continue;
-        hold(std::string(name) + " vertex buffer", mesh->vertexBuffer);
-        hold(std::string(name) + " index buffer", mesh->indexBuffer);
+    const LoadedScene& scene = content.scene;
+    for (size_t i = 0; i < scene.meshes.size(); ++i) {
+        const std::string name = scene.description.meshFiles[i];
+        hold(name + " vertex buffer", scene.meshes[i]->vertexBuffer);
+        hold(name + " index buffer", scene.meshes[i]->indexBuffer);
     }
     hold("mesh vertex declaration", g_graphics.meshVertexDeclaration);
     hold("logo texture", content.logoTexture);
     hold("numbers texture", content.numbersTexture);
-    const std::pair<const char*, Material*> materials[] = {{"wood", content.woodMaterial},
-                                                           {"stone", content.stoneMaterial},
-                                                           {"cat", content.catMaterial}};
-    for (const auto& [name, material] : materials) {
-        if (!material)
-            continue;
-        hold(std::string(name) + " vertex shader", material->vertexShader);
-        hold(std::string(name) + " pixel shader", material->pixelShader);
-        hold(std::string(name) + " vertex constants", material->vertexConstants);
-        hold(std::string(name) + " pixel constants", material->pixelConstants);
-        hold(std::string(name) + " texture", material->texture);
+    for (size_t i = 0; i < scene.materials.size(); ++i) {
+        const std::string name = scene.description.materialFiles[i];
+        const Material* material = scene.materials[i];
+        hold(name + " vertex shader", material->vertexShader);
+        hold(name + " pixel shader", material->pixelShader);
+        hold(name + " vertex constants", material->vertexConstants);
+        hold(name + " pixel constants", material->pixelConstants);
+        hold(name + " texture", material->texture);
     }
     const SpritePipeline& sprites = g_spritePipeline;
     hold("sprite declaration", sprites.vertexDeclaration);
@@ -114,6 +110,34 @@ TEST(ShutDown, AfterARunReleasesEveryBufferTheDeclarationTexturesAndShaders)
         ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
+// The same with a scene file: its meshes and materials, however many
+// objects name them, go as the built-in scene's do.
+TEST(ShutDown, AfterARunOfASceneFileReleasesEveryMeshAndMaterialItNames)
+{
+    WorkingFolder folder;
+    folder.CopyShippedData();
+    folder.Write("data/scene.lua",
+                 "local objects = {}\n"
+                 "for i = 1, 50 do objects[i] = { mesh = i % 2 == 0 and 'data/cube.mesh' or "
+                 "'data/cat.mesh', material = i % 3 == 0 and 'data/wood.mat.lua' or "
+                 "'data/cat.mat.lua', position = { i - 25, 0, 5 } } end\n"
+                 "return { objects = objects }\n");
+    TestWindow window;
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(StartUpGraphics(window.Handle()));
+    ASSERT_FALSE(g_sceneContent.scene.description.builtIn);
+    for (int frame = 0; frame < 3; ++frame)
+        RenderFrame();
+
+    const std::vector<Held> held = HoldWhatShutDownReleases();
+    EXPECT_EQ(held.size(), 2u * 2 + 1 + 2 + 2u * 5 + 6 + 2) << "every object of the scene exists";
+    ShutDownGraphics();
+    ExpectOnlyTheTestHolds(held);
+    ExpectEmptyContext();
+    for (const RecordedMessageBox& box : boxes.Boxes())
+        ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
 TEST(ShutDown, AfterAMeshFailsReleasesWhatWasMadeBeforeIt)
 {
     WorkingFolder folder;
@@ -128,8 +152,8 @@ TEST(ShutDown, AfterAMeshFailsReleasesWhatWasMadeBeforeIt)
     ASSERT_TRUE(CreateGraphicsDevice(window.Handle()));
     g_graphics.mainWindow = window.Handle();
     EXPECT_FALSE(LoadSceneContent());
-    ASSERT_NE(g_sceneContent.cubeMesh, nullptr);
-    EXPECT_EQ(g_sceneContent.catMesh, nullptr) << "loading stops at the plane";
+    ASSERT_NE(SceneMesh("data/cube.mesh"), nullptr);
+    EXPECT_EQ(SceneMesh("data/cat.mesh"), nullptr) << "loading stops at the plane";
 
     const std::vector<Held> held = HoldWhatShutDownReleases();
     EXPECT_EQ(held.size(), 2u + 1 + 2 + 6 + 2)

@@ -32,7 +32,7 @@ if(NOT shader_sources)
   message(FATAL_ERROR "no shader sources in ${SOURCE_DIR}/content/shaders")
 endif()
 foreach(part MyGame.exe README.txt tools/meshbuild.exe tools/texbuild.exe tools/shaderasm.exe
-             ${shader_sources} licenses/Lua.txt licenses/GCC-runtime.txt
+             ${shader_sources} content/scenes/example.scene.lua licenses/Lua.txt licenses/GCC-runtime.txt
              licenses/mingw-w64-runtime.txt licenses/stb.txt licenses/tinyobjloader.txt
              licenses/meshoptimizer.txt licenses/tinygltf.txt licenses/nlohmann-json.txt)
   if(NOT EXISTS ${DIR}/${NAME}/${part})
@@ -45,6 +45,9 @@ foreach(part MyGame.exe README.txt tools/meshbuild.exe tools/texbuild.exe tools/
 endforeach()
 if(EXISTS ${DIR}/${NAME}/data/README.md)
   message(FATAL_ERROR "the package holds data/README.md, which the program does not load")
+endif()
+if(EXISTS ${DIR}/${NAME}/data/scene.lua)
+  message(FATAL_ERROR "the package holds data/scene.lua: the game would not show its own scene")
 endif()
 foreach(tool meshbuild texbuild shaderasm)
   file(SIZE ${DIR}/${NAME}/tools/${tool}.exe size)

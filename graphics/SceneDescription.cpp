@@ -1,0 +1,65 @@
+#include "graphics/SceneDescription.h"
+
+const char* const kLogoTexturePath = "data/logo.dds";
+const char* const kNumbersTexturePath = "data/numbers.dds";
+const char* const kSceneFilePath = "data/scene.lua";
+
+namespace {
+
+struct BuiltInObject {
+    const char* mesh;
+    const char* material;
+    float position[3];
+};
+
+// Loaded first, in this order, and never drawn.
+constexpr const char* kLoadedOnlyMeshes[] = {"data/cube.mesh"};
+constexpr const char* kLoadedOnlyMaterials[] = {"data/wood.mat.lua"};
+
+// Drawn in this order; a file that no line above names is loaded after them,
+// in the order of its first appearance here.
+constexpr BuiltInObject kBuiltInObjects[] = {
+    {"data/plane.mesh", "data/stone.mat.lua", {0.0f, 0.0f, 0.0f}},
+    {"data/cat.mesh", "data/cat.mat.lua", {3.0f, 0.0f, 0.0f}},
+    {"data/cat.mesh", "data/cat.mat.lua", {-3.0f, 0.0f, 0.0f}},
+};
+
+size_t AddFile(std::vector<std::string>& files, const std::string& path)
+{
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i] == path)
+            return i;
+    files.push_back(path);
+    return files.size() - 1;
+}
+
+}  // namespace
+
+size_t SceneDescription::AddMeshFile(const std::string& path)
+{
+    return AddFile(meshFiles, path);
+}
+
+size_t SceneDescription::AddMaterialFile(const std::string& path)
+{
+    return AddFile(materialFiles, path);
+}
+
+SceneDescription BuiltInScene()
+{
+    SceneDescription scene;
+    scene.builtIn = true;
+    for (const char* mesh : kLoadedOnlyMeshes)
+        scene.AddMeshFile(mesh);
+    for (const char* material : kLoadedOnlyMaterials)
+        scene.AddMaterialFile(material);
+    for (const BuiltInObject& entry : kBuiltInObjects) {
+        SceneObject object;
+        object.mesh = scene.AddMeshFile(entry.mesh);
+        object.material = scene.AddMaterialFile(entry.material);
+        for (int i = 0; i < 3; ++i)
+            object.placement.position[i] = entry.position[i];
+        scene.objects.push_back(object);
+    }
+    return scene;
+}

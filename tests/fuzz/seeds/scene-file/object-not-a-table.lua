@@ -1,0 +1,1 @@
+return { objects = { 'data/cat.mesh' } }

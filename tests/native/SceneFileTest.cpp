@@ -1,0 +1,280 @@
+// The scene file read without the device, against Debian's Lua 5.2: what
+// good files give, the one message of each bad one, and the budgets of the
+// sandbox that it runs in.
+#include "graphics/SceneFile.h"
+#include "settings/LuaSandbox.h"
+#include "tests/native/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <lua.h>
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SceneFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Relative names, as the program's: they are what the messages show.
+        previous_ = fs::current_path();
+        fs::current_path(folder_.path);
+        fs::create_directory("data");
+        state_ = NewScriptState();
+        ASSERT_NE(state_, nullptr);
+    }
+    void TearDown() override
+    {
+        CloseScriptState(state_);
+        fs::current_path(previous_);
+    }
+
+    SceneFileResult Read(const std::string& contents)
+    {
+        std::ofstream("data/scene.lua", std::ios::binary | std::ios::trunc) << contents;
+        const int top = lua_gettop(state_);
+        SceneFileResult result = ReadSceneFile(state_, "data/scene.lua");
+        EXPECT_EQ(lua_gettop(state_), top) << "the stack is left as it was";
+        return result;
+    }
+
+    ScratchFolder folder_{"scene-file"};
+    fs::path previous_;
+    lua_State* state_ = nullptr;
+};
+
+void ExpectVector(const float* actual, std::vector<float> expected, const std::string& what)
+{
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(actual[i], expected[i]) << what << " " << i;
+}
+
+TEST_F(SceneFileTest, TheShortestSceneTakesEveryDefault)
+{
+    const SceneFileResult result =
+        Read("return { objects = { { mesh = 'data/cat.mesh', material = 'data/cat.mat.lua' } } }");
+    ASSERT_EQ(result.problem, "");
+    const SceneDescription& scene = result.scene;
+    EXPECT_FALSE(scene.builtIn);
+    EXPECT_EQ(scene.meshFiles, std::vector<std::string>{"data/cat.mesh"});
+    EXPECT_EQ(scene.materialFiles, std::vector<std::string>{"data/cat.mat.lua"});
+    ASSERT_EQ(scene.objects.size(), 1u);
+    const ScenePlacement& placement = scene.objects[0].placement;
+    ExpectVector(placement.position, {0, 0, 0}, "position");
+    ExpectVector(placement.rotationDegrees, {0, 0, 0}, "rotation");
+    ExpectVector(placement.scale, {1, 1, 1}, "scale");
+    // The built-in scene's camera and lights.
+    const SceneDescription builtIn = BuiltInScene();
+    ExpectVector(scene.eye, {0, 0, -10}, "eye");
+    ExpectVector(scene.lookAt, {0, 0, 0}, "look at");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(scene.lightAmbient[i], builtIn.lightAmbient[i]);
+        EXPECT_EQ(scene.lightDirectionColor[i], builtIn.lightDirectionColor[i]);
+        EXPECT_EQ(scene.lightDirectionDir[i], builtIn.lightDirectionDir[i]);
+    }
+    EXPECT_EQ(scene.lightAmbient[0], 0.2f);
+    EXPECT_EQ(scene.lightDirectionColor[0], 0.8f);
+    ExpectVector(scene.lightDirectionDir, {1, -1, 1}, "direction");
+}
+
+TEST_F(SceneFileTest, EachFileIsNamedOnceHoweverManyObjectsNameIt)
+{
+    const SceneFileResult result = Read(R"(
+        local objects = {}
+        for i = 1, 100 do
+          objects[i] = { mesh = i % 2 == 0 and 'data/a.mesh' or 'data/b.mesh',
+                         material = 'data/m' .. (i % 3) .. '.mat.lua',
+                         position = { i, -i, 0.5 } }
+        end
+        return {
+          camera = { eye = { 1, 2, 30 }, look_at = { 0, 1, 0 } },
+          lights = { ambient = { 0, 0.5, 1 }, color = { 1, 1, 1 }, direction = { 0, -1, 0 } },
+          objects = objects,
+        })");
+    ASSERT_EQ(result.problem, "");
+    const SceneDescription& scene = result.scene;
+    EXPECT_EQ(scene.meshFiles, (std::vector<std::string>{"data/b.mesh", "data/a.mesh"}));
+    EXPECT_EQ(scene.materialFiles,
+              (std::vector<std::string>{"data/m1.mat.lua", "data/m2.mat.lua", "data/m0.mat.lua"}));
+    ASSERT_EQ(scene.objects.size(), 100u);
+    for (size_t i = 0; i < 100; ++i) {
+        const int n = static_cast<int>(i) + 1;
+        EXPECT_EQ(scene.objects[i].mesh, n % 2 == 0 ? 1u : 0u) << n;
+        EXPECT_EQ(scene.objects[i].material, size_t((n % 3 + 2) % 3)) << n;
+        ExpectVector(scene.objects[i].placement.position, {float(n), float(-n), 0.5f}, "position");
+    }
+    ExpectVector(scene.eye, {1, 2, 30}, "eye");
+    ExpectVector(scene.lookAt, {0, 1, 0}, "look at");
+    ExpectVector(scene.lightAmbient, {0, 0.5f, 1}, "ambient");
+    ExpectVector(scene.lightDirectionColor, {1, 1, 1}, "colour");
+    ExpectVector(scene.lightDirectionDir, {0, -1, 0}, "direction");
+}
+
+TEST_F(SceneFileTest, ReadsRotationAndBothFormsOfScale)
+{
+    const SceneFileResult result = Read(R"(return { objects = {
+        { mesh = 'data/a.mesh', material = 'data/a.mat.lua', rotation = { 10, 90, -45 }, scale = 2 },
+        { mesh = 'data/a.mesh', material = 'data/a.mat.lua', scale = { 1, 0.5, 3 } },
+        { mesh = 'data/a.mesh', material = 'data/a.mat.lua', position = { 1e3, 0, -2 } } } })");
+    ASSERT_EQ(result.problem, "");
+    ASSERT_EQ(result.scene.objects.size(), 3u);
+    ExpectVector(result.scene.objects[0].placement.rotationDegrees, {10, 90, -45}, "rotation");
+    ExpectVector(result.scene.objects[0].placement.scale, {2, 2, 2}, "uniform scale");
+    ExpectVector(result.scene.objects[1].placement.scale, {1, 0.5f, 3}, "scale");
+    ExpectVector(result.scene.objects[2].placement.position, {1000, 0, -2}, "position");
+}
+
+TEST_F(SceneFileTest, AcceptsThe4096thObjectAndRefusesThe4097th)
+{
+    const char* const source = R"(
+        local objects = {}
+        for i = 1, %d do objects[i] = { mesh = 'data/a.mesh', material = 'data/a.mat.lua' } end
+        return { objects = objects })";
+    char text[512];
+    std::snprintf(text, sizeof text, source, 4096);
+    EXPECT_EQ(Read(text).scene.objects.size(), 4096u);
+    std::snprintf(text, sizeof text, source, 4097);
+    EXPECT_EQ(Read(text).problem,
+              "Error in scene file data/scene.lua: \"objects\" has 4097 "
+              "entries; a scene has 1 to 4096 objects");
+}
+
+TEST_F(SceneFileTest, EachBadFileGivesOneMessageNamingTheObjectAndTheField)
+{
+    const std::string good = "mesh = 'data/a.mesh', material = 'data/a.mat.lua'";
+    const auto one = [&good](const std::string& fields) {
+        return "return { objects = { { " + good + " }, { " + good + ", " + fields + " } } }";
+    };
+    const struct {
+        std::string contents;
+        std::string message;  // after "Error in scene file data/scene.lua: "
+    } cases[] = {
+        {"return {", "data/scene.lua(1): error: unexpected symbol near <eof>"},
+        {"print('x')", "data/scene.lua(1): error: attempt to call global 'print' (a nil value)"},
+        {"while true do end", "data/scene.lua(1): error: the script ran for more than 1 second"},
+        {"local t = {} for i = 1, 1e9 do t[i] = i end",
+         "data/scene.lua: the script needs more than 32 MB of memory"},
+        {"", "it returns nothing, not a table"},
+        {"return 'scene'", "it returns a string last, not a table"},
+        {"return {}", "\"objects\" is missing; a scene has 1 to 4096 objects"},
+        {"return { objects = {} }", "\"objects\" is empty; a scene has 1 to 4096 objects"},
+        {"return { objects = 3 }", "\"objects\" is a number, not a list of objects"},
+        {"return { { " + good + " } }", "[1] is not a field of a scene (camera, lights, objects)"},
+        {"return { objects = { { " + good + " }, 'cat' } }", "object 2 is a string, not a table"},
+        {one("postion = { 1, 2, 3 }"),
+         "object 2: \"postion\" is not a field of an object (mesh, material, position, rotation, "
+         "scale)"},
+        {"return { objects = { { material = 'data/a.mat.lua' } } }",
+         "object 1: \"mesh\" is missing"},
+        {"return { objects = { { mesh = 7, material = 'data/a.mat.lua' } } }",
+         "object 1: \"mesh\" is a number, not a path"},
+        {"return { objects = { { mesh = 'data/a.mesh', material = '' } } }",
+         "object 1: \"material\" is empty"},
+        {"return { objects = { { mesh = 'data/a.mesh', material = 'a\\0b' } } }",
+         "object 1: \"material\" holds a zero byte"},
+        {one("position = { 1, 2 }"), "object 2: \"position\" is not three finite numbers"},
+        {one("position = { 1, 2, 3, 4 }"), "object 2: \"position\" is not three finite numbers"},
+        {one("position = { 1, 2, '3' }"), "object 2: \"position\" is not three finite numbers"},
+        {one("position = { 1, 2, 3, w = 1 }"),
+         "object 2: \"position\" is not three finite numbers"},
+        {one("position = { 0/0, 0, 0 }"), "object 2: \"position\" is not three finite numbers"},
+        {one("rotation = { 1/0, 0, 0 }"), "object 2: \"rotation\" is not three finite numbers"},
+        {one("rotation = 90"), "object 2: \"rotation\" is not three finite numbers"},
+        {one("position = { 1e39, 0, 0 }"), "object 2: \"position\" is not three finite numbers"},
+        {one("scale = -1/0"), "object 2: \"scale\" is not a finite number or three finite numbers"},
+        {one("scale = '2'"), "object 2: \"scale\" is not a finite number or three finite numbers"},
+        {one("scale = { 1, 1 }"),
+         "object 2: \"scale\" is not a finite number or three finite numbers"},
+        {"return { camera = 1, objects = { { " + good + " } } }",
+         "\"camera\" is a number, not a table"},
+        {"return { camera = { eye = { 0, 0 } }, objects = { { " + good + " } } }",
+         "\"camera.eye\" is not three finite numbers"},
+        {"return { camera = { lookat = { 0, 0, 0 } }, objects = { { " + good + " } } }",
+         "\"camera\": \"lookat\" is not a field of the camera (eye, look_at)"},
+        {"return { camera = { eye = { 5, 5, 0 } }, objects = { { " + good + " } } }",
+         "\"camera.eye\" and \"camera.look_at\" have the same z; the eye must lie in front of or "
+         "behind the point it looks at"},
+        {"return { lights = { direction = 'down' }, objects = { { " + good + " } } }",
+         "\"lights.direction\" is not three finite numbers"},
+        {"return { lights = { colour = { 1, 1, 1 } }, objects = { { " + good + " } } }",
+         "\"lights\": \"colour\" is not a field of the lights (ambient, color, direction)"},
+    };
+    for (const auto& c : cases) {
+        const SceneFileResult result = Read(c.contents);
+        EXPECT_EQ(result.problem, "Error in scene file data/scene.lua: " + c.message) << c.contents;
+        EXPECT_TRUE(result.scene.objects.empty()) << c.contents;
+        EXPECT_TRUE(result.scene.meshFiles.empty()) << c.contents;
+    }
+}
+
+TEST_F(SceneFileTest, AMissingFileOrAFolderIsAProblemAsForAMaterialFile)
+{
+    EXPECT_EQ(ReadSceneFile(state_, "data/none.lua").problem,
+              "Error in scene file data/none.lua: cannot open data/none.lua: No such file or "
+              "directory");
+    fs::create_directory("data/folder.lua");
+    EXPECT_EQ(
+        ReadSceneFile(state_, "data/folder.lua").problem,
+        "Error in scene file data/folder.lua: cannot open data/folder.lua: Permission denied");
+    EXPECT_EQ(ReadSceneFile(nullptr, "data/scene.lua").problem,
+              "Error in scene file data/scene.lua: no Lua state can be created");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneFileTest, TheExampleSceneIsAGoodOne)
+{
+    std::ifstream example(MYGAME_SOURCE_DIR "/content/scenes/example.scene.lua", std::ios::binary);
+    ASSERT_TRUE(example);
+    const std::string text((std::istreambuf_iterator<char>(example)),
+                           std::istreambuf_iterator<char>());
+    const SceneFileResult result = Read(text);
+    EXPECT_EQ(result.problem, "");
+    EXPECT_EQ(result.scene.objects.size(), 6u);
+    EXPECT_EQ(result.scene.meshFiles,
+              (std::vector<std::string>{"data/plane.mesh", "data/cat.mesh", "data/cube.mesh"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own scene as data: the files in the order that start-up has
+// always loaded them, and the objects in the order that frames draw them.
+TEST(BuiltInScene, LoadsTheCubeAndWoodFirstAndDrawsThePlaneAndTwoCats)
+{
+    const SceneDescription scene = BuiltInScene();
+    EXPECT_TRUE(scene.builtIn);
+    EXPECT_EQ(scene.meshFiles,
+              (std::vector<std::string>{"data/cube.mesh", "data/plane.mesh", "data/cat.mesh"}));
+    EXPECT_EQ(
+        scene.materialFiles,
+        (std::vector<std::string>{"data/wood.mat.lua", "data/stone.mat.lua", "data/cat.mat.lua"}));
+    const struct {
+        size_t mesh, material;
+        float x;
+    } drawn[] = {{1, 1, 0.0f}, {2, 2, 3.0f}, {2, 2, -3.0f}};
+    ASSERT_EQ(scene.objects.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(scene.objects[i].mesh, drawn[i].mesh) << i;
+        EXPECT_EQ(scene.objects[i].material, drawn[i].material) << i;
+        ExpectVector(scene.objects[i].placement.position, {drawn[i].x, 0, 0}, "position");
+        ExpectVector(scene.objects[i].placement.rotationDegrees, {0, 0, 0}, "rotation");
+        ExpectVector(scene.objects[i].placement.scale, {1, 1, 1}, "scale");
+    }
+    ExpectVector(scene.eye, {0, 0, -10}, "eye");
+    ExpectVector(scene.lookAt, {0, 0, 0}, "look at");
+}
+
+}  // namespace
