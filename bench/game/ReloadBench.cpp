@@ -233,6 +233,7 @@ int RunReloadLeakBench(int argc, char** argv)
         const char* name;
         const char* path;
         std::string contents;  // empty: the file as shipped
+        const char* shown;     // how the figures name the file
     };
     // The stone material with a 2 MB string returned before its table: what a
     // run leaves in the shared material Lua state would show here.
@@ -246,11 +247,13 @@ int RunReloadLeakBench(int argc, char** argv)
                   stone.substr(returnAt + 7);
     // The sprite programs stand for the shaders: the mesh programs rebuild
     // the three materials, which the material row covers.
-    const Kind kinds[] = {{"material", "data/stone.mat.lua", ""},
-                          {"material_large_first_value", "data/stone.mat.lua", largeFirst},
-                          {"texture", "data/logo.dds", ""},
-                          {"mesh", "data/cat.mesh", ""},
-                          {"shader", "data/SpriteFragmentShader.shd", ""}};
+    const Kind kinds[] = {
+        {"material", "data/stone.mat.lua", "", "data/stone.mat.lua"},
+        {"material_large_first_value", "data/stone.mat.lua", largeFirst,
+         "data/stone.mat.lua returning a 2 MB string before its table"},
+        {"texture", "data/logo.dds", "", "data/logo.dds"},
+        {"mesh", "data/cat.mesh", "", "data/cat.mesh"},
+        {"shader", "data/SpriteFragmentShader.shd", "", "data/SpriteFragmentShader.shd"}};
     for (const Kind& kind : kinds) {
         const std::string key = std::string("reload.leak.") + kind.name;
         const std::string shipped = ReadAll(kind.path);
@@ -274,8 +277,8 @@ int RunReloadLeakBench(int argc, char** argv)
             Pass();
         }
         const MemorySample last = SampleProcess();
-        const std::string after = " after " + std::to_string(reloads) + " reloads of " + kind.path +
-                                  " less after the first";
+        const std::string after = " after " + std::to_string(reloads) + " reloads of " +
+                                  kind.shown + " less after the first";
         PrintFigure(key + ".device_references",
                     static_cast<double>(DeviceReferences()) - firstReferences, "count",
                     "device references" + after);
