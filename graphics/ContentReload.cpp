@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,13 +28,10 @@ namespace {
 // last, since a new scene replaces every mesh and material target.
 enum class TargetKind { OverlayTexture, SpriteShaders, Mesh, Material, SceneFile };
 
-// A material's own file, the three that the version in use names and the
-// three that a refused version named.
-constexpr int kMaxTargetFiles = 7;
-struct TargetFiles {
-    size_t index[kMaxTargetFiles];  // in the watch
-    int count = 0;
-};
+// Indices in the watch, each once: a material's own file, the three that the
+// version in use names and the three that a refused version named; the scene
+// file and what a refused version of it would have loaded.
+using TargetFiles = std::vector<size_t>;
 
 // A report that a rebuild made, kept to be shown later.
 struct HeldReport {
@@ -59,6 +57,10 @@ struct Target {
     // version in use is an older one: mending or providing a file that it
     // names, without saving the material again, must be enough.
     MaterialFileFields refused;
+    // The same for the scene file: the files that its last refused version
+    // would have loaded anew (what it shares with the scene in use is watched
+    // for that scene already).
+    std::vector<std::string> refusedScene;
     PendingReport pending;
 };
 
@@ -81,15 +83,17 @@ int64_t NowMs()
 void WatchFile(TargetFiles& files, const std::string& path, int64_t nowMs)
 {
     // A material that names nothing gave its loaders the empty path.
-    if (path.empty() || files.count == kMaxTargetFiles)
+    if (path.empty())
         return;
-    files.index[files.count++] = g_reload.watch.Watch(path, StatFile(path.c_str()), nowMs);
+    const size_t index = g_reload.watch.Watch(path, StatFile(path.c_str()), nowMs);
+    if (std::find(files.begin(), files.end(), index) == files.end())
+        files.push_back(index);
 }
 
 void WatchTarget(Target& target, int64_t nowMs)
 {
     TargetFiles& files = target.files;
-    files.count = 0;
+    files.clear();
     const LoadedScene& scene = g_sceneContent.scene;
     switch (target.kind) {
     case TargetKind::OverlayTexture:
@@ -121,6 +125,8 @@ void WatchTarget(Target& target, int64_t nowMs)
     case TargetKind::SceneFile:
         // Watched also while it does not exist: a scene file that appears is loaded.
         WatchFile(files, kSceneFilePath, nowMs);
+        for (const std::string& path : target.refusedScene)
+            WatchFile(files, path, nowMs);
         break;
     }
 }
@@ -132,13 +138,13 @@ void WatchTargets(int64_t nowMs)
     targets.clear();
     const LoadedScene& scene = g_sceneContent.scene;
     for (size_t i = 0; i < sizeof kOverlayTextures / sizeof kOverlayTextures[0]; ++i)
-        targets.push_back({TargetKind::OverlayTexture, i, {}, {}, {}});
-    targets.push_back({TargetKind::SpriteShaders, 0, {}, {}, {}});
+        targets.push_back({TargetKind::OverlayTexture, i, {}, {}, {}, {}});
+    targets.push_back({TargetKind::SpriteShaders, 0, {}, {}, {}, {}});
     for (size_t i = 0; i < scene.meshes.size(); ++i)
-        targets.push_back({TargetKind::Mesh, i, {}, {}, {}});
+        targets.push_back({TargetKind::Mesh, i, {}, {}, {}, {}});
     for (size_t i = 0; i < scene.materials.size(); ++i)
-        targets.push_back({TargetKind::Material, i, {}, {}, {}});
-    targets.push_back({TargetKind::SceneFile, 0, {}, {}, {}});
+        targets.push_back({TargetKind::Material, i, {}, {}, {}, {}});
+    targets.push_back({TargetKind::SceneFile, 0, {}, {}, {}, {}});
     for (Target& target : targets)
         WatchTarget(target, nowMs);
 }
@@ -245,16 +251,46 @@ bool RebuildMaterial(Target& target)
     return true;
 }
 
+// The files that `refused`, a scene that did not load beside the one in use,
+// would have loaded anew: its meshes and materials that the scene in use does
+// not hold, and the programs and texture of each such material that it
+// loaded. A file that it did not reach (it stops at the first failure) is
+// tried once the one at fault is mended, and its names are known then.
+std::vector<std::string> FilesLoadedAnew(const LoadedScene& refused)
+{
+    std::vector<std::string> paths;
+    const SceneDescription& description = refused.description;
+    for (const std::string& path : description.meshFiles)
+        if (!SceneMesh(path.c_str()))
+            paths.push_back(path);
+    for (size_t i = 0; i < description.materialFiles.size(); ++i) {
+        const std::string& path = description.materialFiles[i];
+        if (SceneMaterial(path.c_str()))
+            continue;
+        paths.push_back(path);
+        if (i >= refused.materials.size() || !refused.materials[i])
+            continue;
+        const MaterialFileFields& file = refused.materials[i]->file;
+        paths.push_back(file.vertexShaderPath.text);
+        paths.push_back(file.pixelShaderPath.text);
+        if (file.texturePath.present)
+            paths.push_back(file.texturePath.text);
+    }
+    return paths;
+}
+
 // A new scene built beside the one in use, keeping what both name; the
 // built-in scene when the file has gone.
-bool RebuildScene()
+bool RebuildScene(Target& target)
 {
+    target.refusedScene.clear();
     SceneDescription description;
     if (!ReadSceneDescription(description) &&
         CheckDiskFile(kSceneFilePath, nullptr) != DiskFileKind::Missing)
         return false;  // the file's message is given; the old scene stays
     LoadedScene fresh;
     if (!LoadScene(description, fresh, &g_sceneContent.scene)) {
+        target.refusedScene = FilesLoadedAnew(fresh);
         ReleaseLoadedScene(fresh, &g_sceneContent.scene);
         return false;
     }
@@ -275,7 +311,7 @@ bool Rebuild(Target& target)
     case TargetKind::Material:
         return RebuildMaterial(target);
     case TargetKind::SceneFile:
-        return RebuildScene();
+        return RebuildScene(target);
     }
     return false;
 }
@@ -341,17 +377,16 @@ bool RebuildChanged(std::vector<bool>& changed, int64_t nowMs, bool holdReports,
         Target& target = g_reload.targets[t];
         // The changed files that it depends on, taken before the rebuild,
         // which may watch other names for it.
-        const TargetFiles& files = target.files;
         std::vector<size_t> causes;
-        for (int i = 0; i < files.count; ++i)
-            if (files.index[i] < changed.size() && changed[files.index[i]])
-                causes.push_back(files.index[i]);
+        for (size_t index : target.files)
+            if (index < changed.size() && changed[index])
+                causes.push_back(index);
         if (causes.empty())
             continue;
         std::vector<HeldReport> reports;
         const bool rebuilt = holdReports ? RebuildHoldingReports(target, reports) : Rebuild(target);
         // Its watch may have changed: in use, or refused, it names what it names.
-        if (target.kind == TargetKind::Material)
+        if (target.kind == TargetKind::Material || target.kind == TargetKind::SceneFile)
             WatchTarget(target, nowMs);
         PendingReport& pending = target.pending;
         if (rebuilt) {

@@ -68,6 +68,14 @@ std::string StoneMaterial(const std::string& extra, const std::string& texture =
 // The cat's material is loaded last, so its colour is the one on screen.
 const std::string kRedCat = StoneMaterial("  color = {255, 0, 0},\n", "data/fur.dds");
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -347,6 +355,70 @@ TEST_F(ContentReloadTest, ASceneFileIsLoadedChangedBrokenMendedAndDeleted)
     EXPECT_EQ(boxes_.Boxes().size(), 1u);
 }
 
+// As for a material: whatever a refused scene version's box told the user to
+// provide or mend, doing so is enough, without another save of the scene.
+TEST_F(ContentReloadTest, ASceneFileNamingAMissingFileLoadsOnceTheFileAppears)
+{
+    const auto cube = [](ContentReloadTest& t) {
+        t.Write("data/new.mesh", t.Read("data/cube.mesh"));
+    };
+    const struct {
+        const char* name;
+        const char* mesh;  // of the new scene's one object
+        const char* material;
+        std::function<void(ContentReloadTest&)> before;  // may be empty
+        const char* caption;
+        std::function<void(ContentReloadTest&)> provide;
+    } rows[] = {
+        {"a missing mesh", "data/new.mesh", "data/cat.mat.lua", nullptr, "No Mesh File", cube},
+        {"a mesh that cannot be loaded", "data/new.mesh", "data/cat.mat.lua",
+         [](ContentReloadTest& t) {
+             std::string mesh = t.Read("data/cube.mesh");
+             mesh[3] = '\x80';  // a negative vertex count
+             t.Write("data/new.mesh", mesh);
+         },
+         "No Mesh File", cube},
+        {"a missing material", "data/cat.mesh", "data/new.mat.lua", nullptr, "No Material",
+         [](ContentReloadTest& t) {
+             t.Write("data/new.mat.lua", kRedCat);
+         }},
+        {"a material naming a missing program", "data/cat.mesh", "data/new.mat.lua",
+         [](ContentReloadTest& t) {
+             t.Write("data/new.mat.lua",
+                     Replaced(StoneMaterial(""), "data/MeshFragmentShader.shd", "data/New.shd"));
+         },
+         "No Fragment Shader",
+         [](ContentReloadTest& t) {
+             t.Write("data/New.shd", FlatGreenProgram());
+         }},
+    };
+    const std::vector<float> builtIn = {0.0f, 3.0f, -3.0f};
+    const std::vector<float> saved = {2.0f};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartFromTheShippedScene();
+        if (row.before)
+            row.before(*this);
+        Write("data/scene.lua", std::string("return { objects = { { mesh = '") + row.mesh +
+                                    "', material = '" + row.material +
+                                    "', position = {2, 0, 0} } } }\n");
+        FramesUntil([this](const BackBuffer&) { return !boxes_.Boxes().empty(); }, kChangeShownMs);
+        const BackBuffer kept = FramesFor(kSettleMs);
+        ASSERT_EQ(boxes_.Boxes().size(), 1u);
+        EXPECT_EQ(boxes_.Boxes()[0].caption, row.caption) << boxes_.Boxes()[0].text;
+        EXPECT_EQ(DrawnXs(), builtIn) << "the old scene stays";
+        EXPECT_EQ(DifferingPixels(kept, before_), 0u);
+
+        row.provide(*this);
+        FramesUntil([&saved](const BackBuffer&) { return DrawnXs() == saved; }, kChangeShownMs);
+        EXPECT_EQ(DrawnXs(), saved) << "the scene was not loaded when the file appeared";
+        FramesFor(kSettleMs);
+        EXPECT_EQ(boxes_.Boxes().size(), 1u);
+        const ReadBack reloaded = TakeReadBack();
+        EXPECT_EQ(DifferingPixels(reloaded.frame, FreshStartReadBack().frame), 0u);
+    }
+}
+
 // The material Lua state is shared for the whole run: whatever a file returns
 // before its table must not stay behind from one save to the next.
 TEST_F(ContentReloadTest, FiftySavesOfAMaterialThatReturnsALargeStringFirstAllLoad)
@@ -502,14 +574,6 @@ std::string FirstDifferingRegister(const ShaderRegisters& a, const ShaderRegiste
         if (!first.empty())
             return first;
     return std::string();
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 // After any sequence of reloads the device holds what a fresh start on the
