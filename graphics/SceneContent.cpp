@@ -7,6 +7,7 @@
 #include "graphics/Overlay.h"
 #include "graphics/SafeRelease.h"
 #include "graphics/SceneFile.h"
+#include "graphics/ShaderLoaders.h"
 #include "graphics/SpritePipeline.h"
 #include "graphics/TextureFile.h"
 #include "report/ReportProblem.h"
@@ -345,7 +346,19 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
             const size_t index = static_cast<size_t>(
                 std::find(keep->materials.begin(), keep->materials.end(), kept) -
                 keep->materials.begin());
-            scene.bindings.push_back(keep->bindings[index]);
+            if (keep->description.builtIn == description.builtIn) {
+                scene.bindings.push_back(keep->bindings[index]);
+                continue;
+            }
+            // A binding is made for the kind of scene that loads the
+            // material: the built-in scene shares the colour register, a
+            // scene file takes the material's own colour from the register
+            // just after its load. Into the other kind it is made again, with
+            // the material's load-time colour written first as its load did.
+            if (kept->pixelConstants)
+                WritePixelShaderLoadConstants(kept->pixelConstants,
+                                              kept->file.hasColor ? kept->file.color : nullptr);
+            scene.bindings.push_back(BindMaterial(*kept, description.builtIn));
             continue;
         }
         Material* material = nullptr;

@@ -584,7 +584,7 @@ TEST_F(ContentReloadTest, AfterEverySequenceOfReloadsTheDeviceIsAsAFreshStartLea
 {
     struct Edit {
         const char* path;
-        std::function<std::string(ContentReloadTest&)> bytes;
+        std::function<std::string(ContentReloadTest&)> bytes;  // empty: the file is deleted
     };
     const auto same = [](const char* path) {
         return Edit{path, [path](ContentReloadTest& t) {
@@ -605,6 +605,20 @@ TEST_F(ContentReloadTest, AfterEverySequenceOfReloadsTheDeviceIsAsAFreshStartLea
                     }};
     };
     const Edit orangeCat = coloured("data/cat.mat.lua", "255, 128, 0");
+    // A scene file keeps the cat material that the built-in scene loaded,
+    // beside a red one of its own: each object draws with its own colour.
+    const Edit redMaterial{"data/red.mat.lua", [](ContentReloadTest&) {
+                               return kRedCat;
+                           }};
+    const Edit twoCats{"data/scene.lua", [](ContentReloadTest&) {
+                           return std::string(
+                               "return { objects = {\n"
+                               "  { mesh = 'data/cat.mesh', material = 'data/cat.mat.lua',"
+                               " position = {2, 0, 0} },\n"
+                               "  { mesh = 'data/cat.mesh', material = 'data/red.mat.lua',"
+                               " position = {-2, 0, 0} } } }\n");
+                       }};
+    const Edit noScene{"data/scene.lua", nullptr};
     const struct {
         const char* name;
         std::vector<Edit> edits;
@@ -635,12 +649,17 @@ TEST_F(ContentReloadTest, AfterEverySequenceOfReloadsTheDeviceIsAsAFreshStartLea
           shipped("data/stone.mat.lua")}},
         {"the cat's colour changed, then the cat mesh and the logo saved unchanged",
          {orangeCat, same("data/cat.mesh"), same("data/logo.dds")}},
+        {"a scene file with the cat material and a red one", {redMaterial, twoCats}},
+        {"that scene file, then deleted", {redMaterial, twoCats, noScene}},
     };
     for (const auto& sequence : sequences) {
         SCOPED_TRACE(sequence.name);
         StartFromTheShippedScene();
         for (const Edit& edit : sequence.edits) {
-            Write(edit.path, edit.bytes(*this));
+            if (edit.bytes)
+                Write(edit.path, edit.bytes(*this));
+            else
+                Remove(edit.path);
             ReloadContentFile(edit.path);
             Frame();
         }
