@@ -2,6 +2,7 @@
 
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
+#include "scene/SceneState.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,17 @@ void ExpectSceneContentReleased()
     EXPECT_TRUE(content.scene.meshes.empty());
     EXPECT_TRUE(content.scene.materials.empty());
     EXPECT_TRUE(content.scene.drawItems.empty());
+}
+
+void ShippedSceneTest::SetUp()
+{
+    folder_.CopyShippedData();
+    ASSERT_TRUE(device_.Created());
+    g_sceneContent = SceneContent{};
+    g_sceneState = SceneState{};
+}
+
+void ShippedSceneTest::TearDown()
+{
+    ReleaseSceneContent();
 }

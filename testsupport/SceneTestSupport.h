@@ -2,9 +2,12 @@
 // Shared by the camera, sprite, scene, device-loss and shut-down tests: the
 // frames that the device of g_graphics presents (a TestDevice's, say), keys
 // held through the platform's own input path, and the check of a released
-// scene.
+// scene; and the fixture of the tests that load scenes from shipped data.
 #include "testsupport/TestDevice.h"
 #include "testsupport/VtableSwap.h"
+#include "testsupport/WorkingFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <d3d9.h>
 
@@ -51,3 +54,16 @@ void TapKey(int virtualKey);
 // Expects every mesh, texture and material of g_sceneContent to be null, as
 // ReleaseSceneContent leaves them.
 void ExpectSceneContentReleased();
+
+// A test of scenes on a 640x480 device with the start-up's sampler filters,
+// in a working folder holding a copy of the shipped data/: each test starts
+// with g_sceneContent and g_sceneState as the program starts them and ends
+// with the scene's content released.
+class ShippedSceneTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    WorkingFolder folder_;
+    TestDevice device_{640, 480, SamplerFilters::StartUp};
+};

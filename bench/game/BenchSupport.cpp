@@ -1,5 +1,6 @@
 #include "bench/game/BenchSupport.h"
 
+#include "graphics/GraphicsContext.h"
 #include "settings/SettingsStore.h"
 
 #include <cstdlib>
@@ -36,6 +37,23 @@ void WaitForDevice(IDirect3DDevice9* device)
     while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE)
         SwitchToThread();
     query->Release();
+}
+
+void FullFrame()
+{
+    StepFrames();
+}
+
+void EmptyFrame()
+{
+    PumpMessages();
+    BeginFrame();
+    EndFrame();
+}
+
+void OwnCodeFrame()
+{
+    StepFrames(1, Messages::Leave);
 }
 
 std::string SizeLabel()

@@ -37,6 +37,15 @@ double SecondsPerFrame(Frame frame, int count, IDirect3DDevice9* finishing = nul
     return (Now() - start) / count;
 }
 
+// The frames that the frame benchmarks time, for SecondsPerFrame. A full
+// frame is the frame loop's step (messages pumped); an empty one pumps the
+// messages and only clears and presents, on the same device and back buffer;
+// the own-code frame is the full step without the messages, so that what it
+// costs is the program's alone.
+void FullFrame();
+void EmptyFrame();
+void OwnCodeFrame();
+
 // "640x480": the configured back-buffer size.
 std::string SizeLabel();
 

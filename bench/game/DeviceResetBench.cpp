@@ -19,11 +19,6 @@ HRESULT STDMETHODCALLTYPE ReportNotReset(IDirect3DDevice9*)
     return D3DERR_DEVICENOTRESET;
 }
 
-void FullFrame()
-{
-    StepFrames();
-}
-
 void ResetFrame()
 {
     g_graphics.deviceLost = true;

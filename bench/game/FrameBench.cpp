@@ -14,23 +14,6 @@
 
 namespace {
 
-void FullFrame()
-{
-    StepFrames();
-}
-
-void EmptyFrame()
-{
-    PumpMessages();
-    BeginFrame();
-    EndFrame();
-}
-
-void OwnCodeFrame()
-{
-    StepFrames(1, Messages::Leave);
-}
-
 // The frame bracket's work and the draws: with these stubbed, what is left
 // of a frame is the program's own code and its state and constant calls.
 bool IsWorkMethod(const char* name)

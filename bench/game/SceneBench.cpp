@@ -48,23 +48,6 @@ void WriteScene(int count)
            "return { objects = objects }\n";
 }
 
-void FullFrame()
-{
-    StepFrames();
-}
-
-void EmptyFrame()
-{
-    PumpMessages();
-    BeginFrame();
-    EndFrame();
-}
-
-void OwnCodeFrame()
-{
-    StepFrames(1, Messages::Leave);
-}
-
 bool IsWorkOrState(const char* name)
 {
     return std::strcmp(name, "Clear") == 0 || std::strcmp(name, "BeginScene") == 0 ||

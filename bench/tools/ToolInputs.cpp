@@ -1,5 +1,7 @@
 #include "bench/tools/ToolInputs.h"
 
+#include "tools/meshbuild/DataUris.h"
+
 #include <stb_image_write.h>
 
 #include <cmath>
@@ -173,23 +175,6 @@ bool WriteCopiesObj(const std::string& path, int triangles)
 
 namespace {
 
-std::string Base64(const uint8_t* bytes, size_t size)
-{
-    static const char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((size + 2) / 3 * 4);
-    for (size_t i = 0; i < size; i += 3) {
-        const uint32_t group = uint32_t(bytes[i]) << 16 |
-                               (i + 1 < size ? uint32_t(bytes[i + 1]) << 8 : 0) |
-                               (i + 2 < size ? uint32_t(bytes[i + 2]) : 0);
-        const size_t present = size - i < 3 ? size - i : 3;
-        for (size_t k = 0; k < 4; ++k)
-            text += k <= present ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
-    }
-    return text;
-}
-
 bool WriteBytes(const std::string& path, const void* bytes, size_t size)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -239,7 +224,7 @@ bool WriteLargeGltf(const std::string& path, GltfBufferForm form, size_t bytes)
         form == GltfBufferForm::kGlb ? "}]}" : ",\"uri\":\"");
     std::string text = json;
     if (form == GltfBufferForm::kDataUri) {
-        text += "data:application/octet-stream;base64," + Base64(bin.data(), bin.size()) + "\"}]}";
+        text += "data:application/octet-stream;base64," + EncodeBase64(bin.data(), bin.size()) + "\"}]}";
         return WriteBytes(path, text.data(), text.size());
     }
     if (form == GltfBufferForm::kExternal) {

@@ -4,9 +4,9 @@
 #include "graphics/MaterialFile.h"
 #include "settings/LuaMessage.h"
 #include "settings/LuaSandbox.h"
+#include "tests/fuzz/InputFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 extern "C" {
@@ -26,10 +26,7 @@ bool StartsEmpty(const MaterialText& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The unit reads files: the input is one, in the fuzzer's work folder.
-    std::FILE* file = std::fopen(kPath, "wb");
-    if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
-        __builtin_trap();
+    WriteInputFile(kPath, data, size);
     lua_State* state = NewScriptState();
     if (!state)
         return 0;

@@ -5,10 +5,10 @@
 #include "graphics/SceneFile.h"
 #include "settings/LuaMessage.h"
 #include "settings/LuaSandbox.h"
+#include "tests/fuzz/InputFile.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 extern "C" {
@@ -28,10 +28,7 @@ bool Finite(const float (&values)[3])
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The unit reads files: the input is one, in the fuzzer's work folder.
-    std::FILE* file = std::fopen(kPath, "wb");
-    if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
-        __builtin_trap();
+    WriteInputFile(kPath, data, size);
     lua_State* state = NewScriptState();
     if (!state)
         return 0;

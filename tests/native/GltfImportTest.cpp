@@ -231,7 +231,7 @@ TEST_F(GltfImportTest, GeometryComesOverWithZAndTheWindingFlippedWhateverItsLayo
                   {"extensions", {{"EXT_meshopt_compression", {{"fallback", true}}}}}},
                  {{"byteLength", compressed.size()},
                   {"uri", "data:application/octet-stream;base64," +
-                              Base64(compressed.data(), compressed.size())}}};
+                              EncodeBase64(compressed.data(), compressed.size())}}};
              g.json["bufferViews"] = {{{"buffer", 0},
                                        {"byteOffset", 0},
                                        {"byteLength", 48},
@@ -277,7 +277,7 @@ TEST_F(GltfImportTest, GeometryComesOverWithZAndTheWindingFlippedWhateverItsLayo
                   {"extensions", {{"EXT_meshopt_compression", {{"fallback", true}}}}}},
                  {{"byteLength", encoded.size()},
                   {"uri", "data:application/octet-stream;base64," +
-                              Base64(encoded.data(), encoded.size())}}};
+                              EncodeBase64(encoded.data(), encoded.size())}}};
              g.json["bufferViews"] = {{{"buffer", 0},
                                        {"byteLength", 16},
                                        {"byteStride", 4},
@@ -303,7 +303,7 @@ TEST_F(GltfImportTest, GeometryComesOverWithZAndTheWindingFlippedWhateverItsLayo
              }();
              g.json["buffers"].push_back({{"byteLength", bytes.size()},
                                           {"uri", "data:application/octet-stream;base64," +
-                                                      Base64(bytes.data(), bytes.size())}});
+                                                      EncodeBase64(bytes.data(), bytes.size())}});
              g.json["bufferViews"].push_back({{"buffer", 2}, {"byteLength", 48}});
              g.json["bufferViews"].push_back(
                  {{"buffer", 2}, {"byteOffset", 48}, {"byteLength", 12}});
@@ -550,7 +550,7 @@ TEST_F(GltfImportTest, ALongDataUriGivesTheSameMeshAsTheGlbAndItsLengthIsChecked
     GltfWriter wrong = gltf;
     wrong.json["buffers"] = {{{"byteLength", gltf.bin.size() + 3},
                               {"uri", "data:application/octet-stream;base64," +
-                                          Base64(gltf.bin.data(), gltf.bin.size())}}};
+                                          EncodeBase64(gltf.bin.data(), gltf.bin.size())}}};
     ASSERT_TRUE(wrong.Save(folder_.Path("wrong.gltf"), GltfForm::kGltfWithDataUri));
     BuiltMesh mesh;
     EXPECT_EQ(ImportGltfFile(folder_.Path("wrong.gltf"), ImportOptions(), mesh),

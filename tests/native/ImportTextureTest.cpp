@@ -11,6 +11,7 @@
 #include "tools/image/DdsFile.h"
 #include "tools/image/ImageFile.h"
 #include "tools/meshbuild/BuiltMesh.h"
+#include "tools/meshbuild/DataUris.h"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
@@ -167,7 +168,7 @@ TEST_F(ImportTextureTest, EachKindOfModelBringsItsPictureAsTheTextureAndAMateria
              Square(gltf, 0);
              gltf.json["images"] = {
                  {{"name", "shade"},
-                  {"uri", "data:image/jpeg;base64," + Base64(jpeg.data(), jpeg.size())}}};
+                  {"uri", "data:image/jpeg;base64," + EncodeBase64(jpeg.data(), jpeg.size())}}};
              gltf.json["textures"] = {{{"source", 0}}};
              gltf.json["materials"] = {TexturedMaterial("Shade", 0)};
              ASSERT_TRUE(gltf.Save(Path("lamp.gltf"), GltfForm::kGltfWithDataUri));

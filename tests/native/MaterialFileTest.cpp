@@ -4,12 +4,11 @@
 #include "graphics/MaterialFile.h"
 #include "settings/LuaSandbox.h"
 #include "tests/native/support/MaterialSource.h"
-#include "tests/native/support/ScratchFolder.h"
+#include "tests/native/support/ScriptFolderTest.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -20,24 +19,9 @@ extern "C" {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class MaterialFileTest : public testing::Test {
+class MaterialFileTest : public ScriptFolderTest {
 protected:
-    void SetUp() override
-    {
-        // Relative names, as the program's: they are what the messages show.
-        previous_ = fs::current_path();
-        fs::current_path(folder_.path);
-        fs::create_directory("data");
-        state_ = NewScriptState();
-        ASSERT_NE(state_, nullptr);
-    }
-    void TearDown() override
-    {
-        CloseScriptState(state_);
-        fs::current_path(previous_);
-    }
+    MaterialFileTest() : ScriptFolderTest("material-file") {}
 
     MaterialFileFields Read(const std::string& contents,
                             const std::string& path = "data/case.mat.lua")
@@ -45,10 +29,6 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
         return ReadMaterialFile(state_, path.c_str());
     }
-
-    ScratchFolder folder_{"material-file"};
-    fs::path previous_;
-    lua_State* state_ = nullptr;
 };
 
 using Rgb = std::array<int32_t, 3>;

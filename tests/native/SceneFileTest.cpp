@@ -3,7 +3,7 @@
 // sandbox that it runs in.
 #include "graphics/SceneFile.h"
 #include "settings/LuaSandbox.h"
-#include "tests/native/support/ScratchFolder.h"
+#include "tests/native/support/ScriptFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SceneFileTest : public testing::Test {
+class SceneFileTest : public ScriptFolderTest {
 protected:
-    void SetUp() override
-    {
-        // Relative names, as the program's: they are what the messages show.
-        previous_ = fs::current_path();
-        fs::current_path(folder_.path);
-        fs::create_directory("data");
-        state_ = NewScriptState();
-        ASSERT_NE(state_, nullptr);
-    }
-    void TearDown() override
-    {
-        CloseScriptState(state_);
-        fs::current_path(previous_);
-    }
+    SceneFileTest() : ScriptFolderTest("scene-file") {}
 
     SceneFileResult Read(const std::string& contents)
     {
@@ -46,10 +33,6 @@ protected:
         EXPECT_EQ(lua_gettop(state_), top) << "the stack is left as it was";
         return result;
     }
-
-    ScratchFolder folder_{"scene-file"};
-    fs::path previous_;
-    lua_State* state_ = nullptr;
 };
 
 void ExpectVector(const float* actual, std::vector<float> expected, const std::string& what)

@@ -134,6 +134,19 @@ protected:
         EXPECT_EQ(capture_->Presents(), presents + 1) << "the frame was presented";
         return capture_->LastFrame().pixels;
     }
+    // The device is lost at the next Present and can be reset at once: that
+    // frame, then the frame after the one reset, which no default-pool object
+    // outlived, read back.
+    std::vector<D3DCOLOR> FrameAfterOneReset()
+    {
+        g_script.presents = {D3DERR_DEVICELOST};
+        g_script.cooperativeLevels = {D3DERR_DEVICENOTRESET};
+        RenderFrame();
+        std::vector<D3DCOLOR> after = DrawnFrame();
+        EXPECT_EQ(g_script.resetCalls, 1);
+        EXPECT_EQ(g_script.objectsLeftAtReset, 0);
+        return after;
+    }
     // A frame while the device is lost: nothing reaches Present.
     void UndrawnFrame()
     {
@@ -262,12 +275,7 @@ TEST_F(DeviceLossTest, ContentLoadedByAReloadSurvivesAReset)
     const std::vector<D3DCOLOR> before = DrawnFrame();
     ASSERT_FALSE(before == shipped) << "the reload changed nothing on screen";
 
-    g_script.presents = {D3DERR_DEVICELOST};
-    g_script.cooperativeLevels = {D3DERR_DEVICENOTRESET};
-    RenderFrame();
-    const std::vector<D3DCOLOR> after = DrawnFrame();
-    EXPECT_EQ(g_script.resetCalls, 1);
-    EXPECT_EQ(g_script.objectsLeftAtReset, 0);
+    const std::vector<D3DCOLOR> after = FrameAfterOneReset();
     int32_t cubeVertices;
     std::memcpy(&cubeVertices, cube.data(), sizeof cubeVertices);
     EXPECT_EQ(*SceneMesh("data/cat.mesh")->vertexCount, cubeVertices);
@@ -300,12 +308,7 @@ TEST_F(DeviceLossTest, ASceneFileIsDrawnAsBeforeAfterAReset)
     UpdateScene(0.0f);
     const std::vector<D3DCOLOR> before = DrawnFrame();
 
-    g_script.presents = {D3DERR_DEVICELOST};
-    g_script.cooperativeLevels = {D3DERR_DEVICENOTRESET};
-    RenderFrame();
-    const std::vector<D3DCOLOR> after = DrawnFrame();
-    EXPECT_EQ(g_script.resetCalls, 1);
-    EXPECT_EQ(g_script.objectsLeftAtReset, 0);
+    const std::vector<D3DCOLOR> after = FrameAfterOneReset();
     ASSERT_EQ(after.size(), before.size());
     size_t differing = 0;
     for (size_t i = 0; i < before.size(); ++i)

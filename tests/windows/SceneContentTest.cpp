@@ -220,18 +220,8 @@ int References(IUnknown* object)
     return static_cast<int>(object->Release());
 }
 
-class SceneContentTest : public testing::Test {
+class SceneContentTest : public ShippedSceneTest {
 protected:
-    void SetUp() override
-    {
-        folder_.CopyShippedData();
-        ASSERT_TRUE(device_.Created());
-        g_sceneContent = SceneContent{};
-        g_sceneState = SceneState{};
-    }
-
-    void TearDown() override { ReleaseSceneContent(); }
-
     // From above and in front, so that the ground fills the lower screen and
     // lies behind the cats and the logo.
     void LookFromAbove()
@@ -239,9 +229,6 @@ protected:
         g_sceneState.eye = D3DXVECTOR3(0.0f, 5.0f, -10.0f);
         UpdateScene(0.0f);
     }
-
-    WorkingFolder folder_;
-    TestDevice device_{640, 480, SamplerFilters::StartUp};
 };
 
 }  // namespace

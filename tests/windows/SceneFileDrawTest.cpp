@@ -130,17 +130,8 @@ std::string MeshMaterialSource(const char* texture, const char* color = nullptr)
            (color ? std::string(", color = ") + color : std::string()) + " }\n";
 }
 
-class SceneFileDrawTest : public testing::Test {
+class SceneFileDrawTest : public ShippedSceneTest {
 protected:
-    void SetUp() override
-    {
-        folder_.CopyShippedData();
-        ASSERT_TRUE(device_.Created());
-        g_sceneContent = SceneContent{};
-        g_sceneState = SceneState{};
-    }
-    void TearDown() override { ReleaseSceneContent(); }
-
     // Loads the scene; expects no message box.
     void Load(const std::string& scene)
     {
@@ -151,9 +142,6 @@ protected:
             ADD_FAILURE() << box.caption << ": " << box.text;
         ASSERT_FALSE(g_sceneContent.scene.description.builtIn);
     }
-
-    WorkingFolder folder_;
-    TestDevice device_{640, 480, SamplerFilters::StartUp};
 };
 
 }  // namespace

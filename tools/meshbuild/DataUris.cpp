@@ -55,6 +55,23 @@ bool LongDataUriAt(const std::vector<uint8_t>& text, size_t open, size_t shortes
 
 }  // namespace
 
+std::string EncodeBase64(const uint8_t* bytes, size_t size)
+{
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((size + 2) / 3 * 4);
+    for (size_t i = 0; i < size; i += 3) {
+        const uint32_t group = uint32_t(bytes[i]) << 16 |
+                               (i + 1 < size ? uint32_t(bytes[i + 1]) << 8 : 0) |
+                               (i + 2 < size ? uint32_t(bytes[i + 2]) : 0);
+        const size_t present = size - i < 3 ? size - i : 3;
+        for (size_t k = 0; k < 4; ++k)
+            text += k <= present ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return text;
+}
+
 bool DecodeBase64(const char* digits, size_t count, std::vector<unsigned char>& bytes)
 {
     bytes.clear();

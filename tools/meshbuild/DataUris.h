@@ -34,3 +34,7 @@ void TakeOutDataUris(std::vector<uint8_t>& text,
 // for a character that is not base64. `bytes` may be the text's own memory
 // only through TakeOutDataUris.
 bool DecodeBase64(const char* digits, size_t count, std::vector<unsigned char>& bytes);
+
+// The standard base64 of the bytes, padded: what DecodeBase64 reads, for the
+// tests and benchmarks that write data URIs.
+std::string EncodeBase64(const uint8_t* bytes, size_t size);

@@ -1,5 +1,7 @@
 #include "tests/native/support/GltfWriter.h"
 
+#include "tools/meshbuild/DataUris.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -62,22 +64,6 @@ int GltfWriter::AddNode(const Json& node)
     return int(json["nodes"].size()) - 1;
 }
 
-std::string Base64(const uint8_t* bytes, size_t size)
-{
-    static const char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < size; i += 3) {
-        const uint32_t group = uint32_t(bytes[i]) << 16 |
-                               (i + 1 < size ? uint32_t(bytes[i + 1]) << 8 : 0) |
-                               (i + 2 < size ? uint32_t(bytes[i + 2]) : 0);
-        const size_t present = size - i < 3 ? size - i : 3;
-        for (size_t k = 0; k < 4; ++k)
-            text += k <= present ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
-    }
-    return text;
-}
-
 std::vector<uint8_t> GlbBytes(const std::string& jsonText, const std::vector<uint8_t>& bin)
 {
     std::vector<uint8_t> glb;
@@ -123,7 +109,7 @@ bool GltfWriter::Save(const std::string& path, GltfForm form, const std::string&
     const bool hasUri = model.contains("buffers") && model["buffers"][0].contains("uri");
     if (!bin.empty() && !hasUri && form == GltfForm::kGltfWithDataUri)
         model["buffers"][0]["uri"] =
-            "data:application/octet-stream;base64," + Base64(bin.data(), bin.size());
+            "data:application/octet-stream;base64," + EncodeBase64(bin.data(), bin.size());
     if (!bin.empty() && !hasUri && form == GltfForm::kGltfWithBin)
         model["buffers"][0]["uri"] = binName;
     std::vector<uint8_t> bytes;

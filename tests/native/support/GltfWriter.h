@@ -45,8 +45,5 @@ public:
     bool Save(const std::string& path, GltfForm form, const std::string& binName = "") const;
 };
 
-// The standard base64 of the bytes, padded.
-std::string Base64(const uint8_t* bytes, size_t size);
-
 // A .glb of the given JSON text and BIN chunk, as the format lays it out.
 std::vector<uint8_t> GlbBytes(const std::string& jsonText, const std::vector<uint8_t>& bin);
