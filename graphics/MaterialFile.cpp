@@ -38,20 +38,6 @@ MaterialFileFields Problem(const char* path, const std::string& what)
     return fields;
 }
 
-// The file's chunk run, its results on the stack above `base`; otherwise the
-// problem, with the stack back at `base`.
-std::string RunChunk(lua_State* state, const char* path, int base)
-{
-    int status = LoadScriptFile(state, path);
-    if (status == LUA_OK)
-        status = RunScript(state, LUA_MULTRET);
-    if (status == LUA_OK)
-        return std::string();
-    std::string message = PopScriptError(state, status);
-    lua_settop(state, base);
-    return message;
-}
-
 }  // namespace
 
 MaterialFileFields ReadMaterialFile(lua_State* state, const char* path)
@@ -61,24 +47,9 @@ MaterialFileFields ReadMaterialFile(lua_State* state, const char* path)
     if (!state)
         return Problem(path, "no Lua state can be created");
     const int base = lua_gettop(state);
-    // Room for the loader, above whatever earlier files left on the shared stack.
-    if (!lua_checkstack(state, 3))
-        return Problem(path, "the Lua stack is full");
-    const std::string runProblem = RunChunk(state, path, base);
+    const std::string runProblem = RunScriptForTable(state, path, base, 3);
     if (!runProblem.empty())
         return Problem(path, runProblem);
-    if (lua_gettop(state) == base)
-        return Problem(path, "it returns nothing, not a table");
-    if (!lua_istable(state, -1)) {
-        const std::string type = luaL_typename(state, -1);
-        lua_settop(state, base);
-        return Problem(path, "it returns a " + type + " last, not a table");
-    }
-
-    if (!lua_checkstack(state, 3)) {
-        lua_settop(state, base);
-        return Problem(path, "the Lua stack is full");
-    }
     MaterialFileFields fields;
     lua_pushcfunction(state, ReadFields);
     lua_pushlightuserdata(state, &fields);

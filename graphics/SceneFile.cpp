@@ -292,27 +292,9 @@ SceneFileResult ReadSceneFile(lua_State* state, const char* path)
     if (!state)
         return Problem(path, "no Lua state can be created");
     const int base = lua_gettop(state);
-    if (!lua_checkstack(state, 8))
-        return Problem(path, "the Lua stack is full");
-    int status = LoadScriptFile(state, path);
-    if (status == LUA_OK)
-        status = RunScript(state, LUA_MULTRET);
-    if (status != LUA_OK) {
-        const std::string message = PopScriptError(state, status);
-        lua_settop(state, base);
-        return Problem(path, message);
-    }
-    if (lua_gettop(state) == base)
-        return Problem(path, "it returns nothing, not a table");
-    if (!lua_istable(state, -1)) {
-        const std::string type = TypeName(state, -1);
-        lua_settop(state, base);
-        return Problem(path, "it returns a " + type + " last, not a table");
-    }
-    if (!lua_checkstack(state, 8)) {
-        lua_settop(state, base);
-        return Problem(path, "the Lua stack is full");
-    }
+    const std::string runProblem = RunScriptForTable(state, path, base, 8);
+    if (!runProblem.empty())
+        return Problem(path, runProblem);
 
     SceneFileResult result;
     std::string problem;

@@ -269,6 +269,33 @@ std::string PopScriptError(lua_State* state, int status)
     return message;
 }
 
+std::string RunScriptForTable(lua_State* state, const char* path, int base, int room)
+{
+    // Room for the loader, above whatever earlier files left on a shared stack.
+    if (!lua_checkstack(state, room < 3 ? 3 : room))
+        return "the Lua stack is full";
+    int status = LoadScriptFile(state, path);
+    if (status == LUA_OK)
+        status = RunScript(state, LUA_MULTRET);
+    if (status != LUA_OK) {
+        std::string message = PopScriptError(state, status);
+        lua_settop(state, base);
+        return message;
+    }
+    if (lua_gettop(state) == base)
+        return "it returns nothing, not a table";
+    if (!lua_istable(state, -1)) {
+        const std::string type = luaL_typename(state, -1);
+        lua_settop(state, base);
+        return "it returns a " + type + " last, not a table";
+    }
+    if (!lua_checkstack(state, room)) {
+        lua_settop(state, base);
+        return "the Lua stack is full";
+    }
+    return std::string();
+}
+
 size_t ScriptMemoryInUse(lua_State* state)
 {
     return BudgetOf(state).used;

@@ -46,5 +46,13 @@ int RunScript(lua_State* state, int results);
 // gets the position of line 1, like any other error that the loader finds.
 std::string PopScriptError(lua_State* state, int status);
 
+// Loads and runs the script at `path` for the table that it returns last, as
+// the content scripts do: empty on success, with the script's results on the
+// stack above `base` (lua_gettop before the call) and the table on top, and
+// `room` free slots above it; otherwise the problem for the script's message
+// ("the Lua stack is full", Lua's own message, "it returns nothing, not a
+// table", "it returns a T last, not a table"), with the stack back at `base`.
+std::string RunScriptForTable(lua_State* state, const char* path, int base, int room);
+
 // Bytes that the state's allocator holds at the moment.
 size_t ScriptMemoryInUse(lua_State* state);
