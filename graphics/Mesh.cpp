@@ -113,6 +113,8 @@ void Mesh::ReadFile(const char* path)
     vertices = reinterpret_cast<const MeshFileVertex*>(image + kMeshHeaderBytes);
     indices = reinterpret_cast<const uint32_t*>(image + kMeshHeaderBytes +
                                                 sizeof(MeshFileVertex) * *vertexCount);
+    bounds = SphereAroundPoints(vertices->position, sizeof(MeshFileVertex),
+                                static_cast<size_t>(*vertexCount));
 }
 
 bool Mesh::CreateBuffers()

@@ -2,6 +2,7 @@
 // A mesh file (see MeshFormat.h) held in memory and drawn from a vertex
 // buffer and a 32-bit index buffer on the device of g_graphics.
 #include "formats/MeshFormat.h"
+#include "scene/ViewCull.h"
 
 #include <d3d9.h>
 
@@ -28,6 +29,7 @@ struct Mesh {
     const int32_t* triangleCount = nullptr;          // T, at file offset 4
     const MeshFileVertex* vertices = nullptr;        // at file offset 8
     const uint32_t* indices = nullptr;               // 3 T of them, at 8 + 48 V
+    BoundingSphere bounds;                           // of the vertices, set with the views
     IDirect3DIndexBuffer9* indexBuffer = nullptr;    // owned
     IDirect3DVertexBuffer9* vertexBuffer = nullptr;  // owned
     uint8_t* fileImage = nullptr;                    // the whole file, from malloc; owned

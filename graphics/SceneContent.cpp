@@ -12,6 +12,7 @@
 #include "graphics/TextureFile.h"
 #include "report/ReportProblem.h"
 #include "scene/SceneState.h"
+#include "scene/ViewCull.h"
 #include "settings/LuaSandbox.h"
 
 #include <algorithm>
@@ -112,15 +113,26 @@ void SetFloats(IDirect3DDevice9* device, ID3DXConstantTable* constants, D3DXHAND
 // A scene file's objects, grouped by material and mesh: a material's
 // programs, constants, colour and texture are set when the material changes,
 // the buffers when the mesh does, and an object like the one before it costs
-// its world matrix and its draw.
-void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
+// its world matrix and its draw. An object outside the view costs its test
+// alone, and a group with nothing in view sets nothing. Returns the objects
+// drawn.
+uint32_t DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded, bool cull)
 {
     const SceneState& scene = g_sceneState;
+    D3DXMATRIX worldToScreen;
+    D3DXMatrixMultiply(&worldToScreen, &scene.worldToView, &scene.viewToScreen);
+    const ViewFrustum frustum = FrustumOfMatrix(worldToScreen);
+    uint32_t drawn = 0;
     uint32_t currentMaterial = UINT32_MAX;
     uint32_t currentMesh = UINT32_MAX;
     ID3DXConstantTable* vertexConstants = nullptr;
     const SceneMaterialBinding* current = nullptr;
     for (const SceneDrawItem& item : loaded.drawItems) {
+        const Mesh& mesh = *loaded.meshes[item.mesh];
+        if (cull && IsOutsideFrustum(frustum,
+                                     PlaceSphere(mesh.bounds, item.modelToWorld, item.radiusScale)))
+            continue;
+        ++drawn;
         if (item.material != currentMaterial) {
             currentMaterial = item.material;
             const Material& material = *loaded.materials[item.material];
@@ -141,7 +153,6 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
             device->SetPixelShader(material.pixelShader);
             device->SetTexture(material.samplerIndex, material.texture);
         }
-        const Mesh& mesh = *loaded.meshes[item.mesh];
         if (item.mesh != currentMesh) {
             currentMesh = item.mesh;
             device->SetStreamSource(0, mesh.vertexBuffer, 0, sizeof(MeshVertex));
@@ -155,6 +166,7 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount),
                                      0, static_cast<UINT>(*mesh.triangleCount));
     }
+    return drawn;
 }
 
 void ApplyCamera(const SceneDescription& scene)
@@ -376,6 +388,7 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
         item.mesh = static_cast<uint32_t>(object.mesh);
         item.material = static_cast<uint32_t>(object.material);
         item.modelToWorld = PlacementMatrix(object.placement, description.builtIn);
+        item.radiusScale = LargestScale(item.modelToWorld);
         scene.drawItems.push_back(item);
     }
     if (!description.builtIn) {
@@ -470,13 +483,15 @@ void RenderFrame()
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     device->SetVertexDeclaration(g_graphics.meshVertexDeclaration);
-    const LoadedScene& scene = g_sceneContent.scene;
+    SceneContent& content = g_sceneContent;
+    const LoadedScene& scene = content.scene;
     if (scene.description.builtIn) {
         for (const SceneDrawItem& item : scene.drawItems)
             DrawBuiltInItem(device, *scene.meshes[item.mesh], *scene.materials[item.material],
                             item.modelToWorld);
+        content.objectsDrawn = static_cast<uint32_t>(scene.drawItems.size());
     } else {
-        DrawGroupedItems(device, scene);
+        content.objectsDrawn = DrawGroupedItems(device, scene, content.cullObjects);
     }
     DrawOverlay();
     EndFrame();

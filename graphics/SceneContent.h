@@ -45,6 +45,7 @@ struct SceneDrawItem {
     uint32_t mesh = 0;      // into LoadedScene::meshes
     uint32_t material = 0;  // into LoadedScene::materials
     D3DXMATRIX modelToWorld{D3DMATRIX{}};
+    float radiusScale = 1.0f;  // LargestScale of modelToWorld, for the view's culling test
     // modelToWorld as its material's registers hold it (directWorld).
     float worldRegisters[4][4] = {};
 };
@@ -65,6 +66,12 @@ struct SceneContent {
     IDirect3DTexture9* logoTexture = nullptr;     // "data/logo.dds", shown by the overlay
     IDirect3DTexture9* numbersTexture = nullptr;  // "data/numbers.dds", shown by the overlay
     LoadedScene scene;
+    // A scene file's objects whose bounding spheres lie wholly outside the
+    // view are left out of the frame; off, every object is drawn, to the
+    // very same picture.
+    bool cullObjects = true;
+    // The objects that the last frame drew.
+    uint32_t objectsDrawn = 0;
 };
 
 extern SceneContent g_sceneContent;
