@@ -498,7 +498,7 @@ void ReloadChangedContent()
         return;
     ContentWatch& watch = g_reload.watch;
     const int64_t now = NowMs();
-    size_t due[ContentWatch::kMaxLooksPerFrame];
+    size_t due[ContentWatch::kMaxDueLooks];
     const int count = watch.DueLooks(now, due);
     for (int i = 0; i < count; ++i)
         watch.Looked(due[i], StatFile(watch.Path(due[i]).c_str()), now);

@@ -6,6 +6,10 @@ namespace {
 // that their looks fall into different frames from the first one on.
 constexpr int64_t kFirstLookSlots = 16;
 
+// The round's search stops after this many files, so that a frame costs the
+// same with thousands of files whose turn is far off.
+constexpr size_t kMaxRoundSearch = 64;
+
 }  // namespace
 
 bool operator==(const FileFacts& a, const FileFacts& b)
@@ -33,35 +37,98 @@ size_t ContentWatch::Watch(const std::string& path, const FileFacts& loaded, int
     const int64_t slot = static_cast<int64_t>(files_.size()) % kFirstLookSlots;
     file.nextLook = nowMs + kLookPeriodMs * slot / kFirstLookSlots;
     files_.push_back(file);
+    // Room for every file, so that a frame never grows the list.
+    waiting_.reserve(files_.capacity());
+    ++revision_;
     return files_.size() - 1;
 }
 
 void ContentWatch::Clear()
 {
     files_.clear();
+    waiting_.clear();
     cursor_ = 0;
+    ++revision_;
 }
 
-int ContentWatch::DueLooks(int64_t nowMs, size_t due[kMaxLooksPerFrame])
+bool ContentWatch::NeedsWaiting(const File& file) const
+{
+    return file.changed || file.reportPending;
+}
+
+void ContentWatch::Wait(size_t index)
+{
+    File& file = files_[index];
+    if (file.waiting)
+        return;
+    file.waiting = true;
+    waiting_.push_back(index);
+}
+
+void ContentWatch::SetNotified(size_t index, bool notified, int64_t nowMs)
+{
+    File& file = files_[index];
+    file.notified = notified;
+    // No longer told of changes: back to the quick round at once.
+    if (!notified && file.nextLook > nowMs + kLookPeriodMs)
+        file.nextLook = nowMs + kLookPeriodMs;
+}
+
+void ContentWatch::Touched(size_t index, int64_t nowMs)
+{
+    File& file = files_[index];
+    if (file.nextLook > nowMs)
+        file.nextLook = nowMs;
+    Wait(index);
+}
+
+int ContentWatch::DueLooks(int64_t nowMs, size_t due[kMaxDueLooks])
 {
     int count = 0;
+    // The waiting files, the ones that no longer wait dropped on the way.
+    size_t kept = 0;
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+        const size_t index = waiting_[i];
+        File& file = files_[index];
+        const bool isDue = !file.ready && file.nextLook <= nowMs;
+        if (isDue && count < kMaxTouchedLooksPerFrame) {
+            due[count++] = index;
+            waiting_[kept++] = index;
+            continue;
+        }
+        if (isDue || file.ready || NeedsWaiting(file))
+            waiting_[kept++] = index;
+        else
+            file.waiting = false;
+    }
+    waiting_.resize(kept);
+    const int touched = count;
     const size_t fileCount = files_.size();
     const size_t start = cursor_;
-    for (size_t step = 0; step < fileCount && count < kMaxLooksPerFrame; ++step) {
+    const size_t search = fileCount < kMaxRoundSearch ? fileCount : kMaxRoundSearch;
+    for (size_t step = 0; step < search && count < touched + kMaxLooksPerFrame; ++step) {
         const size_t index = (start + step) % fileCount;
         const File& file = files_[index];
-        if (file.ready || file.nextLook > nowMs)
+        cursor_ = (index + 1) % fileCount;
+        if (file.ready || file.waiting || file.nextLook > nowMs)
             continue;
         due[count++] = index;
-        cursor_ = (index + 1) % fileCount;
     }
     return count;
 }
 
-void ContentWatch::Looked(size_t index, const FileFacts& facts, int64_t nowMs)
+void ContentWatch::Looked(size_t index, const FileFacts& facts, int64_t nowMs, int64_t writtenMsAgo)
 {
-    File& file = files_[index];
-    file.nextLook = nowMs + kLookPeriodMs;
+    Judge(files_[index], facts, nowMs, writtenMsAgo);
+    if (NeedsWaiting(files_[index]))
+        Wait(index);
+}
+
+void ContentWatch::Judge(File& file, const FileFacts& facts, int64_t nowMs, int64_t writtenMsAgo)
+{
+    const int64_t period = file.notified ? kNotifiedLookPeriodMs : kLookPeriodMs;
+    file.nextLook = nowMs + period;
+    const bool heldByItsTime = facts.exists && writtenMsAgo >= kStableMs;
     if (facts == file.loaded) {
         // Back to the loaded version before it settled: nothing to do. While
         // it is a refused one, `seenSince` is still when it was first seen.
@@ -69,6 +136,8 @@ void ContentWatch::Looked(size_t index, const FileFacts& facts, int64_t nowMs)
         file.changed = false;
         if (file.reportPending && nowMs - file.seenSince >= kReportMs)
             file.reportDue = true;
+        else if (file.reportPending && file.seenSince + kReportMs < file.nextLook)
+            file.nextLook = file.seenSince + kReportMs;
         return;
     }
     // A newer version: whatever it turns out to be, the refused one is past.
@@ -81,9 +150,10 @@ void ContentWatch::Looked(size_t index, const FileFacts& facts, int64_t nowMs)
         file.seen = facts;
         file.seenSince = nowMs;
         file.nextLook = nowMs + kStableMs;
+        file.ready = heldByItsTime;
         return;
     }
-    if (nowMs - file.seenSince >= kStableMs)
+    if (nowMs - file.seenSince >= kStableMs || heldByItsTime)
         file.ready = true;
     else
         file.nextLook = file.seenSince + kStableMs;
@@ -91,8 +161,16 @@ void ContentWatch::Looked(size_t index, const FileFacts& facts, int64_t nowMs)
 
 bool ContentWatch::AnyReady() const
 {
-    for (const File& file : files_)
-        if (file.ready)
+    for (size_t index : waiting_)
+        if (files_[index].ready)
+            return true;
+    return false;
+}
+
+bool ContentWatch::AnyReportDue() const
+{
+    for (size_t index : waiting_)
+        if (files_[index].reportDue)
             return true;
     return false;
 }
@@ -116,6 +194,9 @@ void ContentWatch::Refused(size_t index)
         return;
     Handled(index);
     file.reportPending = true;
+    if (file.seenSince + kReportMs < file.nextLook)
+        file.nextLook = file.seenSince + kReportMs;
+    Wait(index);
 }
 
 void ContentWatch::Reported(size_t index)

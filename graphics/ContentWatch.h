@@ -17,6 +17,16 @@
 // than kStableMs (a large export, a network share) has its pieces tried and
 // refused, but a piece that is soon followed by the next one, and in the end
 // by a version that loads, is never reported.
+//
+// A version has also held for kStableMs when the file system says it was
+// last written at least that long ago: then one look is enough, so that a
+// slow frame loop loads a save in the first pass that sees it.
+//
+// Files are looked at in a round, a few a frame, each about every
+// kLookPeriodMs; a file whose folder tells of its changes (SetNotified) only
+// every kNotifiedLookPeriodMs, a safety net for a notification that never
+// came. A file that something touched (Touched), or that waits to be stable
+// or for its report, is looked at when its time comes, whatever the round.
 #include "files/FileStat.h"
 
 #include <cstddef>
@@ -36,8 +46,13 @@ public:
     static constexpr int64_t kReportMs = 1000;
     // How often a file is looked at while nothing happens to it.
     static constexpr int64_t kLookPeriodMs = 50;
-    // At most this many looks in one frame, however late the frame is.
+    // ... while its folder tells of its changes.
+    static constexpr int64_t kNotifiedLookPeriodMs = 1000;
+    // At most this many looks of the round in one frame, however late the
+    // frame is, and at most this many of the files touched or waiting.
     static constexpr int kMaxLooksPerFrame = 4;
+    static constexpr int kMaxTouchedLooksPerFrame = 60;
+    static constexpr int kMaxDueLooks = kMaxLooksPerFrame + kMaxTouchedLooksPerFrame;
 
     // Watches `path`, whose loaded version has the facts `loaded`, and returns
     // its index; a path watched already keeps its index and its state. The
@@ -50,19 +65,32 @@ public:
 
     size_t FileCount() const { return files_.size(); }
     const std::string& Path(size_t index) const { return files_[index].path; }
+    // Changes whenever the list of files does (a new path, Clear).
+    uint64_t Revision() const { return revision_; }
 
-    // The files to look at now: those whose turn has come, at most
-    // kMaxLooksPerFrame, taken round from where the last call stopped, so
-    // that a late frame leaves the rest to the next ones. Writes their
-    // indices into `due` and returns how many. A file waiting to be handled
-    // is never due.
-    int DueLooks(int64_t nowMs, size_t due[kMaxLooksPerFrame]);
-    // What a look at file `index` found at nowMs.
-    void Looked(size_t index, const FileFacts& facts, int64_t nowMs);
+    // The folder of file `index` tells of its changes, or no longer does.
+    void SetNotified(size_t index, bool notified, int64_t nowMs);
+    // Something touched file `index`: it is due from nowMs on.
+    void Touched(size_t index, int64_t nowMs);
+
+    // The files to look at now: first those touched or waiting whose time
+    // has come, at most kMaxTouchedLooksPerFrame, then those of the round
+    // whose turn has come, at most kMaxLooksPerFrame, taken from where the
+    // last call stopped, so that a late frame leaves the rest to the next
+    // ones. Writes their indices into `due` and returns how many. A file
+    // waiting to be handled is never due. Its cost does not grow with the
+    // files watched.
+    int DueLooks(int64_t nowMs, size_t due[kMaxDueLooks]);
+    // What a look at file `index` found at nowMs; `writtenMsAgo` is how long
+    // before nowMs the file system says it was last written (negative when
+    // unknown, or when its clock is ahead).
+    void Looked(size_t index, const FileFacts& facts, int64_t nowMs, int64_t writtenMsAgo = -1);
 
     // True when the file holds a new version that is stable: one to load.
     bool IsReady(size_t index) const { return files_[index].ready; }
     bool AnyReady() const;
+    // Some file's refused version is due for its report (IsReportDue).
+    bool AnyReportDue() const;
     // The ready version of file `index` has been tried, loaded or refused: it
     // becomes the loaded version.
     void Handled(size_t index);
@@ -89,7 +117,16 @@ private:
         bool ready = false;          // ... and has held for kStableMs
         bool reportPending = false;  // `loaded` was refused and is still there
         bool reportDue = false;      // ... and has held for kReportMs
+        bool notified = false;       // its folder tells of its changes
+        bool waiting = false;        // in waiting_
     };
+    // Changed, or refused and not yet reported: it stays in waiting_.
+    bool NeedsWaiting(const File& file) const;
+    void Wait(size_t index);
+    void Judge(File& file, const FileFacts& facts, int64_t nowMs, int64_t writtenMsAgo);
+
     std::vector<File> files_;
-    size_t cursor_ = 0;  // where the next search for due files begins
+    std::vector<size_t> waiting_;  // the files looked at when their time comes; room for all
+    size_t cursor_ = 0;            // where the round's next search for due files begins
+    uint64_t revision_ = 0;
 };

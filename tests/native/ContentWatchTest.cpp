@@ -123,7 +123,7 @@ TEST(ContentWatch, LooksAreSpreadOverFramesAndEveryFileHasItsTurn)
         watch.Watch("file" + std::to_string(i), kLoaded, 0);
 
     std::vector<int> looks(kFiles, 0);
-    size_t due[ContentWatch::kMaxLooksPerFrame];
+    size_t due[ContentWatch::kMaxDueLooks];
     int busiestFrame = 0;
     for (int64_t now = 0; now < 10 * ContentWatch::kLookPeriodMs; ++now) {
         const int count = watch.DueLooks(now, due);
@@ -145,7 +145,7 @@ TEST(ContentWatch, ALateFrameLooksAtAFewFilesAndTheNextFramesTakeTheRest)
     constexpr int kFiles = 10;
     for (int i = 0; i < kFiles; ++i)
         watch.Watch("file" + std::to_string(i), kLoaded, 0);
-    size_t due[ContentWatch::kMaxLooksPerFrame];
+    size_t due[ContentWatch::kMaxDueLooks];
     std::set<size_t> seen;
     int frames = 0;
     // A second with no frame: every file is due at once.
@@ -165,7 +165,7 @@ TEST(ContentWatch, AChangedFileIsLookedAtAgainWhenItCanBeStableAndNotWhileItWait
 {
     ContentWatch watch;
     const size_t file = watch.Watch("data/cat.mesh", kLoaded, 0);
-    size_t due[ContentWatch::kMaxLooksPerFrame];
+    size_t due[ContentWatch::kMaxDueLooks];
     ASSERT_EQ(watch.DueLooks(0, due), 1);
     watch.Looked(file, Present(2000, 80), 0);
     EXPECT_EQ(watch.DueLooks(99, due), 0);
@@ -257,4 +257,162 @@ TEST(ContentWatch, ARefusedVersionIsReportedOnceItHasHeldForASecond)
             }
         }
     }
+}
+
+namespace {
+
+// A watch of `count` files whose folders tell of their changes, driven frame
+// by frame as the frame loop drives it: file `saved` is written at
+// `saveMs` to Present(2000, 80) and touched in the first frame after that;
+// every other file stays as loaded. Returns when that file became ready
+// (or -1), and the most looks any frame made.
+struct SaveRun {
+    int64_t readyMs = -1;
+    int busiestFrame = 0;
+};
+SaveRun SaveAmong(size_t count, size_t saved, int64_t saveMs, int64_t frameMs, bool byItsTime)
+{
+    ContentWatch watch;
+    for (size_t i = 0; i < count; ++i)
+        watch.Watch("data/f" + std::to_string(i) + ".mesh", kLoaded, 0);
+    for (size_t i = 0; i < count; ++i)
+        watch.SetNotified(i, true, 0);
+    SaveRun run;
+    bool touched = false;
+    size_t due[ContentWatch::kMaxDueLooks];
+    for (int64_t now = 0; now < saveMs + 20 * frameMs + 1000; now += frameMs) {
+        if (now >= saveMs && !touched) {
+            watch.Touched(saved, now);
+            touched = true;
+        }
+        const int looks = watch.DueLooks(now, due);
+        run.busiestFrame = std::max(run.busiestFrame, looks);
+        for (int i = 0; i < looks; ++i) {
+            const bool isSaved = due[i] == saved && now >= saveMs;
+            watch.Looked(due[i], isSaved ? Present(2000, 80) : kLoaded, now,
+                         isSaved && byItsTime ? now - saveMs : -1);
+        }
+        if (watch.IsReady(saved)) {
+            run.readyMs = now;
+            break;
+        }
+    }
+    return run;
+}
+
+}  // namespace
+
+// A touched file is looked at in the next frame and loaded after the
+// 100 ms rule, with 1 file or 8192, at 60 frames a second or at 0.3: then
+// the file system's write time says it has held, and the first look that
+// finds it is enough.
+TEST(ContentWatch, ASaveIsReadyInTimeWhateverTheFilesAndTheFrameRate)
+{
+    struct DelayCase {
+        size_t files;
+        int64_t frameMs;
+        bool byItsTime;
+        int64_t latestMs;  // after the save
+    };
+    const DelayCase cases[] = {
+        {1, 16, false, 100 + 2 * 16},    {512, 16, false, 100 + 2 * 16},
+        {8192, 16, false, 100 + 2 * 16}, {8192, 16, true, 100 + 2 * 16},
+        {8192, 3333, true, 3333},        {1, 3333, true, 3333},
+    };
+    for (const DelayCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.files << " files, a frame every " << c.frameMs << " ms"
+                                        << (c.byItsTime ? ", write times known" : ""));
+        // Just after a frame: the longest wait for the next one.
+        const int64_t saveMs = (5000 / c.frameMs + 1) * c.frameMs + 1;
+        const SaveRun run = SaveAmong(c.files, c.files / 2, saveMs, c.frameMs, c.byItsTime);
+        ASSERT_GE(run.readyMs, saveMs);
+        EXPECT_LE(run.readyMs - saveMs, c.latestMs);
+        EXPECT_LE(run.busiestFrame, ContentWatch::kMaxLooksPerFrame + 1);
+    }
+    // Without the write time, a look that first finds the save waits for
+    // the next one.
+    const SaveRun slow = SaveAmong(1, 0, 5000, 3333, false);
+    EXPECT_GT(slow.readyMs - 5000, 3333);
+}
+
+TEST(ContentWatch, AFreshWriteIsNotReadyByItsTimeAlone)
+{
+    ContentWatch watch;
+    const size_t file = watch.Watch("data/cat.mesh", kLoaded, 0);
+    watch.Looked(file, Present(2000, 80), 500, 99);
+    EXPECT_FALSE(watch.IsReady(file));
+    watch.Looked(file, Present(2000, 80), 550, 149);
+    EXPECT_TRUE(watch.IsReady(file)) << "held 100 ms by its own time";
+    // A deleted file has no time: two looks 100 ms apart, as ever.
+    ContentWatch other;
+    const size_t gone = other.Watch("data/cat.mesh", kLoaded, 0);
+    other.Looked(gone, kMissing, 500, 10'000);
+    EXPECT_FALSE(other.IsReady(gone));
+}
+
+// Files whose folder tells of changes are looked at by the round only about
+// once a second; touched all at once (a notification buffer that
+// overflowed), every one is looked at within a few frames, a bounded number
+// a frame.
+TEST(ContentWatch, NotifiedFilesAreLookedAtRarelyAndAllAtOnceWhenTouched)
+{
+    ContentWatch watch;
+    constexpr size_t kFiles = 8192;
+    for (size_t i = 0; i < kFiles; ++i)
+        watch.Watch("data/f" + std::to_string(i) + ".mesh", kLoaded, 0);
+    for (size_t i = 0; i < 8; ++i)
+        watch.SetNotified(i, true, 0);
+    size_t due[ContentWatch::kMaxDueLooks];
+    std::vector<int> looks(kFiles, 0);
+    for (int64_t now = 0; now < 10'000; now += 16) {
+        const int count = watch.DueLooks(now, due);
+        EXPECT_LE(count, ContentWatch::kMaxLooksPerFrame);
+        for (int i = 0; i < count; ++i) {
+            ++looks[due[i]];
+            watch.Looked(due[i], kLoaded, now);
+        }
+    }
+    // 625 frames of 4 looks: the round is far from done, but the quick round of
+    // 8 files would have looked 200 times.
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_LE(looks[i], 1) << "file " << i;
+    for (size_t i = 0; i < kFiles; ++i)
+        watch.Touched(i, 10'000);
+    std::vector<bool> seen(kFiles, false);
+    size_t seenCount = 0;
+    int frames = 0;
+    for (int64_t now = 10'000; seenCount < kFiles && frames < 200; now += 16, ++frames) {
+        const int count = watch.DueLooks(now, due);
+        EXPECT_LE(count, ContentWatch::kMaxDueLooks);
+        for (int i = 0; i < count; ++i) {
+            seenCount += !seen[due[i]];
+            seen[due[i]] = true;
+            watch.Looked(due[i], kLoaded, now);
+        }
+    }
+    EXPECT_EQ(seenCount, kFiles);
+    EXPECT_LE(frames, static_cast<int>(kFiles / ContentWatch::kMaxTouchedLooksPerFrame) + 2);
+}
+
+// A refused version waits for its report through the looks that its time
+// brings, not through a slow round.
+TEST(ContentWatch, ARefusedVersionOfANotifiedFileIsReportedAfterASecond)
+{
+    ContentWatch watch;
+    const size_t file = watch.Watch("data/stone.dds", kLoaded, 0);
+    watch.SetNotified(file, true, 0);
+    watch.Touched(file, 50);
+    size_t due[ContentWatch::kMaxDueLooks];
+    int64_t dueMs = -1;
+    for (int64_t now = 50; now < 5000 && dueMs < 0; now += 16) {
+        const int count = watch.DueLooks(now, due);
+        for (int i = 0; i < count; ++i)
+            watch.Looked(due[i], Present(2000, 5), now);
+        if (watch.IsReady(file))
+            watch.Refused(file);
+        if (watch.AnyReportDue())
+            dueMs = now;
+    }
+    EXPECT_GE(dueMs, 50 + ContentWatch::kReportMs);
+    EXPECT_LE(dueMs, 50 + ContentWatch::kReportMs + 16);
 }
