@@ -2,6 +2,7 @@
 
 #include "files/DiskFile.h"
 #include "files/FileStat.h"
+#include "graphics/ContentNotifications.h"
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
@@ -68,7 +69,8 @@ struct ReloadState {
     bool watching = false;
     double millisecondsPerCount = 0.0;
     ContentWatch watch;
-    std::vector<Target> targets;  // from the scene's description
+    ContentNotifications notifications;  // tell the watch what was touched
+    std::vector<Target> targets;         // from the scene's description
 };
 ReloadState g_reload;
 
@@ -483,6 +485,7 @@ void StartWatchingContent()
 void StopWatchingContent()
 {
     g_reload.watching = false;
+    g_reload.notifications.Clear();
     g_reload.watch.Clear();
     g_reload.targets.clear();
 }
@@ -492,19 +495,28 @@ bool IsWatchingContent()
     return g_reload.watching;
 }
 
+size_t WatchedFileCount()
+{
+    return g_reload.watch.FileCount();
+}
+
 void ReloadChangedContent()
 {
     if (!g_reload.watching || g_graphics.deviceLost)
         return;
     ContentWatch& watch = g_reload.watch;
     const int64_t now = NowMs();
+    g_reload.notifications.Follow(watch, now);
     size_t due[ContentWatch::kMaxDueLooks];
     const int count = watch.DueLooks(now, due);
-    for (int i = 0; i < count; ++i)
-        watch.Looked(due[i], StatFile(watch.Path(due[i]).c_str()), now);
+    for (int i = 0; i < count; ++i) {
+        const FileFacts facts = StatFile(watch.Path(due[i]).c_str());
+        watch.Looked(due[i], facts, now, WrittenMsAgo(facts));
+    }
     if (count == 0)
         return;
-    ShowDueReports();
+    if (watch.AnyReportDue())
+        ShowDueReports();
     if (watch.AnyReady())
         ReloadReadyFiles(now);
 }

@@ -14,6 +14,7 @@
 // every reload the shader registers that programs write as they load hold
 // what a fresh start on the files in use leaves there. Everything runs on
 // the frame loop's thread, between frames.
+#include <cstddef>
 
 // After a successful StartUpGraphics: starts watching the scene's files when
 // the settings ask for live reload. Otherwise it does nothing, and no file is
@@ -22,6 +23,8 @@ void StartWatchingContent();
 // Forgets the watched files; ShutDownGraphics calls it.
 void StopWatchingContent();
 bool IsWatchingContent();
+// How many files the watch holds.
+size_t WatchedFileCount();
 
 // Once per idle pass, before RenderFrame: a few looks at the watched files
 // (a share of them, so that a frame in which nothing changed costs little)

@@ -48,6 +48,8 @@ void ContentWatch::Clear()
     files_.clear();
     waiting_.clear();
     cursor_ = 0;
+    lastRoundMs_ = INT64_MAX;
+    notifiedCredit_ = 0;
     ++revision_;
 }
 
@@ -103,12 +105,25 @@ int ContentWatch::DueLooks(int64_t nowMs, size_t due[kMaxDueLooks])
     }
     waiting_.resize(kept);
     const int touched = count;
+    // The safety net's looks come at a pace of their own, whatever the frame
+    // rate: a frame that comes soon after the last one may have none.
+    const int64_t elapsed = nowMs > lastRoundMs_ ? nowMs - lastRoundMs_ : 0;
+    lastRoundMs_ = nowMs;
+    constexpr int64_t kMostCredit = kMaxLooksPerFrame * kNotifiedLookSpacingMs;
+    notifiedCredit_ =
+        notifiedCredit_ + elapsed < kMostCredit ? notifiedCredit_ + elapsed : kMostCredit;
     const size_t fileCount = files_.size();
     const size_t start = cursor_;
     const size_t search = fileCount < kMaxRoundSearch ? fileCount : kMaxRoundSearch;
     for (size_t step = 0; step < search && count < touched + kMaxLooksPerFrame; ++step) {
         const size_t index = (start + step) % fileCount;
         const File& file = files_[index];
+        if (!file.ready && !file.waiting && file.nextLook <= nowMs && file.notified) {
+            // Its turn, once the pace allows: the round waits here.
+            if (notifiedCredit_ < kNotifiedLookSpacingMs)
+                break;
+            notifiedCredit_ -= kNotifiedLookSpacingMs;
+        }
         cursor_ = (index + 1) % fileCount;
         if (file.ready || file.waiting || file.nextLook > nowMs)
             continue;

@@ -24,9 +24,11 @@
 //
 // Files are looked at in a round, a few a frame, each about every
 // kLookPeriodMs; a file whose folder tells of its changes (SetNotified) only
-// every kNotifiedLookPeriodMs, a safety net for a notification that never
-// came. A file that something touched (Touched), or that waits to be stable
-// or for its report, is looked at when its time comes, whatever the round.
+// every kNotifiedLookPeriodMs, and all of those together at most one every
+// kNotifiedLookSpacingMs: a safety net for a notification that never came,
+// whose cost does not grow with the frame rate or the files. A file that something touched
+// (Touched), or that waits to be stable or for its report, is looked at when its time comes,
+// whatever the round.
 #include "files/FileStat.h"
 
 #include <cstddef>
@@ -48,6 +50,8 @@ public:
     static constexpr int64_t kLookPeriodMs = 50;
     // ... while its folder tells of its changes.
     static constexpr int64_t kNotifiedLookPeriodMs = 1000;
+    // ... and of all such files together, at most one look this often.
+    static constexpr int64_t kNotifiedLookSpacingMs = 4;
     // At most this many looks of the round in one frame, however late the
     // frame is, and at most this many of the files touched or waiting.
     static constexpr int kMaxLooksPerFrame = 4;
@@ -65,7 +69,7 @@ public:
 
     size_t FileCount() const { return files_.size(); }
     const std::string& Path(size_t index) const { return files_[index].path; }
-    // Changes whenever the list of files does (a new path, Clear).
+    // Moves on by one with each new path and each Clear.
     uint64_t Revision() const { return revision_; }
 
     // The folder of file `index` tells of its changes, or no longer does.
@@ -126,7 +130,9 @@ private:
     void Judge(File& file, const FileFacts& facts, int64_t nowMs, int64_t writtenMsAgo);
 
     std::vector<File> files_;
-    std::vector<size_t> waiting_;  // the files looked at when their time comes; room for all
-    size_t cursor_ = 0;            // where the round's next search for due files begins
+    std::vector<size_t> waiting_;      // the files looked at when their time comes; room for all
+    size_t cursor_ = 0;                // where the round's next search for due files begins
+    int64_t lastRoundMs_ = INT64_MAX;  // when the round last ran
+    int64_t notifiedCredit_ = 0;       // ms of pace that the notified files' looks may use
     uint64_t revision_ = 0;
 };

@@ -12,4 +12,5 @@ int RunScriptBench(int argc, char** argv);
 int RunDeviceResetBench(int argc, char** argv);
 int RunReloadBench(int argc, char** argv);
 int RunReloadLeakBench(int argc, char** argv);
+int RunReloadScaleBench(int argc, char** argv);
 int RunSceneBench(int argc, char** argv);

@@ -416,3 +416,32 @@ TEST(ContentWatch, ARefusedVersionOfANotifiedFileIsReportedAfterASecond)
     EXPECT_GE(dueMs, 50 + ContentWatch::kReportMs);
     EXPECT_LE(dueMs, 50 + ContentWatch::kReportMs + 16);
 }
+
+// The safety net's looks of notified files keep their pace whatever the
+// frame rate: a thousand frames a second look no more often than sixty.
+TEST(ContentWatch, TheNotifiedFilesRoundKeepsItsPaceAtAnyFrameRate)
+{
+    for (const int64_t frameMs : {1, 16, 100}) {
+        SCOPED_TRACE(testing::Message() << "a frame every " << frameMs << " ms");
+        ContentWatch watch;
+        for (int i = 0; i < 8192; ++i)
+            watch.Watch("data/f" + std::to_string(i) + ".mesh", kLoaded, 0);
+        for (size_t i = 0; i < watch.FileCount(); ++i)
+            watch.SetNotified(i, true, 0);
+        size_t due[ContentWatch::kMaxDueLooks];
+        int looks = 0;
+        for (int64_t now = 0; now < 10'000; now += frameMs) {
+            const int count = watch.DueLooks(now, due);
+            for (int i = 0; i < count; ++i)
+                watch.Looked(due[i], kLoaded, now);
+            if (now >= 5000)
+                looks += count;
+        }
+        // Five seconds at one look every kNotifiedLookSpacingMs at most; at
+        // 100 ms a frame, kMaxLooksPerFrame a frame.
+        const int pace = static_cast<int>(5000 / ContentWatch::kNotifiedLookSpacingMs);
+        const int perFrame = static_cast<int>(5000 / frameMs) * ContentWatch::kMaxLooksPerFrame;
+        EXPECT_LE(looks, std::min(pace, perFrame) + ContentWatch::kMaxLooksPerFrame);
+        EXPECT_GE(looks, std::min(pace, perFrame) / 2);
+    }
+}
