@@ -479,6 +479,9 @@ void StartWatchingContent()
     QueryPerformanceFrequency(&frequency);
     g_reload.millisecondsPerCount = 1000.0 / static_cast<double>(frequency.QuadPart);
     WatchTargets(NowMs());
+    // The folders' notifications are opened here, not by a frame, which
+    // allocates nothing.
+    g_reload.notifications.Follow(g_reload.watch, NowMs());
     g_reload.watching = true;
 }
 
@@ -517,8 +520,11 @@ void ReloadChangedContent()
         return;
     if (watch.AnyReportDue())
         ShowDueReports();
-    if (watch.AnyReady())
+    if (watch.AnyReady()) {
         ReloadReadyFiles(now);
+        // What the reload watches anew is told of from the next frame on.
+        g_reload.notifications.Follow(watch, now);
+    }
 }
 
 bool ReloadContentFile(const char* path)
@@ -530,5 +536,7 @@ bool ReloadContentFile(const char* path)
     for (size_t i = 0; i < changed.size(); ++i)
         changed[i] = watch.Path(i) == path;
     std::vector<bool> refused(changed.size());
-    return RebuildChanged(changed, NowMs(), false, refused);
+    const bool rebuilt = RebuildChanged(changed, NowMs(), false, refused);
+    g_reload.notifications.Follow(watch, NowMs());
+    return rebuilt;
 }
