@@ -167,12 +167,14 @@ void ReleaseLoadedScene(LoadedScene& scene, const LoadedScene* keep)
 
 void ReplaceLoadedScene(LoadedScene& inUse, LoadedScene& fresh)
 {
+    // Compared before the old scene is released, which empties it.
+    const bool sameStart = SameCamera(inUse.description, fresh.description);
     LoadedScene old = std::move(inUse);
     inUse = std::move(fresh);
     fresh = LoadedScene{};
     ReleaseLoadedScene(old, &inUse);
     ApplyLights(inUse.description);
-    if (!SameCamera(old.description, inUse.description))
+    if (!sameStart)
         ApplyCamera(inUse.description);
 }
 
