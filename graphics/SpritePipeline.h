@@ -37,18 +37,18 @@ struct SpritePipeline {
 extern SpritePipeline g_spritePipeline;
 
 // Makes the declaration and the filled quad on the device of g_graphics, then
-// loads the sprite programs of `files` and finds the sampler. True when the declaration and the
-// quad exist; a failing device step ends it with false and no message, before any shader file is
-// read. Shader files that fail show their loaders' messages and still give
+// loads the sprite programs of `files` and finds the sampler. True when the
+// declaration and the quad exist; a failing device step ends it with false
+// and no message, before any shader file is read. Shader files that fail show their loaders' messages and still give
 // true. Starts from an empty record: whatever an earlier call made is
 // forgotten, not released.
 bool StartUpSprites(const SceneOverlayFiles& files);
 // Releases every object of the pipeline and empties the record; safe on a
 // partly filled or empty one. While the device exists.
 void ShutDownSprites();
-// The shader part of StartUpSprites: loads the two sprite programs of `files`
-// into `pipeline`'s shaders and constant tables and finds the sampler. True when
-// both shader objects were made; a file that fails has shown its loader's
+// The shader part of StartUpSprites: loads the two sprite programs of
+// `files` into `pipeline`'s shaders and constant tables and finds the
+// sampler. True when both shader objects were made; a file that fails has shown its loader's
 // message and leaves its fields as far as they loaded.
 bool LoadSpriteShaders(SpritePipeline& pipeline, const SceneOverlayFiles& files);
 // Releases the shaders and constant tables of `pipeline` alone.
