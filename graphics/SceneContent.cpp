@@ -18,16 +18,6 @@ const OverlayTextureFile kOverlayTextures[kOverlayTextureCount] = {
 
 namespace {
 
-template <typename Object>
-Object* Find(const std::vector<std::string>& files, const std::vector<Object*>& objects,
-             const char* path)
-{
-    for (size_t i = 0; i < files.size() && i < objects.size(); ++i)
-        if (files[i] == path)
-            return objects[i];
-    return nullptr;
-}
-
 void HandDownResetHook()
 {
     g_graphics.defaultPool = {ReleaseDefaultPoolContent, RestoreDefaultPoolContent};
@@ -63,14 +53,12 @@ bool LoadStartScene(LoadedScene& scene)
 
 Mesh* SceneMesh(const char* path)
 {
-    const LoadedScene& scene = g_sceneContent.scene;
-    return Find(scene.description.meshFiles, scene.meshes, path);
+    return LoadedMesh(g_sceneContent.scene, path);
 }
 
 Material* SceneMaterial(const char* path)
 {
-    const LoadedScene& scene = g_sceneContent.scene;
-    return Find(scene.description.materialFiles, scene.materials, path);
+    return LoadedMaterial(g_sceneContent.scene, path);
 }
 
 void SwapScene(LoadedScene& fresh)

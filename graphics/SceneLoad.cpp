@@ -48,6 +48,16 @@ bool SameCamera(const SceneDescription& a, const SceneDescription& b)
 
 }  // namespace
 
+Mesh* LoadedMesh(const LoadedScene& scene, const std::string& path)
+{
+    return Find(scene.description.meshFiles, scene.meshes, path);
+}
+
+Material* LoadedMaterial(const LoadedScene& scene, const std::string& path)
+{
+    return Find(scene.description.materialFiles, scene.materials, path);
+}
+
 bool LoadMesh(Mesh*& member, const char* path)
 {
     member = new Mesh;
@@ -89,7 +99,7 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
     scene.materials.reserve(description.materialFiles.size());
     scene.bindings.reserve(description.materialFiles.size());
     for (const std::string& file : description.meshFiles) {
-        Mesh* kept = keep ? Find(keep->description.meshFiles, keep->meshes, file) : nullptr;
+        Mesh* kept = keep ? LoadedMesh(*keep, file) : nullptr;
         if (kept) {
             scene.meshes.push_back(kept);
             continue;
@@ -101,8 +111,7 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
             return false;
     }
     for (const std::string& file : description.materialFiles) {
-        Material* kept =
-            keep ? Find(keep->description.materialFiles, keep->materials, file) : nullptr;
+        Material* kept = keep ? LoadedMaterial(*keep, file) : nullptr;
         if (kept) {
             scene.materials.push_back(kept);
             if (keep->path == scene.path) {

@@ -6,6 +6,7 @@
 #include "graphics/SceneDescription.h"
 #include "graphics/SceneDraw.h"
 
+#include <string>
 #include <vector>
 
 struct Mesh;
@@ -22,6 +23,11 @@ struct LoadedScene {
     // In the path's drawing order.
     std::vector<SceneDrawItem> drawItems;
 };
+
+// The loaded mesh or material of `scene`'s file `path`; null when the scene
+// names no such file or it has not been loaded.
+Mesh* LoadedMesh(const LoadedScene& scene, const std::string& path);
+Material* LoadedMaterial(const LoadedScene& scene, const std::string& path);
 
 // The scene's loaders of one mesh and one material, for start-up and the
 // live reload. LoadMesh stores a new Mesh in `member` before its buffers are
