@@ -89,8 +89,13 @@ std::string ShownValue(const Figure& figure)
         std::snprintf(text, sizeof text, "%.1f ms", figure.value);
         return text;
     }
+    if (figure.unit == "ns") {
+        std::snprintf(text, sizeof text, "%.1f ns", figure.value);
+        return text;
+    }
     if (figure.unit == "%") {
-        std::snprintf(text, sizeof text, "%.1f %%", figure.value);
+        // Below one per cent, two figures: a share against a goal of 0.5 %.
+        std::snprintf(text, sizeof text, figure.value < 1.0 ? "%.2g %%" : "%.1f %%", figure.value);
         return text;
     }
     std::snprintf(text, sizeof text, figure.value >= 100 ? "%.0f x" : "%.3g x", figure.value);
