@@ -15,6 +15,9 @@ extern "C" {
 
 namespace {
 
+// Scripts see no library, so no value here has a metatable: the plain reads
+// below raise no error, outside any protected call (ReadScriptTable).
+
 // The finite number at `index`, or false.
 bool ReadNumber(lua_State* state, int index, float& value)
 {
