@@ -124,7 +124,8 @@ void CountCalls(int frames)
             PrintNote("reload bench: " + std::to_string(frames) + " frames in " +
                       std::to_string(seconds) + " s, " + std::to_string(FileCalls()) +
                       " file calls (one look every " + std::to_string(ContentWatch::kLookPeriodMs) +
-                      " ms per file)");
+                      " ms per file, every " + std::to_string(ContentWatch::kNotifiedLookPeriodMs) +
+                      " ms where its folder tells of changes)");
     }
     DeviceCallCounter::Detach();
 }
