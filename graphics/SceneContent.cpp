@@ -111,13 +111,16 @@ void SetFloats(IDirect3DDevice9* device, ID3DXConstantTable* constants, D3DXHAND
 
 // A scene file's objects, grouped by material and mesh: a material's
 // programs, constants, colour and texture are set when the material changes,
-// the buffers when the mesh does, and an object like the one before it costs
-// its world matrix and its draw.
+// the cull mode when mirroring does, the buffers when the mesh does, and an
+// object like the one before it costs its world matrix and its draw. The
+// frame starts and ends with the device's own counter-clockwise culling,
+// which the overlay's sprites need.
 void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
 {
     const SceneState& scene = g_sceneState;
     uint32_t currentMaterial = UINT32_MAX;
     uint32_t currentMesh = UINT32_MAX;
+    bool mirrored = false;
     ID3DXConstantTable* vertexConstants = nullptr;
     const SceneMaterialBinding* current = nullptr;
     for (const SceneDrawItem& item : loaded.drawItems) {
@@ -141,6 +144,10 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
             device->SetPixelShader(material.pixelShader);
             device->SetTexture(material.samplerIndex, material.texture);
         }
+        if (item.mirrored != mirrored) {
+            mirrored = item.mirrored;
+            device->SetRenderState(D3DRS_CULLMODE, mirrored ? D3DCULL_CW : D3DCULL_CCW);
+        }
         const Mesh& mesh = *loaded.meshes[item.mesh];
         if (item.mesh != currentMesh) {
             currentMesh = item.mesh;
@@ -155,6 +162,17 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount),
                                      0, static_cast<UINT>(*mesh.triangleCount));
     }
+    if (mirrored)
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+}
+
+// Scaling, then turning (determinant 1), then moving: the sign of the world
+// matrix's determinant is the sign of the scale's product, exactly.
+bool Mirrors(const ScenePlacement& placement)
+{
+    const float* s = placement.scale;
+    const int negative = (s[0] < 0.0f) + (s[1] < 0.0f) + (s[2] < 0.0f);
+    return negative % 2 == 1 && s[0] != 0.0f && s[1] != 0.0f && s[2] != 0.0f;
 }
 
 void ApplyCamera(const SceneDescription& scene)
@@ -376,13 +394,17 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
         item.mesh = static_cast<uint32_t>(object.mesh);
         item.material = static_cast<uint32_t>(object.material);
         item.modelToWorld = PlacementMatrix(object.placement, description.builtIn);
+        item.mirrored = !description.builtIn && Mirrors(object.placement);
         scene.drawItems.push_back(item);
     }
     if (!description.builtIn) {
         std::stable_sort(scene.drawItems.begin(), scene.drawItems.end(),
                          [](const SceneDrawItem& a, const SceneDrawItem& b) {
-                             return a.material != b.material ? a.material < b.material
-                                                             : a.mesh < b.mesh;
+                             if (a.material != b.material)
+                                 return a.material < b.material;
+                             if (a.mirrored != b.mirrored)
+                                 return b.mirrored;
+                             return a.mesh < b.mesh;
                          });
         PrepareDrawItems(scene);
     }

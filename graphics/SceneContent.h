@@ -44,6 +44,9 @@ struct SceneMaterialBinding {
 struct SceneDrawItem {
     uint32_t mesh = 0;      // into LoadedScene::meshes
     uint32_t material = 0;  // into LoadedScene::materials
+    // The world matrix turns the triangles' winding (a negative
+    // determinant): drawn with the cull mode reversed, it is the mirror image.
+    bool mirrored = false;
     D3DXMATRIX modelToWorld{D3DMATRIX{}};
     // modelToWorld as its material's registers hold it (directWorld).
     float worldRegisters[4][4] = {};
@@ -57,7 +60,8 @@ struct LoadedScene {
     std::vector<Material*> materials;
     std::vector<SceneMaterialBinding> bindings;  // one per material
     // The built-in scene's in its own order; a scene file's grouped by
-    // material, then by mesh, so that a frame sets each state once a group.
+    // material, then mirrored or not, then by mesh, so that a frame sets each
+    // state once a group.
     std::vector<SceneDrawItem> drawItems;
 };
 

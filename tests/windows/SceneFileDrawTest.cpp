@@ -4,6 +4,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
+#include "graphics/Overlay.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
 #include "testsupport/ReportRecorder.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -366,4 +368,60 @@ TEST_F(SceneFileDrawTest, ABadSceneShowsOneMessageAndTheBuiltInSceneComesInstead
         ReleaseSceneContent();
         ExpectSceneContentReleased();
     }
+}
+
+// Camera and light lie on the view's axis, so mirroring the cat across a
+// plane through that axis mirrors its picture. A z mirror is turned across
+// the view first: scaling z by -1, then turning 90 degrees about y, is
+// turning, then scaling x by -1.
+TEST_F(SceneFileDrawTest, AMirroredObjectIsDrawnAsTheMirrorImage)
+{
+    const auto picture = [this](const std::string& placement, bool overlay) {
+        Load(
+            "return { lights = { direction = { 0, 0, 1 } }, objects = { { mesh = "
+            "'data/cat.mesh', material = 'data/cat.mat.lua', " +
+            placement + " } } }");
+        if (!overlay)
+            DestroyOverlaySprites();
+        BackBuffer frame = CountedFrame().Pixels();
+        ReleaseSceneContent();
+        return frame;
+    };
+    const struct {
+        const char* mirrored;
+        const char* unmirrored;
+        bool acrossX;  // the picture mirrors left to right, or else top to bottom
+    } cases[] = {
+        {"scale = { -1, 1, 1 }", "scale = 1", true},
+        {"scale = { 1, -1, 1 }", "scale = 1", false},
+        {"scale = { 1, 1, -1 }, rotation = { 0, 90, 0 }", "rotation = { 0, 90, 0 }", true},
+        {"scale = -1, rotation = { 0, 90, 180 }", "rotation = { 0, 90, 0 }", true},
+    };
+    for (const auto& c : cases) {
+        const BackBuffer mirrored = picture(c.mirrored, false);
+        const BackBuffer unmirrored = picture(c.unmirrored, false);
+        ASSERT_EQ(mirrored.pixels.size(), 640u * 480u);
+        ASSERT_EQ(unmirrored.pixels.size(), 640u * 480u);
+        size_t lit = 0, differing = 0;
+        // Pixel centres lie on whole coordinates: pixel x mirrors to 640 - x.
+        for (uint32_t y = 1; y < 480; ++y)
+            for (uint32_t x = 1; x < 640; ++x) {
+                const D3DCOLOR a = mirrored.At(x, y);
+                const D3DCOLOR b =
+                    c.acrossX ? unmirrored.At(640 - x, y) : unmirrored.At(x, 480 - y);
+                lit += Lit(b);
+                differing += std::abs(Red(a) - Red(b)) > 8 || std::abs(Green(a) - Green(b)) > 8 ||
+                             std::abs(Blue(a) - Blue(b)) > 8;
+            }
+        EXPECT_GT(lit, 2000u) << c.mirrored;
+        EXPECT_LT(differing, lit / 100) << c.mirrored;
+    }
+    // The overlay after a mirrored object is culled as ever: drawn.
+    const BackBuffer withOverlay = picture(cases[0].mirrored, true);
+    const BackBuffer without = picture(cases[0].mirrored, false);
+    ASSERT_EQ(withOverlay.pixels.size(), without.pixels.size());
+    size_t overlay = 0;
+    for (size_t i = 0; i < without.pixels.size(); ++i)
+        overlay += withOverlay.pixels[i] != without.pixels[i];
+    EXPECT_GT(overlay, 1000u);
 }
