@@ -15,6 +15,7 @@
 #include "settings/LuaSandbox.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 SceneContent g_sceneContent;
@@ -49,6 +50,35 @@ D3DXMATRIX PlacementMatrix(const ScenePlacement& placement, bool builtIn)
     return world;
 }
 
+// The inverse transpose of the placement's upper 3x3, (S R)^-T = S^-1 R,
+// row i of the rotation divided by scale i. Its length is of no account (the
+// pixel program normalises), so the rows are taken relative to the largest
+// so that a tiny scale gives no infinity. A zero axis has no inverse: the
+// normals turn with the rotation alone.
+void NormalMatrix(const ScenePlacement& placement, bool builtIn, float normal[9])
+{
+    static const float kIdentity[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    std::copy(kIdentity, kIdentity + 9, normal);
+    if (builtIn)
+        return;
+    const float* r = placement.rotationDegrees;
+    const float* s = placement.scale;
+    D3DXMATRIX rotation;
+    D3DXMatrixRotationYawPitchRoll(&rotation, r[1] * kRadiansPerDegree, r[0] * kRadiansPerDegree,
+                                   r[2] * kRadiansPerDegree);
+    double inverse[3] = {1.0, 1.0, 1.0};
+    if (s[0] != 0.0f && s[1] != 0.0f && s[2] != 0.0f) {
+        double largest = 0.0;
+        for (int i = 0; i < 3; ++i)
+            largest = std::max(largest, 1.0 / std::fabs(double(s[i])));
+        for (int i = 0; i < 3; ++i)
+            inverse[i] = 1.0 / double(s[i]) / largest;
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            normal[i * 3 + j] = static_cast<float>(rotation.m[i][j] * inverse[i]);
+}
+
 template <typename Object>
 Object* Find(const std::vector<std::string>& files, const std::vector<Object*>& objects,
              const std::string& path)
@@ -76,11 +106,12 @@ bool MaterialLoaded(const Material& material)
 // Every object of the built-in scene, as it has always been drawn: each
 // constant set by name and every state set again.
 void DrawBuiltInItem(IDirect3DDevice9* device, const Mesh& mesh, const Material& material,
-                     const D3DXMATRIX& world)
+                     const SceneDrawItem& item)
 {
     const SceneState& scene = g_sceneState;
     if (ID3DXConstantTable* constants = material.vertexConstants) {
-        constants->SetFloatArray(device, "g_transform_modelToWorld", world, 16);
+        constants->SetFloatArray(device, "g_transform_modelToWorld", item.modelToWorld, 16);
+        constants->SetFloatArray(device, "g_transform_normalToWorld", item.normalToWorld, 9);
         constants->SetFloatArray(device, "g_transform_worldToView", scene.worldToView, 16);
         constants->SetFloatArray(device, "g_transform_viewToScreen", scene.viewToScreen, 16);
     }
@@ -159,6 +190,8 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
                                              current->worldRegisterCount);
         else
             SetFloats(device, vertexConstants, current->modelToWorld, item.modelToWorld, 16);
+        if (!current->directNormal)
+            SetFloats(device, vertexConstants, current->normalToWorld, item.normalToWorld, 9);
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount),
                                      0, static_cast<UINT>(*mesh.triangleCount));
     }
@@ -235,6 +268,9 @@ void LoadMaterial(Material*& member, const char* path)
 
 namespace {
 
+// One write through the table of values 1 to 25 (the world matrix's 16
+// floats, then the normal matrix's 9, when its registers follow) shows where
+// each float lands; the registers are put back after.
 void FindWorldLayout(ID3DXConstantTable* constants, SceneMaterialBinding& binding)
 {
     IDirect3DDevice9* device = g_graphics.device;
@@ -243,27 +279,39 @@ void FindWorldLayout(ID3DXConstantTable* constants, SceneMaterialBinding& bindin
     if (FAILED(constants->GetConstantDesc(binding.modelToWorld, &description, &count)) ||
         description.RegisterSet != D3DXRS_FLOAT4 || description.RegisterCount == 0)
         return;
-    const UINT registers = description.RegisterCount < 4 ? description.RegisterCount : 4;
-    float saved[4][4] = {};
-    float probe[16];
-    for (int i = 0; i < 16; ++i)
+    const UINT first = description.RegisterIndex;
+    UINT registers = std::min(description.RegisterCount, 4u);
+    D3DXCONSTANT_DESC normal = {};
+    count = 1;
+    const bool directNormal =
+        binding.normalToWorld &&
+        SUCCEEDED(constants->GetConstantDesc(binding.normalToWorld, &normal, &count)) &&
+        normal.RegisterSet == D3DXRS_FLOAT4 && normal.RegisterCount > 0 &&
+        normal.RegisterIndex == first + registers;
+    if (directNormal)
+        registers += std::min(normal.RegisterCount, 3u);
+    float saved[kMaxWorldRegisters][4] = {};
+    float probe[25];
+    for (int i = 0; i < 25; ++i)
         probe[i] = static_cast<float>(i + 1);
-    float seen[4][4] = {};
-    if (FAILED(device->GetVertexShaderConstantF(description.RegisterIndex, saved[0], registers)) ||
-        FAILED(
-            device->SetVertexShaderConstantF(description.RegisterIndex, &seen[0][0], registers)) ||
+    float seen[kMaxWorldRegisters][4] = {};
+    if (FAILED(device->GetVertexShaderConstantF(first, saved[0], registers)) ||
+        FAILED(device->SetVertexShaderConstantF(first, &seen[0][0], registers)) ||
         FAILED(constants->SetFloatArray(device, binding.modelToWorld, probe, 16)) ||
-        FAILED(device->GetVertexShaderConstantF(description.RegisterIndex, seen[0], registers))) {
-        device->SetVertexShaderConstantF(description.RegisterIndex, saved[0], registers);
+        (directNormal &&
+         FAILED(constants->SetFloatArray(device, binding.normalToWorld, probe + 16, 9))) ||
+        FAILED(device->GetVertexShaderConstantF(first, seen[0], registers))) {
+        device->SetVertexShaderConstantF(first, saved[0], registers);
         return;
     }
-    device->SetVertexShaderConstantF(description.RegisterIndex, saved[0], registers);
-    for (UINT k = 0; k < 16; ++k) {
+    device->SetVertexShaderConstantF(first, saved[0], registers);
+    for (UINT k = 0; k < kMaxWorldRegisters * 4; ++k) {
         const float value = k < registers * 4 ? seen[k / 4][k % 4] : 0.0f;
-        binding.worldLayout[k] = value >= 1.0f && value <= 16.0f ? static_cast<int>(value) - 1 : -1;
+        binding.worldLayout[k] = value >= 1.0f && value <= 25.0f ? static_cast<int>(value) - 1 : -1;
     }
     binding.directWorld = true;
-    binding.worldRegister = description.RegisterIndex;
+    binding.directNormal = directNormal;
+    binding.worldRegister = first;
     binding.worldRegisterCount = registers;
 }
 
@@ -273,10 +321,12 @@ void PrepareDrawItems(LoadedScene& scene)
 {
     for (SceneDrawItem& item : scene.drawItems) {
         const SceneMaterialBinding& binding = scene.bindings[item.material];
-        const float* world = item.modelToWorld;
-        for (int k = 0; k < 16; ++k) {
+        float placement[16 + 9];
+        std::copy(&item.modelToWorld._11, &item.modelToWorld._11 + 16, placement);
+        std::copy(item.normalToWorld, item.normalToWorld + 9, placement + 16);
+        for (UINT k = 0; k < kMaxWorldRegisters * 4; ++k) {
             const int from = binding.worldLayout[k];
-            item.worldRegisters[k / 4][k % 4] = from >= 0 ? world[from] : 0.0f;
+            item.worldRegisters[k / 4][k % 4] = from >= 0 ? placement[from] : 0.0f;
         }
     }
 }
@@ -286,6 +336,7 @@ SceneMaterialBinding BindMaterial(const Material& material, bool builtIn)
     SceneMaterialBinding binding;
     if (ID3DXConstantTable* constants = material.vertexConstants) {
         binding.modelToWorld = constants->GetConstantByName(nullptr, "g_transform_modelToWorld");
+        binding.normalToWorld = constants->GetConstantByName(nullptr, "g_transform_normalToWorld");
         binding.worldToView = constants->GetConstantByName(nullptr, "g_transform_worldToView");
         binding.viewToScreen = constants->GetConstantByName(nullptr, "g_transform_viewToScreen");
         if (!builtIn && binding.modelToWorld)
@@ -394,6 +445,7 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
         item.mesh = static_cast<uint32_t>(object.mesh);
         item.material = static_cast<uint32_t>(object.material);
         item.modelToWorld = PlacementMatrix(object.placement, description.builtIn);
+        NormalMatrix(object.placement, description.builtIn, item.normalToWorld);
         item.mirrored = !description.builtIn && Mirrors(object.placement);
         scene.drawItems.push_back(item);
     }
@@ -496,7 +548,7 @@ void RenderFrame()
     if (scene.description.builtIn) {
         for (const SceneDrawItem& item : scene.drawItems)
             DrawBuiltInItem(device, *scene.meshes[item.mesh], *scene.materials[item.material],
-                            item.modelToWorld);
+                            item);
     } else {
         DrawGroupedItems(device, scene);
     }

@@ -17,11 +17,15 @@ struct Overlay;
 struct Sprite;
 struct Material;
 
+// The registers of the world matrix and the normal matrix that follows it.
+constexpr UINT kMaxWorldRegisters = 7;
+
 // What a frame needs of a material, found once when it is loaded: the
 // handles of the constants that the frame sets, and the colour register as
 // the material's load left it (its colour, or its program's default).
 struct SceneMaterialBinding {
     D3DXHANDLE modelToWorld = nullptr;
+    D3DXHANDLE normalToWorld = nullptr;
     D3DXHANDLE worldToView = nullptr;
     D3DXHANDLE viewToScreen = nullptr;
     D3DXHANDLE lightAmbient = nullptr;
@@ -31,13 +35,16 @@ struct SceneMaterialBinding {
     UINT colorRegister = 0;
     float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // For a scene file: where the constant table puts each float of the
-    // world matrix in its registers (worldLayout[register float] = matrix
-    // float, or -1), so that an object's registers are made once at load and
-    // written in one device call.
+    // world matrix, and of the normal matrix when its registers follow the
+    // world matrix's (directNormal), in the registers (worldLayout[register
+    // float] = a float of the world matrix, 0 to 15, of the normal matrix,
+    // 16 to 24, or -1), so that an object's registers are made once at load
+    // and written in one device call.
     bool directWorld = false;
+    bool directNormal = false;
     UINT worldRegister = 0;
     UINT worldRegisterCount = 0;
-    int worldLayout[16] = {};
+    int worldLayout[kMaxWorldRegisters * 4] = {};
 };
 
 // One object ready to draw: its placement is fixed when it is loaded.
@@ -47,9 +54,13 @@ struct SceneDrawItem {
     // The world matrix turns the triangles' winding (a negative
     // determinant): drawn with the cull mode reversed, it is the mirror image.
     bool mirrored = false;
+    // The world matrix, and the inverse transpose of its upper 3x3, which
+    // turns the normals (row by row; the unscaled rotation for a scale with a
+    // zero axis, which has no inverse).
     D3DXMATRIX modelToWorld{D3DMATRIX{}};
-    // modelToWorld as its material's registers hold it (directWorld).
-    float worldRegisters[4][4] = {};
+    float normalToWorld[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    // Both as its material's registers hold them (directWorld).
+    float worldRegisters[kMaxWorldRegisters][4] = {};
 };
 
 // A scene's files on the device. meshes and materials follow the
