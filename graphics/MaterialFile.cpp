@@ -71,6 +71,20 @@ MaterialFileFields ReadMaterialFile(lua_State* state, const char* path)
     return fields;
 }
 
+std::string MissingProgramProblem(const char* path, const MaterialFileFields& fields)
+{
+    const bool vertex = fields.vertexShaderPath.present;
+    const bool pixel = fields.pixelShaderPath.present;
+    if (vertex && pixel)
+        return std::string();
+    const char* what = !vertex && !pixel
+                           ? "no vertex or pixel program: \"vs_path\" and \"ps_path\" are"
+                       : !vertex ? "no vertex program: \"vs_path\" is"
+                                 : "no pixel program: \"ps_path\" is";
+    return Problem(path ? path : "", std::string("it names ") + what + " missing or not text")
+        .problem;
+}
+
 const char* ReadStringField(lua_State* state, const char* key)
 {
     lua_getfield(state, -1, key);

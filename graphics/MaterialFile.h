@@ -47,6 +47,11 @@ struct MaterialFileFields {
 // run left as garbage is collected. Safe on any file contents.
 MaterialFileFields ReadMaterialFile(lua_State* state, const char* path);
 
+// The whole text of the box for a material file at `path` that read without
+// a problem but names no vertex or no pixel program ("vs_path", "ps_path"
+// absent); empty when it names both.
+std::string MissingProgramProblem(const char* path, const MaterialFileFields& fields);
+
 // The text of `key` in the table on top of the stack, or null when it is
 // absent (see MaterialText). The text of a number is held by nothing once
 // this returns: copy it before the next Lua operation. Leaves the stack as it

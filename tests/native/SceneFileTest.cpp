@@ -146,6 +146,9 @@ TEST_F(SceneFileTest, EachBadFileGivesOneMessageNamingTheObjectAndTheField)
         {"while true do end", "data/scene.lua(1): error: the script ran for more than 1 second"},
         {"local t = {} for i = 1, 1e9 do t[i] = i end",
          "data/scene.lua: the script needs more than 32 MB of memory"},
+        {"local function deeper() return 1 + deeper() end return deeper()",
+         "data/scene.lua: the script called itself too deeply (more than 10000 calls within each "
+         "other)"},
         {"", "it returns nothing, not a table"},
         {"return 'scene'", "it returns a string last, not a table"},
         {"return {}", "\"objects\" is missing; a scene has 1 to 4096 objects"},
@@ -244,7 +247,8 @@ TEST_F(SceneFileTest, AMissingFileOrAFolderIsAProblemAsForAMaterialFile)
     fs::create_directory("data/folder.lua");
     EXPECT_EQ(
         ReadSceneFile(state_, "data/folder.lua").problem,
-        "Error in scene file data/folder.lua: cannot open data/folder.lua: Permission denied");
+        "Error in scene file data/folder.lua: cannot open data/folder.lua: it is a folder, not a "
+        "file");
     EXPECT_EQ(ReadSceneFile(nullptr, "data/scene.lua").problem,
               "Error in scene file data/scene.lua: no Lua state can be created");
 }
