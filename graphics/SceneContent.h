@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct Mesh;
 struct Overlay;
@@ -21,6 +23,9 @@ struct SceneContent {
     IDirect3DTexture9* logoTexture = nullptr;     // the overlay's logo
     IDirect3DTexture9* numbersTexture = nullptr;  // the overlay's digits
     LoadedScene scene;
+    // What the scene file refused at start-up would have loaded anew
+    // (FilesLoadedAnew), for the live reload to watch; empty otherwise.
+    std::vector<std::string> refusedAtStart;
     // A scene file's objects whose bounding spheres lie wholly outside the
     // view are left out of the frame; off, every object is drawn, to the
     // very same picture.
