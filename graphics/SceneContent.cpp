@@ -100,6 +100,8 @@ void DrawBuiltInItem(IDirect3DDevice9* device, const Mesh& mesh, const Material&
     device->SetIndices(mesh.indexBuffer);
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount), 0,
                                  static_cast<UINT>(*mesh.triangleCount));
+    CountSceneObject();
+    CountDraw(static_cast<UINT>(*mesh.triangleCount));
 }
 
 void SetFloats(IDirect3DDevice9* device, ID3DXConstantTable* constants, D3DXHANDLE handle,
@@ -154,6 +156,8 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
             SetFloats(device, vertexConstants, current->modelToWorld, item.modelToWorld, 16);
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount),
                                      0, static_cast<UINT>(*mesh.triangleCount));
+        CountSceneObject();
+        CountDraw(static_cast<UINT>(*mesh.triangleCount));
     }
 }
 
@@ -471,6 +475,7 @@ void RenderFrame()
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     device->SetVertexDeclaration(g_graphics.meshVertexDeclaration);
     const LoadedScene& scene = g_sceneContent.scene;
+    g_graphics.frameCounts.objectsInScene = static_cast<uint32_t>(scene.drawItems.size());
     if (scene.description.builtIn) {
         for (const SceneDrawItem& item : scene.drawItems)
             DrawBuiltInItem(device, *scene.meshes[item.mesh], *scene.materials[item.material],

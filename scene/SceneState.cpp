@@ -18,11 +18,16 @@ constexpr float kFarPlane = 100.0f;
 
 void InitializeProjectionAndLights(float aspectRatio)
 {
-    D3DXMatrixPerspectiveFovLH(&g_sceneState.viewToScreen, kVerticalFieldOfView, aspectRatio,
-                               kNearPlane, kFarPlane);
+    SetProjection(aspectRatio);
     g_sceneState.lightAmbient = D3DXCOLOR(0.2f, 0.2f, 0.2f, 1.0f);
     g_sceneState.lightDirectionColor = D3DXCOLOR(0.8f, 0.8f, 0.8f, 1.0f);
     g_sceneState.lightDirectionDir = D3DXVECTOR3(1.0f, -1.0f, 1.0f);
+}
+
+void SetProjection(float aspectRatio)
+{
+    D3DXMatrixPerspectiveFovLH(&g_sceneState.viewToScreen, kVerticalFieldOfView, aspectRatio,
+                               kNearPlane, kFarPlane);
 }
 
 void UpdateScene(float elapsedSeconds)
