@@ -39,15 +39,17 @@ void PrintGrowth(const MemorySample& first, const MemorySample& last, double Mem
     if (first.*field < 0)
         return;
     PrintFigure("display.switches." + key + ".growth", last.*field - first.*field, unit,
-                what + ": growth over 20 switches between window and full screen");
+                what + ": growth over 20 switches after the first 20");
 }
 
 }  // namespace
 
 int RunDisplayKeysBench(int argc, char** argv)
 {
-    const int blocks = IntOption(argc, argv, "--blocks", 24);
-    const int framesPerBlock = IntOption(argc, argv, "--block-frames", 20);
+    // A share of a few per cent needs many blocks to stand out of the noise
+    // of software rendering.
+    const int blocks = IntOption(argc, argv, "--blocks", 64);
+    const int framesPerBlock = IntOption(argc, argv, "--block-frames", 30);
     const int switchPairs = IntOption(argc, argv, "--switch-pairs", 6);
     const std::string size = SizeLabel();
 
@@ -88,11 +90,21 @@ int RunDisplayKeysBench(int argc, char** argv)
                 Summarize(PairwiseRatios(switches, frames)), "x",
                 "one switch between window and full screen with its frame / full frame, " + size);
 
-    const MemorySample first = SampleProcess();
-    for (int i = 0; i < 20; ++i)
-        SwitchAndFrame();
-    SecondsPerFrame(FullFrame, 10, device);
-    const MemorySample last = SampleProcess();
+    // Two rounds of 20: what the first leaves behind once (caches of the
+    // display's modes, say) shows in it alone; a leak grows in both.
+    MemorySample samples[3];
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0)
+            for (int i = 0; i < 20; ++i)
+                SwitchAndFrame();
+        SecondsPerFrame(FullFrame, 10, device);
+        samples[round] = SampleProcess();
+    }
+    const MemorySample& first = samples[1];
+    const MemorySample& last = samples[2];
+    PrintFigure("display.switches.private_committed.first_growth",
+                samples[1].privateCommitted - samples[0].privateCommitted, "bytes",
+                "committed private memory: growth over the first 20 switches");
     PrintGrowth(first, last, &MemorySample::privateCommitted, "private_committed", "bytes",
                 "committed private memory");
     PrintGrowth(first, last, &MemorySample::listedHandles, "handles", "count", "handles");
