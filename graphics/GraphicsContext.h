@@ -84,16 +84,18 @@ void BeginFrame();
 // frameEnd.afterPresent; a failed Present marks the device as lost.
 void EndFrame();
 
-// Counts one draw call of `triangles` triangles in the frame's counts; an
-// object of the scene adds CountSceneObject.
+// Counts one draw call of `triangles` triangles in the frame's counts; the
+// draw of an object of the scene counts as CountObjectDraw, so that an
+// object that is not drawn (left out of view) is not counted.
 inline void CountDraw(uint64_t triangles)
 {
     ++g_graphics.frameCounts.drawCalls;
     g_graphics.frameCounts.triangles += triangles;
 }
-inline void CountSceneObject()
+inline void CountObjectDraw(uint64_t triangles)
 {
     ++g_graphics.frameCounts.objectsDrawn;
+    CountDraw(triangles);
 }
 
 // For a frame that found deviceLost set. Asks the device how it is: still
@@ -101,8 +103,9 @@ inline void CountSceneObject()
 // and returns false; ready to be reset, it gives back the default-pool
 // objects through the hook, resets the device with the same present parameters,
 // sets again the state that start-up set once and makes the objects again,
-// then returns true; a failed reset is tried again on a later call. Any other
-// error is shown once in a message box, and nothing more is drawn.
+// then returns true; a failed reset is tried again on a later call, as is a
+// switch between window and full screen whose reset failed. Any other error
+// is shown once in a message box, and nothing more is drawn.
 bool RecoverLostDevice();
 
 // Between a window and full screen, the other of the two: full screen at the

@@ -100,8 +100,7 @@ void DrawBuiltInItem(IDirect3DDevice9* device, const Mesh& mesh, const Material&
     device->SetIndices(mesh.indexBuffer);
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount), 0,
                                  static_cast<UINT>(*mesh.triangleCount));
-    CountSceneObject();
-    CountDraw(static_cast<UINT>(*mesh.triangleCount));
+    CountObjectDraw(static_cast<UINT>(*mesh.triangleCount));
 }
 
 void SetFloats(IDirect3DDevice9* device, ID3DXConstantTable* constants, D3DXHANDLE handle,
@@ -156,8 +155,7 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
             SetFloats(device, vertexConstants, current->modelToWorld, item.modelToWorld, 16);
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount),
                                      0, static_cast<UINT>(*mesh.triangleCount));
-        CountSceneObject();
-        CountDraw(static_cast<UINT>(*mesh.triangleCount));
+        CountObjectDraw(static_cast<UINT>(*mesh.triangleCount));
     }
 }
 
