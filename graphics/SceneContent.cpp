@@ -94,10 +94,11 @@ void RenderFrame()
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     device->SetVertexDeclaration(g_graphics.meshVertexDeclaration);
-    SceneContent& content = g_sceneContent;
-    const LoadedScene& scene = content.scene;
+    const LoadedScene& scene = g_sceneContent.scene;
+    g_graphics.frameCounts.objectsInScene = static_cast<uint32_t>(scene.drawItems.size());
     // An emptied scene has no way of drawing, and nothing to draw.
-    content.objectsDrawn = scene.path ? scene.path->draw(device, scene, content.cullObjects) : 0;
+    if (scene.path)
+        scene.path->draw(device, scene, g_sceneContent.cullObjects);
     DrawOverlay();
     EndFrame();
 }

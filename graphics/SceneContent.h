@@ -30,8 +30,6 @@ struct SceneContent {
     // view are left out of the frame; off, every object is drawn, to the
     // very same picture.
     bool cullObjects = true;
-    // The objects that the last frame drew.
-    uint32_t objectsDrawn = 0;
 };
 
 extern SceneContent g_sceneContent;

@@ -181,11 +181,12 @@ void DrawMesh(IDirect3DDevice9* device, const Mesh& mesh)
 {
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount), 0,
                                  static_cast<UINT>(*mesh.triangleCount));
+    CountObjectDraw(static_cast<UINT>(*mesh.triangleCount));
 }
 
 // Each constant set by name and every state set again, object by object;
 // all of them, as the program's own scene always has.
-uint32_t DrawEachItemWhole(IDirect3DDevice9* device, const LoadedScene& loaded, bool)
+void DrawEachItemWhole(IDirect3DDevice9* device, const LoadedScene& loaded, bool)
 {
     const SceneState& scene = g_sceneState;
     for (const SceneDrawItem& item : loaded.drawItems) {
@@ -215,7 +216,6 @@ uint32_t DrawEachItemWhole(IDirect3DDevice9* device, const LoadedScene& loaded, 
         device->SetIndices(mesh.indexBuffer);
         DrawMesh(device, mesh);
     }
-    return static_cast<uint32_t>(loaded.drawItems.size());
 }
 
 void SetFloats(IDirect3DDevice9* device, ID3DXConstantTable* constants, D3DXHANDLE handle,
@@ -231,13 +231,12 @@ void SetFloats(IDirect3DDevice9* device, ID3DXConstantTable* constants, D3DXHAND
 // its draw. The frame starts and ends with the device's own counter-clockwise
 // culling, which the overlay's sprites need. An object out of view costs its
 // test, and a group with nothing in view sets nothing.
-uint32_t DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded, bool cull)
+void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded, bool cull)
 {
     const SceneState& scene = g_sceneState;
     D3DXMATRIX worldToScreen;
     D3DXMatrixMultiply(&worldToScreen, &scene.worldToView, &scene.viewToScreen);
     const ViewFrustum frustum = FrustumOfMatrix(worldToScreen);
-    uint32_t drawn = 0;
     uint32_t currentMaterial = UINT32_MAX;
     uint32_t currentMesh = UINT32_MAX;
     bool mirrored = false;
@@ -248,7 +247,6 @@ uint32_t DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded, b
         if (cull && IsOutsideFrustum(frustum,
                                      PlaceSphere(mesh.bounds, item.modelToWorld, item.radiusScale)))
             continue;
-        ++drawn;
         if (item.material != currentMaterial) {
             currentMaterial = item.material;
             const Material& material = *loaded.materials[item.material];
@@ -289,7 +287,6 @@ uint32_t DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded, b
     }
     if (mirrored)
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    return drawn;
 }
 
 constexpr SceneDrawPath kBuiltInPath = {MovedOnly,        BindHandles,       InListedOrder,

@@ -78,8 +78,8 @@ struct SceneDrawPath {
     // Sets the frame's constants and states and draws the items; with
     // `cull`, a scene file's items whose bounding spheres lie wholly outside
     // the view are left out (their test alone is their cost), to the very
-    // picture of drawing them all. Returns the items drawn.
-    uint32_t (*draw)(IDirect3DDevice9* device, const LoadedScene& scene, bool cull);
+    // picture of drawing them all.
+    void (*draw)(IDirect3DDevice9* device, const LoadedScene& scene, bool cull);
     // A scene that is shown whole or not at all: a material that does not
     // load refuses it. Otherwise the scene goes on without that material.
     bool needsEveryMaterial;

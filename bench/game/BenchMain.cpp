@@ -31,12 +31,19 @@ int main(int argc, char** argv)
         int (*run)(int, char**);
     };
     static const Mode kModes[] = {
-        {"frame", RunFrameBench},     {"calls", RunDeviceCallBench},
-        {"startup", RunStartUpBench}, {"startup-sample", RunStartUpSample},
-        {"mesh", RunMeshLoadBench},   {"memory", RunMemoryBench},
-        {"scripts", RunScriptBench},  {"reset", RunDeviceResetBench},
-        {"reload", RunReloadBench},   {"reload-leak", RunReloadLeakBench},
-        {"scene", RunSceneBench},     {"reload-scale", RunReloadScaleBench},
+        {"frame", RunFrameBench},
+        {"calls", RunDeviceCallBench},
+        {"startup", RunStartUpBench},
+        {"startup-sample", RunStartUpSample},
+        {"mesh", RunMeshLoadBench},
+        {"memory", RunMemoryBench},
+        {"scripts", RunScriptBench},
+        {"reset", RunDeviceResetBench},
+        {"reload", RunReloadBench},
+        {"reload-leak", RunReloadLeakBench},
+        {"scene", RunSceneBench},
+        {"display", RunDisplayKeysBench},
+        {"reload-scale", RunReloadScaleBench},
     };
     // Every message box is closed as soon as it appears and printed as a
     // note: a bench never waits for a user.
@@ -55,7 +62,7 @@ int main(int argc, char** argv)
     std::fprintf(
         stderr,
         "usage: game_bench frame|calls|startup|mesh|memory|scripts|reset|reload|reload-leak|scene|"
-        "reload-scale "
+        "display|reload-scale "
         "[--option N ...]\n");
     return 2;
 }

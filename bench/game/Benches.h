@@ -14,3 +14,4 @@ int RunReloadBench(int argc, char** argv);
 int RunReloadLeakBench(int argc, char** argv);
 int RunReloadScaleBench(int argc, char** argv);
 int RunSceneBench(int argc, char** argv);
+int RunDisplayKeysBench(int argc, char** argv);

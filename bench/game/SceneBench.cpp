@@ -182,7 +182,7 @@ CulledAndNot FullFrames(HWND window, int blocks, int framesPerBlock)
     for (int block = 0; block < blocks; ++block) {
         g_sceneContent.cullObjects = true;
         times.culled.push_back(SecondsPerFrame(FullFrame, framesPerBlock, g_graphics.device));
-        times.drawn = g_sceneContent.objectsDrawn;
+        times.drawn = g_graphics.frameCounts.objectsDrawn;
         g_sceneContent.cullObjects = false;
         times.full.push_back(SecondsPerFrame(FullFrame, framesPerBlock, g_graphics.device));
         g_sceneContent.cullObjects = true;

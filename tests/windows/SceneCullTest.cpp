@@ -2,6 +2,7 @@
 // with the objects outside the view left out is the frame with every object
 // drawn, pixel for pixel, from a table of cameras, and it leaves out what
 // lies just outside each plane of the view.
+#include "graphics/GraphicsContext.h"
 #include "graphics/Mesh.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
@@ -101,9 +102,9 @@ TEST_F(SceneCullTest, TheCulledFrameIsTheFullFrameFromEveryCamera)
         SCOPED_TRACE(testing::Message()
                      << "eye " << camera.eye.x << ", " << camera.eye.y << ", " << camera.eye.z);
         const BackBuffer culled = Frame(camera.eye, true);
-        const uint32_t drawn = g_sceneContent.objectsDrawn;
+        const uint32_t drawn = g_graphics.frameCounts.objectsDrawn;
         const BackBuffer full = Frame(camera.eye, false);
-        EXPECT_EQ(g_sceneContent.objectsDrawn, total);
+        EXPECT_EQ(g_graphics.frameCounts.objectsDrawn, total);
         if (camera.drawn >= 0)
             EXPECT_EQ(drawn, static_cast<uint32_t>(camera.drawn));
         else
