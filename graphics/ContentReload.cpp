@@ -1,6 +1,5 @@
 #include "graphics/ContentReload.h"
 
-#include "files/DiskFile.h"
 #include "files/FileStat.h"
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
@@ -118,7 +117,7 @@ void WatchTarget(Target& target, int64_t nowMs)
     // Watched also while it does not exist: a file that appears is loaded.
     WatchFile(target, target.name, nowMs);
     if (target.kind == TargetKind::SpriteShaders)
-        WatchFile(target, kSpriteVertexShaderPath, nowMs);
+        WatchFile(target, g_sceneContent.scene.description.overlay.spriteVertexProgram, nowMs);
     target.ownFiles = target.files.size();
     if (target.kind == TargetKind::Material) {
         if (const Material* material = g_sceneContent.scene.materials[target.slot])
@@ -161,9 +160,10 @@ void WatchTargets(int64_t nowMs)
     std::vector<Target>& targets = g_reload.targets;
     targets.clear();
     const LoadedScene& scene = g_sceneContent.scene;
-    for (size_t i = 0; i < sizeof kOverlayTextures / sizeof kOverlayTextures[0]; ++i)
-        targets.emplace_back(TargetKind::OverlayTexture, i, kOverlayTextures[i].path);
-    targets.emplace_back(TargetKind::SpriteShaders, 0, kSpritePixelShaderPath);
+    const SceneOverlayFiles& overlay = scene.description.overlay;
+    for (size_t i = 0; i < kOverlayTextureCount; ++i)
+        targets.emplace_back(TargetKind::OverlayTexture, i, overlay.*kOverlayTextures[i].path);
+    targets.emplace_back(TargetKind::SpriteShaders, 0, overlay.spritePixelProgram);
     for (size_t i = 0; i < scene.meshes.size(); ++i)
         targets.emplace_back(TargetKind::Mesh, i, scene.description.meshFiles[i]);
     for (size_t i = 0; i < scene.materials.size(); ++i)
@@ -220,10 +220,11 @@ bool RebuildOverlayTexture(size_t slot, std::vector<std::string>& faults)
 {
     IDirect3DDevice9* device = g_graphics.device;
     const OverlayTextureFile& file = kOverlayTextures[slot];
+    const char* path = g_sceneContent.scene.description.overlay.*file.path;
     IDirect3DTexture9* fresh = nullptr;
-    if (!LoadTextureFile(device, file.path, &fresh)) {
-        ReportTexture(file.path);
-        faults.push_back(file.path);
+    if (!LoadTextureFile(device, path, &fresh)) {
+        ReportTexture(path);
+        faults.push_back(path);
         return false;
     }
     if (Sprite* sprite = g_overlay.*file.sprite)
@@ -235,12 +236,13 @@ bool RebuildOverlayTexture(size_t slot, std::vector<std::string>& faults)
 bool RebuildSpriteShaders(std::vector<std::string>& faults)
 {
     IDirect3DDevice9* device = g_graphics.device;
+    const SceneOverlayFiles& files = g_sceneContent.scene.description.overlay;
     SpritePipeline fresh;
-    if (!LoadSpriteShaders(fresh)) {
+    if (!LoadSpriteShaders(fresh, files)) {
         if (!fresh.pixelShader)
-            faults.push_back(kSpritePixelShaderPath);
+            faults.push_back(files.spritePixelProgram);
         if (!fresh.vertexShader)
-            faults.push_back(kSpriteVertexShaderPath);
+            faults.push_back(files.spriteVertexProgram);
         ReleaseSpriteShaders(fresh);
         return false;
     }
@@ -314,10 +316,8 @@ bool RebuildMaterial(Target& target, std::vector<std::string>& faults)
         return false;
     }
     target.waitsFor.clear();
-    scene.bindings[slot] = BindMaterial(*fresh, scene.description.builtIn);
+    BindSceneMaterial(scene, slot, *fresh);
     PutInPlace(scene.materials[slot], fresh);
-    if (!scene.description.builtIn)
-        PrepareDrawItems(scene);
     return true;
 }
 
@@ -367,8 +367,7 @@ bool RebuildScene(Target& target, std::vector<std::string>& faults)
 {
     target.waitsFor.clear();
     SceneDescription description;
-    if (!ReadSceneDescription(description) &&
-        CheckDiskFile(kSceneFilePath, nullptr) != DiskFileKind::Missing) {
+    if (ReadSceneDescription(description) == SceneFileRead::Refused) {
         faults.push_back(kSceneFilePath);  // its message is given; the old scene stays
         return false;
     }
