@@ -1,5 +1,17 @@
 #include "files/DiskFile.h"
 
+const char* DiskFileRefusal(DiskFileKind kind)
+{
+    switch (kind) {
+    case DiskFileKind::Folder:
+        return "it is a folder, not a file";
+    case DiskFileKind::Other:
+        return "it is a device or a pipe, not a file on disk";
+    default:
+        return "";
+    }
+}
+
 #ifdef _WIN32
 
 #include <windows.h>
@@ -59,8 +71,10 @@ DiskFileKind CheckDiskFile(const char* path, uint64_t* fileBytes)
                    ? DiskFileKind::Missing
                    : DiskFileKind::Other;
     }
-    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)
         return DiskFileKind::Other;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return DiskFileKind::Folder;
     if (fileBytes)
         *fileBytes = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     return DiskFileKind::File;
@@ -79,6 +93,8 @@ DiskFileKind CheckDiskFile(const char* path, uint64_t* fileBytes)
         return DiskFileKind::Missing;
     if (stat(path, &status) != 0)
         return errno == ENOENT || errno == ENOTDIR ? DiskFileKind::Missing : DiskFileKind::Other;
+    if (S_ISDIR(status.st_mode))
+        return DiskFileKind::Folder;
     if (!S_ISREG(status.st_mode))
         return DiskFileKind::Other;
     if (fileBytes)

@@ -9,15 +9,21 @@
 enum class DiskFileKind {
     File,     // a regular file on disk
     Missing,  // nothing there (or a folder on the way is missing)
-    Other,    // a device, a pipe, a console, a directory, or what cannot be asked
+    Folder,   // a directory
+    Other,    // a device, a pipe, a console, or what cannot be asked
 };
+
+// What a message says of a path of this kind that is not opened, after
+// "cannot open PATH: ": "it is a folder, not a file", "it is a device or a
+// pipe, not a file on disk"; empty for a file or nothing.
+const char* DiskFileRefusal(DiskFileKind kind);
 
 // What `path` names. Never opens the path, so it cannot wait on a device. On
 // Windows, a name that the system maps to a device (AUX, COM1, NUL,
 // "data/aux.dds" and the like, by the system's own rules), any path in the
 // device namespace (\\.\, \\?\), and whatever the file system does not call
-// a plain file are Other; on other systems, whatever stat does not call a
-// regular file. For a File, `*fileBytes` (when given) gets its length.
+// a plain file or a directory are Other; on other systems, whatever stat
+// does not call a regular file or a directory. For a File, `*fileBytes` (when given) gets its length.
 DiskFileKind CheckDiskFile(const char* path, uint64_t* fileBytes = nullptr);
 
 // True when `path` names an existing regular disk file.

@@ -177,6 +177,11 @@ void WatchTargets(int64_t nowMs)
                 break;
             }
         }
+        // A scene file refused at start-up waits as a refused save does.
+        if (target.kind == TargetKind::SceneFile && !g_sceneContent.refusedAtStart.empty()) {
+            target.waitsFor = std::move(g_sceneContent.refusedAtStart);
+            g_sceneContent.refusedAtStart.clear();
+        }
         WatchTarget(target, nowMs);
     }
     ForgetUnnamedFiles();
@@ -186,8 +191,7 @@ void ReportTexture(const std::string& path)
 {
     // Start-up goes on silently without a texture; a reload keeps the old one
     // instead, and says why the picture has not changed.
-    const std::string text = "DirectX failed to load the texture from the file " + path;
-    ReportProblem("No Texture", text.c_str(), g_graphics.mainWindow);
+    ReportTextureFile(path.c_str());
 }
 
 // The old objects may still be bound from the last frame; unbound, they go
@@ -305,13 +309,10 @@ bool RebuildMaterial(Target& target, std::vector<std::string>& faults)
     Material* fresh = nullptr;
     LoadMaterial(fresh, target.name.c_str());
     // A file that failed to run has shown its message and left the record
-    // empty; the shader loaders have shown theirs.
+    // empty; the shader and texture loaders have shown theirs.
     faults = MaterialFaults(*fresh, target.name, true);
     if (!faults.empty()) {
-        const MaterialFileFields& file = fresh->file;
-        if (file.problem.empty() && file.texturePath.present && !fresh->texture)
-            ReportTexture(file.texturePath.text);
-        target.waitsFor = NamedFiles(file);
+        target.waitsFor = NamedFiles(fresh->file);
         fresh->Release();
         return false;
     }
@@ -319,30 +320,6 @@ bool RebuildMaterial(Target& target, std::vector<std::string>& faults)
     BindSceneMaterial(scene, slot, *fresh);
     PutInPlace(scene.materials[slot], fresh);
     return true;
-}
-
-// The files that `refused`, a scene that did not load beside the one in use,
-// would have loaded anew: its meshes and materials that the scene in use does
-// not hold, and the programs and texture of each such material that it
-// loaded. A file that it did not reach (it stops at the first failure) is
-// tried once the one at fault is mended, and its names are known then.
-std::vector<std::string> FilesLoadedAnew(const LoadedScene& refused)
-{
-    std::vector<std::string> paths;
-    const SceneDescription& description = refused.description;
-    for (const std::string& path : description.meshFiles)
-        if (!SceneMesh(path.c_str()))
-            paths.push_back(path);
-    for (size_t i = 0; i < description.materialFiles.size(); ++i) {
-        const std::string& path = description.materialFiles[i];
-        if (SceneMaterial(path.c_str()))
-            continue;
-        paths.push_back(path);
-        if (i < refused.materials.size() && refused.materials[i])
-            for (const std::string& named : NamedFiles(refused.materials[i]->file))
-                paths.push_back(named);
-    }
-    return paths;
 }
 
 // Where `refused` stopped: the load ends at the first mesh or material that
@@ -373,7 +350,7 @@ bool RebuildScene(Target& target, std::vector<std::string>& faults)
     }
     LoadedScene fresh;
     if (!LoadScene(description, fresh, &g_sceneContent.scene)) {
-        target.waitsFor = FilesLoadedAnew(fresh);
+        target.waitsFor = FilesLoadedAnew(fresh, &g_sceneContent.scene);
         faults = SceneLoadFaults(fresh);
         ReleaseLoadedScene(fresh, &g_sceneContent.scene);
         return false;

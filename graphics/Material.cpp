@@ -39,8 +39,9 @@ void BuildMaterial(const MaterialFileFields& fields, Material& material)
     ForEachNamedFile(fields, [&fields, &material](NamedFileRole role, const std::string& path) {
         switch (role) {
         case NamedFileRole::Texture:
-            // A texture that cannot be loaded is silent; the mesh then draws without.
-            LoadTextureFile(g_graphics.device, path.c_str(), &material.texture);
+            // Without its texture the mesh draws black: never without a word.
+            if (!LoadTextureFile(g_graphics.device, path.c_str(), &material.texture))
+                ReportTextureFile(path.c_str());
             break;
         case NamedFileRole::PixelProgram:
             LoadPixelShaderFile(path.c_str(), fields.hasColor ? fields.color : nullptr,
@@ -62,6 +63,8 @@ void BuildMaterial(const MaterialFileFields& fields, Material& material)
 int Material::Load(const char* path)
 {
     file = RunMaterialFile(path);
+    if (file.problem.empty())
+        file.problem = MissingProgramProblem(path, file);
     BuildMaterial(file, *this);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "files/DiskFile.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
+#include "graphics/MaterialFile.h"
 #include "graphics/Mesh.h"
 #include "graphics/SceneFile.h"
 #include "graphics/ShaderLoaders.h"
@@ -56,6 +57,29 @@ Mesh* LoadedMesh(const LoadedScene& scene, const std::string& path)
 Material* LoadedMaterial(const LoadedScene& scene, const std::string& path)
 {
     return Find(scene.description.materialFiles, scene.materials, path);
+}
+
+std::vector<std::string> FilesLoadedAnew(const LoadedScene& refused, const LoadedScene* inUse)
+{
+    std::vector<std::string> paths;
+    const SceneDescription& description = refused.description;
+    for (const std::string& path : description.meshFiles)
+        if (!inUse || !LoadedMesh(*inUse, path))
+            paths.push_back(path);
+    for (size_t i = 0; i < description.materialFiles.size(); ++i) {
+        const std::string& path = description.materialFiles[i];
+        if (inUse && LoadedMaterial(*inUse, path))
+            continue;
+        paths.push_back(path);
+        if (i >= refused.materials.size() || !refused.materials[i])
+            continue;
+        ForEachNamedFile(refused.materials[i]->file,
+                         [&paths](NamedFileRole, const std::string& named) {
+                             if (!named.empty())
+                                 paths.push_back(named);
+                         });
+    }
+    return paths;
 }
 
 bool LoadMesh(Mesh*& member, const char* path)
@@ -143,7 +167,7 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
         SceneDrawItem item;
         item.mesh = static_cast<uint32_t>(object.mesh);
         item.material = static_cast<uint32_t>(object.material);
-        item.modelToWorld = path.place(object.placement);
+        path.place(object.placement, item);
         scene.drawItems.push_back(item);
     }
     path.order(scene);
