@@ -26,9 +26,9 @@ bool operator!=(const FileFacts& a, const FileFacts& b)
 
 size_t ContentWatch::Watch(const std::string& path, const FileFacts& loaded, int64_t nowMs)
 {
-    for (size_t i = 0; i < files_.size(); ++i)
-        if (files_[i].path == path)
-            return i;
+    const size_t watched = Find(path);
+    if (watched != kNotWatched)
+        return watched;
     File file;
     file.path = path;
     file.loaded = loaded;
@@ -43,6 +43,42 @@ size_t ContentWatch::Watch(const std::string& path, const FileFacts& loaded, int
     return files_.size() - 1;
 }
 
+size_t ContentWatch::Find(const std::string& path) const
+{
+    for (size_t i = 0; i < files_.size(); ++i)
+        if (files_[i].path == path)
+            return i;
+    return kNotWatched;
+}
+
+std::vector<size_t> ContentWatch::KeepOnly(const std::vector<bool>& keep)
+{
+    std::vector<size_t> moved(files_.size(), kNotWatched);
+    size_t kept = 0;
+    size_t cursor = 0;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (i == cursor_)
+            cursor = kept;
+        if (i < keep.size() && !keep[i])
+            continue;
+        moved[i] = kept;
+        if (kept != i)
+            files_[kept] = std::move(files_[i]);
+        ++kept;
+    }
+    if (kept == files_.size())
+        return moved;
+    files_.resize(kept);
+    cursor_ = kept == 0 ? 0 : cursor % kept;
+    size_t keptWaiting = 0;
+    for (size_t index : waiting_)
+        if (moved[index] != kNotWatched)
+            waiting_[keptWaiting++] = moved[index];
+    waiting_.resize(keptWaiting);
+    ++revision_;
+    return moved;
+}
+
 void ContentWatch::Clear()
 {
     files_.clear();
@@ -51,11 +87,12 @@ void ContentWatch::Clear()
     lastRoundMs_ = INT64_MAX;
     notifiedCredit_ = 0;
     ++revision_;
+    ++clearCount_;
 }
 
 bool ContentWatch::NeedsWaiting(const File& file) const
 {
-    return file.changed || file.reportPending;
+    return file.changed || file.report == Report::Waiting || file.report == Report::Due;
 }
 
 void ContentWatch::Wait(size_t index)
@@ -149,15 +186,14 @@ void ContentWatch::Judge(File& file, const FileFacts& facts, int64_t nowMs, int6
         // it is a refused one, `seenSince` is still when it was first seen.
         file.seen = facts;
         file.changed = false;
-        if (file.reportPending && nowMs - file.seenSince >= kReportMs)
-            file.reportDue = true;
-        else if (file.reportPending && file.seenSince + kReportMs < file.nextLook)
+        if (file.report == Report::Waiting && nowMs - file.seenSince >= kReportMs)
+            file.report = Report::Due;
+        else if (file.report == Report::Waiting && file.seenSince + kReportMs < file.nextLook)
             file.nextLook = file.seenSince + kReportMs;
         return;
     }
     // A newer version: whatever it turns out to be, the refused one is past.
-    file.reportPending = false;
-    file.reportDue = false;
+    file.report = Report::None;
     if (!file.changed || facts != file.seen) {
         // Still being written, or newly changed: judged again once it could
         // have held for long enough.
@@ -174,6 +210,18 @@ void ContentWatch::Judge(File& file, const FileFacts& facts, int64_t nowMs, int6
         file.nextLook = file.seenSince + kStableMs;
 }
 
+void ContentWatch::TakeNow(size_t index, const FileFacts& facts, int64_t nowMs)
+{
+    File& file = files_[index];
+    if (facts != file.seen)
+        file.seenSince = nowMs;
+    file.seen = facts;
+    file.changed = true;
+    file.ready = true;
+    file.report = Report::None;
+    Wait(index);
+}
+
 bool ContentWatch::AnyReady() const
 {
     for (size_t index : waiting_)
@@ -185,7 +233,7 @@ bool ContentWatch::AnyReady() const
 bool ContentWatch::AnyReportDue() const
 {
     for (size_t index : waiting_)
-        if (files_[index].reportDue)
+        if (files_[index].report == Report::Due)
             return true;
     return false;
 }
@@ -198,17 +246,20 @@ void ContentWatch::Handled(size_t index)
     file.loaded = file.seen;
     file.changed = false;
     file.ready = false;
-    file.reportPending = false;
-    file.reportDue = false;
+    file.report = Report::None;
 }
 
 void ContentWatch::Refused(size_t index)
 {
     File& file = files_[index];
-    if (!file.ready)
+    if (file.ready)
+        Handled(index);
+    else if (file.changed)
         return;
-    Handled(index);
-    file.reportPending = true;
+    if (file.report == Report::None)
+        file.report = Report::Waiting;
+    if (file.report != Report::Waiting)
+        return;
     if (file.seenSince + kReportMs < file.nextLook)
         file.nextLook = file.seenSince + kReportMs;
     Wait(index);
@@ -217,6 +268,6 @@ void ContentWatch::Refused(size_t index)
 void ContentWatch::Reported(size_t index)
 {
     File& file = files_[index];
-    file.reportPending = false;
-    file.reportDue = false;
+    if (file.report == Report::Waiting || file.report == Report::Due)
+        file.report = Report::Shown;
 }

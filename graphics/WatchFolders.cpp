@@ -48,12 +48,16 @@ bool WatchFolders::Update(const ContentWatch& watch)
 {
     if (watch.Revision() == revision_)
         return false;
-    // Each new file and each Clear moves the revision on by one: when it has
-    // moved by more than the files added, the list was cleared in between.
-    const bool anew = revision_ == UINT64_MAX || watch.FileCount() < filesIndexed_ ||
-                      watch.Revision() - revision_ != watch.FileCount() - filesIndexed_;
-    if (anew) {
+    const bool anew = watch.ClearCount() != clearCount_;
+    // Each new file moves the revision on by one: when it has moved by more
+    // than the files added, some were dropped and the others' indices moved.
+    const bool dropped = watch.FileCount() < filesIndexed_ ||
+                         watch.Revision() - revision_ != watch.FileCount() - filesIndexed_;
+    if (anew)
         folders_.clear();
+    if (anew || dropped) {
+        for (FolderFiles& folder : folders_)
+            folder.entries.clear();
         filesIndexed_ = 0;
     }
     for (size_t file = filesIndexed_; file < watch.FileCount(); ++file) {
@@ -69,6 +73,7 @@ bool WatchFolders::Update(const ContentWatch& watch)
     }
     filesIndexed_ = watch.FileCount();
     revision_ = watch.Revision();
+    clearCount_ = watch.ClearCount();
     return anew;
 }
 

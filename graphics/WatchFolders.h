@@ -17,9 +17,10 @@
 class WatchFolders {
 public:
     // Brought up to date with the watch's list, when it has changed since.
-    // Folders keep their indices while the watch only grows; true when the
-    // list was built anew and earlier indices mean nothing now. Allocates
-    // only when the list has changed.
+    // Folders keep their indices until the watch is cleared (the files are
+    // found again when some were dropped, a folder left without files stays
+    // till then); true when the list was built anew after a Clear and earlier
+    // indices mean nothing now. Allocates only when the list has changed.
     bool Update(const ContentWatch& watch);
 
     size_t FolderCount() const { return folders_.size(); }
@@ -49,4 +50,5 @@ private:
     std::vector<FolderFiles> folders_;
     size_t filesIndexed_ = 0;
     uint64_t revision_ = UINT64_MAX;
+    uint64_t clearCount_ = UINT64_MAX;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,21 +28,28 @@ std::vector<size_t> TouchedBy(ContentWatch& watch, const WatchFolders& folders,
     return files;
 }
 
-}  // namespace
-
-TEST(WatchFolders, ANotificationFindsTheWatchedFilesOfItsName)
+// A watch of `paths` whose folders tell of their changes, past their first
+// looks, after which the round leaves them for a second.
+ContentWatch NotifiedWatch(std::initializer_list<const char*> paths)
 {
     ContentWatch watch;
-    for (const char* path : {"data/cat.mesh", "data/Stone.dds", "scene.lua", "data\\STONE.DDS",
-                             "textures/stone.dds", "Data/wood.dds"})
+    for (const char* path : paths)
         watch.Watch(path, kLoaded, 0);
-    // Their first looks, after which the round leaves them for a second.
     for (size_t i = 0; i < watch.FileCount(); ++i)
         watch.SetNotified(i, true, 0);
     size_t due[ContentWatch::kMaxDueLooks];
     for (int64_t now = 0; now < 60; ++now)
         for (int i = 0, n = watch.DueLooks(now, due); i < n; ++i)
             watch.Looked(due[i], kLoaded, now);
+    return watch;
+}
+
+}  // namespace
+
+TEST(WatchFolders, ANotificationFindsTheWatchedFilesOfItsName)
+{
+    ContentWatch watch = NotifiedWatch({"data/cat.mesh", "data/Stone.dds", "scene.lua",
+                                        "data\\STONE.DDS", "textures/stone.dds", "Data/wood.dds"});
     WatchFolders folders;
     EXPECT_TRUE(folders.Update(watch));
     ASSERT_EQ(folders.FolderCount(), 3u) << "data, . and textures";
@@ -88,4 +96,22 @@ TEST(WatchFolders, FoldersKeepTheirIndicesWhileTheWatchGrowsAndAreMadeAnewAfterA
     folders.TouchAll(watch, 0, 100);
     size_t due[ContentWatch::kMaxDueLooks];
     EXPECT_EQ(watch.DueLooks(100, due), 4);
+}
+
+// Files dropped from the watch move the others' indices: the folders stay
+// as they are, so that their notifications go on, and find the files that
+// are left under their new indices.
+TEST(WatchFolders, FilesDroppedFromTheWatchAreFoundAgainInTheSameFolders)
+{
+    ContentWatch watch =
+        NotifiedWatch({"data/a.mesh", "more/b.mesh", "data/c.mesh", "data/d.mesh"});
+    WatchFolders folders;
+    EXPECT_TRUE(folders.Update(watch));
+    watch.KeepOnly({false, false, true, true});
+    EXPECT_FALSE(folders.Update(watch)) << "the folders keep their indices";
+    ASSERT_EQ(folders.FolderCount(), 2u);
+    EXPECT_EQ(folders.Folder(0), "data");
+    EXPECT_EQ(TouchedBy(watch, folders, "data", "d.mesh"), std::vector<size_t>{1});
+    EXPECT_EQ(TouchedBy(watch, folders, "data", "a.mesh"), std::vector<size_t>{});
+    EXPECT_EQ(TouchedBy(watch, folders, "more", "b.mesh"), std::vector<size_t>{});
 }
