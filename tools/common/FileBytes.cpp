@@ -1,6 +1,6 @@
 #include "tools/common/FileBytes.h"
 
-#include "tools/common/Utf8Files.h"
+#include "files/Utf8Files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +22,8 @@ std::string ReadInto(const std::string& path, Bytes& bytes,
         return "cannot open " + path + ": it is a folder, not a file";
     if (kind == PathKind::kOther)
         return "cannot open " + path + ": it is a device or a pipe, not a file on disk";
+    if (kind == PathKind::kBadName)
+        return "cannot open " + path + ": the system takes no such name (no \", *, ?, <, > or |)";
     std::FILE* file = OpenUtf8(path, "rb");
     if (!file)
         return "cannot open " + path + ": " + std::strerror(errno);

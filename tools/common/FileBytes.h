@@ -1,6 +1,6 @@
 #pragma once
 // Whole files read and written in one call, for the content tools, with
-// names in UTF-8 on every system (tools/common/Utf8Files.h). Each returns an
+// names in UTF-8 on every system (files/Utf8Files.h). Each returns an
 // empty string, or the error with the file named in it as it was given:
 // "cannot open PATH: REASON", "cannot read PATH", "cannot create PATH: REASON",
 // "cannot write PATH: REASON" or "cannot replace PATH: REASON". A read opens

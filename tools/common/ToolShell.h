@@ -44,3 +44,8 @@ std::string ToolHelp(const ToolShell& shell);
 // in UTF-8 on every system, on Windows from the wide command line
 // (Utf8Arguments). Returns the exit code.
 int RunToolShell(const ToolShell& shell, int argc, char** argv);
+
+// The arguments after the program's name, in UTF-8. On Windows they are taken
+// from the wide command line, as argv there holds them in the ANSI code page,
+// and a console that the tool writes to shows UTF-8 until the tool ends.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
