@@ -200,25 +200,26 @@ TEST_F(ImportTextureTest, EachKindOfModelBringsItsPictureAsTheTextureAndAMateria
         c.write();
         const std::string command =
             std::string(fs::path(c.model).extension() == ".obj" ? "obj" : "gltf");
-        const ToolRun run =
-            Meshbuild(command + " " + Path(c.model) + " " + Path("out.mesh") + " --fit --texture " +
-                      Path("out.dds") + " --material " + Path("out.mat.lua") + c.format);
+        fs::create_directory(Path("data"));
+        const ToolRun run = Meshbuild(command + " " + Path(c.model) + " " + Path("data/out.mesh") +
+                                      " --fit --texture " + Path("data/out.dds") + " --material " +
+                                      Path("data/out.mat.lua") + c.format);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_NE(run.output.find("the texture " + Path("out.dds") + " is made of " +
+        EXPECT_NE(run.output.find("the texture " + Path("data/out.dds") + " is made of " +
                                   c.pictureName + ", the picture of material '"),
                   std::string::npos)
             << run.output;
         BuiltMesh mesh;
-        EXPECT_EQ(ReadMeshFile(Path("out.mesh"), mesh), "");
-        EXPECT_LE(LargestDifference(TopLevel("out.dds"), *c.expected), c.tolerance);
-        const MaterialFileFields material = Material("out.mat.lua");
+        EXPECT_EQ(ReadMeshFile(Path("data/out.mesh"), mesh), "");
+        EXPECT_LE(LargestDifference(TopLevel("data/out.dds"), *c.expected), c.tolerance);
+        const MaterialFileFields material = Material("data/out.mat.lua");
         EXPECT_EQ(material.problem, "");
         EXPECT_EQ(material.vertexShaderPath.text, "data/MeshVertexShader.shd");
         EXPECT_EQ(material.pixelShaderPath.text, "data/MeshFragmentShader.shd");
-        EXPECT_EQ(material.texturePath.text, Path("out.dds"));
+        EXPECT_EQ(material.texturePath.text, "data/out.dds");
         EXPECT_EQ(material.samplerName.text, "g_diffuse_sampler");
         EXPECT_FALSE(material.hasColor) << "a white material gives no colour";
-        for (const char* output : {"out.mesh", "out.dds", "out.mat.lua"})
+        for (const char* output : {"data/out.mesh", "data/out.dds", "data/out.mat.lua"})
             fs::remove(Path(output));
     }
 }
@@ -234,16 +235,17 @@ TEST_F(ImportTextureTest, ThePictureOfTheMaterialOnMostTrianglesIsTakenAndSaidSo
     Write("two.obj",
           "mtllib two.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\n"
           "usemtl small\nf 1 2 3\nusemtl large\nf 1 3 4\nf 2 5 6\n");
+    fs::create_directory(Path("data"));
     ToolRun run = Meshbuild("obj " + Path("two.obj") + " " + Path("two.mesh") + " --texture " +
-                            Path("two.dds") + " --material " + Path("two.mat.lua"));
+                            Path("data/two.dds") + " --material " + Path("data/two.mat.lua"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "meshbuild: " + Path("two.obj") + ": the texture " + Path("two.dds") +
-                              " is made of " + Path("b.png") +
+    EXPECT_EQ(run.output, "meshbuild: " + Path("two.obj") + ": the texture " +
+                              Path("data/two.dds") + " is made of " + Path("b.png") +
                               ", the picture of material 'large', which covers the most "
                               "triangles of the 2 materials with pictures\n");
-    EXPECT_EQ(TopLevel("two.dds").rgba, picture.rgba);
+    EXPECT_EQ(TopLevel("data/two.dds").rgba, picture.rgba);
     // OBJ's Kd is a display value already: 0.5 is 128.
-    const MaterialFileFields material = Material("two.mat.lua");
+    const MaterialFileFields material = Material("data/two.mat.lua");
     EXPECT_TRUE(material.hasColor);
     EXPECT_EQ(std::vector<int32_t>(material.color, material.color + 3),
               (std::vector<int32_t>{255, 128, 0}));

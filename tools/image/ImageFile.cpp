@@ -1,6 +1,7 @@
 #include "tools/image/ImageFile.h"
 
 #include "tools/common/FileBytes.h"
+#include "tools/common/OptionValues.h"
 #include "tools/image/DdsFile.h"
 
 #include <stb_image.h>
@@ -37,24 +38,32 @@ void StraightenCgBI(Image& image)
 
 }  // namespace
 
-std::string LoadImageFile(const std::string& path, Image& image)
+std::string LoadImageFile(const std::string& path, Image& image, uint32_t mostSide)
 {
     image = Image();
     std::vector<uint8_t> bytes;
     const std::string readError = ReadWholeFile(path, bytes);
     if (!readError.empty())
         return readError;
-    return DecodeImageBytes(bytes.data(), bytes.size(), path, image);
+    return DecodeImageBytes(bytes.data(), bytes.size(), path, image, mostSide);
 }
 
 std::string DecodeImageBytes(const uint8_t* bytes, size_t size, const std::string& name,
-                             Image& image)
+                             Image& image, uint32_t mostSide)
 {
     image = Image();
     // stb_image takes the length as an int.
     if (size > 0x7FFFFFFF)
         return name + " is " + std::to_string(size) + " bytes long, too long a picture to read";
     int width = 0, height = 0, channels = 0;
+    if (stbi_info_from_memory(bytes, int(size), &width, &height, &channels) &&
+        (uint32_t(width) > mostSide || uint32_t(height) > mostSide))
+        return name + " is " + std::to_string(width) + " by " + std::to_string(height) +
+               ", larger than " + std::to_string(mostSide) + " on a side, the most allowed" +
+               (mostSide < kLargestPictureSide
+                    ? " (--max-size N allows up to " + std::to_string(kLargestPictureSide) +
+                          ", the largest texture that Direct3D 9 devices take)"
+                    : std::string(", the largest texture that Direct3D 9 devices take"));
     stbi_uc* pixels = stbi_load_from_memory(bytes, int(size), &width, &height, &channels, 4);
     if (!pixels)
         return name + " is not an image that can be read (" + stbi_failure_reason() + ")";
@@ -63,6 +72,15 @@ std::string DecodeImageBytes(const uint8_t* bytes, size_t size, const std::strin
     stbi_image_free(pixels);
     if (IsCgBIPng(bytes, size))
         StraightenCgBI(image);
+    return std::string();
+}
+
+std::string ParseMostPictureSide(const std::string& text, uint32_t& mostSide)
+{
+    uint64_t value = 0;
+    if (!ParseWholeNumber(text, value) || value < 1 || value > kLargestPictureSide)
+        return "--max-size needs a whole number from 1 to " + std::to_string(kLargestPictureSide);
+    mostSide = uint32_t(value);
     return std::string();
 }
 

@@ -85,12 +85,14 @@ int Convert(const std::vector<std::string>& args)
 {
     if (args.size() < 2)
         return Fail("convert needs an input image and an output file (see --help)");
-    const CommandOptions options = ParseOptions(args, 2, {kFormatOption});
+    const CommandOptions options = ParseOptions(args, 2, {kFormatOption, {"--max-size"}});
     if (!options.error.empty())
         return Fail(options.error);
     DdsFormat format = DdsFormat::kA8R8G8B8;
-    for (const auto& option : options.named) {
-        const std::string error = ParseTextureFormat(option.second, format);
+    uint32_t mostSide = kDefaultMostPictureSide;
+    for (const auto& [name, value] : options.named) {
+        const std::string error = name == "--max-size" ? ParseMostPictureSide(value, mostSide)
+                                                       : ParseTextureFormat(value, format);
         if (!error.empty())
             return Fail(error);
     }
@@ -98,7 +100,7 @@ int Convert(const std::vector<std::string>& args)
     if (!error.empty())
         return Fail(error);
     Image image;
-    error = LoadImageFile(args[0], image);
+    error = LoadImageFile(args[0], image, mostSide);
     if (!error.empty())
         return Fail(error);
     const std::string warning = PowerOfTwoWarning(image, args[0]);
@@ -151,9 +153,12 @@ const ToolShell kShell{
          "      one procedural texture; NAME is wood, stone, fur, logo or numbers\n"
          "      (numbers is N by N/8)\n"},
         {"convert", Convert,
-         "  texbuild convert IN.png OUT.dds [--format F]\n"
+         "  texbuild convert IN.png OUT.dds [--format F] [--max-size N]\n"
          "      an image of your own (PNG, or JPEG, BMP, TGA...), alpha kept; Apple's\n"
-         "      CgBI PNGs (iPhone, BGRA, premultiplied) are read as plain RGBA\n"},
+         "      CgBI PNGs (iPhone, BGRA, premultiplied) are read as plain RGBA\n"
+         "      --max-size N  the longest side allowed (default 8192, at most 16384,\n"
+         "                    the largest texture that Direct3D 9 devices take); a\n"
+         "                    larger picture is refused before it is decoded\n"},
         {"topng", ToPng,
          "  texbuild topng IN.dds OUT.png [--level N]\n"
          "      one level of a DDS written by this tool, decoded, to look at\n"},
