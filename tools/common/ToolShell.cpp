@@ -104,3 +104,14 @@ int RunToolShell(const ToolShell& shell, int argc, char** argv)
     }
     return ToolError(shell.name, "unknown command " + name + " (see --help)");
 }
+
+std::string ShippedCommandLine(const char* tool, const std::string& command,
+                               const std::string& file, const std::string& options)
+{
+#ifdef _WIN32
+    const std::string line = std::string("tools\\") + tool + ".exe " + command + " data\\" + file;
+#else
+    const std::string line = std::string(tool) + " " + command + " data/" + file;
+#endif
+    return options.empty() ? line : line + " " + options;
+}

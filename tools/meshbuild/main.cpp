@@ -59,7 +59,10 @@ int All(const std::vector<std::string>& args)
         if (!error.empty())
             return Fail(error);
     }
-    return 0;
+    const std::string material = ShippedCatMaterialText();
+    const std::string error =
+        WriteWholeFile(args[0] + "/cat.mat.lua", material.data(), material.size());
+    return error.empty() ? 0 : Fail(error);
 }
 
 int Cube(const std::vector<std::string>& args)
@@ -453,7 +456,8 @@ const ToolShell kShell{
     {
         {"all", All,
          "  meshbuild all FOLDER\n"
-         "      every mesh that data/ ships, into FOLDER: cube.mesh, plane.mesh, cat.mesh\n"},
+         "      every mesh that data/ ships, into FOLDER: cube.mesh, plane.mesh, cat.mesh,\n"
+         "      and the cat's material, cat.mat.lua, which --material replaces\n"},
         {"cube", Cube, "  meshbuild cube OUT.mesh\n"},
         {"plane", Plane, "  meshbuild plane OUT.mesh [--size S] [--repeats R] [--cells N]\n"},
         {"cat", Cat, "  meshbuild cat OUT.mesh [--seed N]\n"},
