@@ -366,3 +366,39 @@ TEST_F(ImportTextureTest, AModelWithoutAPictureWeCanReadIsRefusedBeforeAnythingI
             EXPECT_FALSE(fs::exists(Path(output))) << c.arguments << ": " << output;
     }
 }
+
+// A JPEG that its EXIF block says to turn is not turned by the decoder: the
+// tools say so, for texbuild convert and for an import's --texture alike.
+TEST_F(ImportTextureTest, AJpegThatItsExifTurnsIsWarnedAbout)
+{
+    const std::vector<uint8_t> plain = JpegBytes(Quarters());
+    const auto withOrientation = [&](uint8_t orientation) {
+        // APP1: "Exif", a big-endian TIFF header, one IFD entry (0x0112,
+        // SHORT, 1, the value).
+        const uint8_t app1[] = {0xFF, 0xE1, 0, 34, 'E', 'x',         'i', 'f', 0,    0,    'M', 'M',
+                                0,    0x2A, 0, 0,  0,   8,           0,   1,   0x01, 0x12, 0,   3,
+                                0,    0,    0, 1,  0,   orientation, 0,   0,   0,    0,    0,   0};
+        std::vector<uint8_t> jpeg = plain;
+        jpeg.insert(jpeg.begin() + 2, std::begin(app1), std::end(app1));
+        return jpeg;
+    };
+    Write("turned.jpg", withOrientation(6));
+    Write("upright.jpg", withOrientation(1));
+    Write("turned.mtl", "newmtl wood\nmap_Kd turned.jpg\n");
+    Write("turned.obj", "mtllib turned.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl wood\nf 1 2 3\n");
+    const std::string warning = "warning: " + Path("turned.jpg") +
+                                " has an EXIF orientation of 6 (turned or mirrored), which is not "
+                                "applied: the texture holds the picture as it is stored\n";
+    const ToolRun converted = RunTool(std::string(TEXBUILD_PATH) + " convert " +
+                                      Path("turned.jpg") + " " + Path("turned.dds"));
+    EXPECT_EQ(converted.exitCode, 0);
+    EXPECT_EQ(converted.output, "texbuild: " + warning);
+    const ToolRun imported = Meshbuild("obj " + Path("turned.obj") + " " + Path("turned.mesh") +
+                                       " --texture " + Path("turned.dds"));
+    EXPECT_EQ(imported.exitCode, 0);
+    EXPECT_EQ(imported.output.rfind("meshbuild: " + warning, 0), 0u) << imported.output;
+    const ToolRun upright = RunTool(std::string(TEXBUILD_PATH) + " convert " + Path("upright.jpg") +
+                                    " " + Path("upright.dds"));
+    EXPECT_EQ(upright.exitCode, 0);
+    EXPECT_EQ(upright.output, "");
+}

@@ -32,6 +32,11 @@ std::string ParseMostPictureSide(const std::string& text, uint32_t& mostSide);
 // "WebP", "KTX2", "DDS", or an empty string for one not known here.
 std::string PictureKind(const uint8_t* bytes, size_t size);
 
+// A warning for a JPEG whose EXIF orientation turns or mirrors it, which the
+// decoder does not apply, or an empty string (any other picture included).
+// Safe on any bytes.
+std::string ExifOrientationWarning(const uint8_t* bytes, size_t size, const std::string& name);
+
 // Writes an image as an RGBA PNG. Returns an empty string or the error.
 std::string SavePng(const std::string& path, const Image& image);
 

@@ -325,6 +325,10 @@ int ImportCommand(const std::vector<std::string>& args, const char* command,
         Image picture;
         error = DecodeImageBytes(report.picture.data(), report.picture.size(), report.pictureName,
                                  picture, outputs.mostPictureSide);
+        const std::string turned = ExifOrientationWarning(
+            report.picture.data(), report.picture.size(), report.pictureName);
+        if (error.empty() && !turned.empty())
+            ToolWarning(kTool, turned);
         report.picture = std::vector<uint8_t>();
         if (error.empty())
             error = EncodePictureTexture(picture, outputs.format, report.pictureName, texture);

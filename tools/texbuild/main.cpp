@@ -99,13 +99,18 @@ int Convert(const std::vector<std::string>& args)
     std::string error = RefuseOutputThatIsAnInput(args[1], {args[0]});
     if (!error.empty())
         return Fail(error);
+    std::vector<uint8_t> bytes;
+    error = ReadWholeFile(args[0], bytes);
     Image image;
-    error = LoadImageFile(args[0], image, mostSide);
+    if (error.empty())
+        error = DecodeImageBytes(bytes.data(), bytes.size(), args[0], image, mostSide);
     if (!error.empty())
         return Fail(error);
-    const std::string warning = PowerOfTwoWarning(image, args[0]);
-    if (!warning.empty())
-        ToolWarning(kTool, warning);
+    for (const std::string& warning : {ExifOrientationWarning(bytes.data(), bytes.size(), args[0]),
+                                       PowerOfTwoWarning(image, args[0])})
+        if (!warning.empty())
+            ToolWarning(kTool, warning);
+    bytes = std::vector<uint8_t>();
     error = WritePictureTexture(args[1], image, format, args[0]);
     return error.empty() ? 0 : Fail(error);
 }
