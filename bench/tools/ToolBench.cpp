@@ -241,6 +241,24 @@ int main(int argc, char** argv)
         std::remove(path.c_str());
         std::remove((folder + "/grid-peak.mesh").c_str());
     }
+    // texbuild's peak memory against the decoded picture, which it holds
+    // as the picture, its mip chain and the file.
+    if (const char* textureCommand = Option(argc, argv, "--texture-command")) {
+        const int side = 4096;
+        const std::string png = folder + "/peak-" + std::to_string(side) + ".png";
+        if (InChild([&] { return WriteTestPng(png, side); })) {
+            const double peak = PeakBytes(Substitute(textureCommand, png, folder + "/peak.dds"));
+            if (peak > 0.0)
+                PrintFigure("tools.texbuild.peak_over_decoded_4096", peak / (4.0 * side * side),
+                            "x", "texbuild convert's peak memory / the decoded 4096x4096 picture");
+            else
+                PrintNote("tool bench: texbuild failed on " + png);
+        } else {
+            PrintNote("tool bench: cannot write " + png);
+        }
+        std::remove(png.c_str());
+        std::remove((folder + "/peak.dds").c_str());
+    }
     // Each tool also on an input a tenth or a quarter the size: a cost per
     // triangle or per pixel that grows with the input shows a step that is
     // worse than linear.

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -330,11 +331,12 @@ int ImportCommand(const std::vector<std::string>& args, const char* command,
         if (error.empty() && !turned.empty())
             ToolWarning(kTool, turned);
         report.picture = std::vector<uint8_t>();
+        const std::string warning = PowerOfTwoWarning(picture, report.pictureName);
         if (error.empty())
-            error = EncodePictureTexture(picture, outputs.format, report.pictureName, texture);
+            error = EncodePictureTexture(std::move(picture), outputs.format, report.pictureName,
+                                         texture);
         if (!error.empty())
             return Fail(error);
-        const std::string warning = PowerOfTwoWarning(picture, report.pictureName);
         if (!warning.empty())
             ToolWarning(kTool, warning);
         std::string chosen;

@@ -8,6 +8,7 @@
 #include "tools/texbuild/ProceduralTextures.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,7 +112,9 @@ int Convert(const std::vector<std::string>& args)
         if (!warning.empty())
             ToolWarning(kTool, warning);
     bytes = std::vector<uint8_t>();
-    error = WritePictureTexture(args[1], image, format, args[0]);
+    // Taken by the mip chain, not copied: a picture's memory is held about
+    // three times at most (the chain, then the chain and the file).
+    error = WritePictureTexture(args[1], std::move(image), format, args[0]);
     return error.empty() ? 0 : Fail(error);
 }
 
