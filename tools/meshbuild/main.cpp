@@ -283,10 +283,15 @@ int ImportCommand(const std::vector<std::string>& args, const char* command,
     for (const std::string* extra : {&outputs.texture, &outputs.material})
         if (!extra->empty())
             written.push_back(*extra);
-    // The input itself first: a model that is its own output is refused
-    // before it is read.
-    for (const std::string& output : written) {
-        error = RefuseOutputThatIsAnInput(output, {input});
+    // The input itself first, and the outputs with each other as the system
+    // names them, there yet or not: refused before the model is read.
+    for (size_t i = 0; i < written.size(); ++i) {
+        error = RefuseOutputThatIsAnInput(written[i], {input});
+        for (size_t j = 0; error.empty() && j < i; ++j)
+            if (NameOneFile(written[i], written[j]) ||
+                !RefuseOutputThatIsAnInput(written[i], {written[j]}).empty())
+                error = written[i] + " and " + written[j] +
+                        " are one file, given as two of the outputs; nothing is written";
         if (!error.empty())
             return Fail(error);
     }
@@ -297,19 +302,10 @@ int ImportCommand(const std::vector<std::string>& args, const char* command,
         ToolWarning(kTool, warning);
     if (!error.empty())
         return Fail(error);
-    // Every file that the model names is kept, read or not; two outputs
-    // that are one file as the system names it are refused, there yet or not.
-    for (size_t i = 0; i < written.size(); ++i) {
-        error = RefuseOutputThatIsAnInput(written[i], report.files);
-        for (size_t j = 0; error.empty() && j < report.files.size(); ++j)
-            if (NameOneFile(written[i], report.files[j]))
-                error = written[i] + " is the same file as " + report.files[j] +
-                        ", which this command reads; nothing is written";
-        for (size_t j = 0; error.empty() && j < i; ++j)
-            if (NameOneFile(written[i], written[j]) ||
-                !RefuseOutputThatIsAnInput(written[i], {written[j]}).empty())
-                error = written[i] + " and " + written[j] +
-                        " are one file, given as two of the outputs; nothing is written";
+    // Every file that the model names is kept, whether this run read it or
+    // not.
+    for (const std::string& output : written) {
+        error = RefuseOutputThatIsAnInput(output, report.files);
         if (!error.empty())
             return Fail(error);
     }
