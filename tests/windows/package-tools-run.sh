@@ -22,6 +22,12 @@
 #      comes in one step as the cat and its fur (--texture): the texture's
 #      top level, read back through the package's texbuild, is the picture,
 #      and the program shows the model in the picture's blue.
+#   6. An output that is the model's .mtl or picture under another case,
+#      two outputs that are one file as Windows names them, and a name with
+#      a quote are refused with one line; an import run from tools\ with
+#      every output named in UTF-8 writes a material that names its texture
+#      data/fourrure été.dds, and that texture is the picture; README.txt's
+#      "meshbuild all data" puts the shipped cat's material back.
 #
 # usage: package-tools-run.sh WINE64 PACKAGE CLOSER FIXTURES WORK PREFIX
 #   WINE64   Wine's wine64;  PACKAGE  the unzipped package's folder
@@ -226,7 +232,7 @@ cp "$fixtures/blue-cube.png" "$home/Modèles/o1/pics/quad.png"
 o1="$user\\Modèles\\o1"
 refused "meshbuild: error: $o1\\O1\\..\\MODEL.MTL is the same file as $o1\\model.mtl, which this command reads; nothing is written" \
   data/none.mesh 'tools\meshbuild.exe' obj "$o1\\model.obj" "$o1\\O1\\..\\MODEL.MTL"
-refused "meshbuild: error: $o1\\PICS\\QUAD.PNG is the same file as $o1\\pics/quad.png, which this command reads; nothing is written" \
+refused "meshbuild: error: $o1\\PICS\\QUAD.PNG is the same file as $o1\\pics\\quad.png, which this command reads; nothing is written" \
   data/none.mesh 'tools\meshbuild.exe' obj "$o1\\model.obj" "$o1\\PICS\\QUAD.PNG"
 cmp -s "$home/Modèles/o1/pics/quad.png" "$fixtures/blue-cube.png" || fail "the model's picture was replaced"
 refused "meshbuild: error: DATA\\NEU.MESH and data\\neu.mesh are one file, given as two of the outputs; nothing is written" \
@@ -250,7 +256,7 @@ works 'tools\texbuild.exe' topng 'data\fourrure été.dds' "$user\\Modèles\\cha
 apart=$(compare -metric AE "$home/Modèles/chaise bleue/été.png" "$fixtures/blue-cube.png" null: 2>&1)
 [[ $apart == 0 ]] || fail "the texture with a UTF-8 name is not the picture ($apart texels differ)"
 leftovers
-echo "the material with names in UTF-8: $(grep texture data/cat.mat.lua)"
+echo "the material with names in UTF-8: $(grep '^  texture' data/cat.mat.lua)"
 
 # README.txt's way back restores every file that its steps changed, the
 # cat's material among them.
