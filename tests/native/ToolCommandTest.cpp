@@ -636,17 +636,24 @@ std::map<std::string, std::vector<uint8_t>> FolderContents(const fs::path& folde
     return contents;
 }
 
+// A one-triangle OBJ, furry.obj, whose .mtl (fur.mtl) names a picture of
+// `side` by `side` beside it (fur.png), in `folder`.
+void WriteFurryModel(const std::string& folder, uint32_t side)
+{
+    Image picture(side, side);
+    ASSERT_EQ(SavePng(folder + "/fur.png", picture), "");
+    std::ofstream(folder + "/fur.mtl") << "newmtl fur\nmap_Kd fur.png\n";
+    std::ofstream(folder + "/furry.obj")
+        << "mtllib fur.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl fur\nf 1 2 3\n";
+}
+
 // An output that is the same file as something the command reads, under any
 // name, is refused with one line before anything is written.
 TEST_F(ToolCommandTest, AnOutputThatIsAnInputUnderAnyNameIsRefusedAndNothingChanges)
 {
     fs::create_directories(Path("models/sub"));
     fs::copy_file(Fixture("cube.obj"), Path("models/cube.obj"));
-    Image picture(4, 4);
-    ASSERT_EQ(SavePng(Path("models/fur.png"), picture), "");
-    std::ofstream(Path("models/fur.mtl")) << "newmtl fur\nmap_Kd fur.png\n";
-    std::ofstream(Path("models/furry.obj"))
-        << "mtllib fur.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl fur\nf 1 2 3\n";
+    WriteFurryModel(Path("models"), 4);
     GltfWriter gltf;
     const int p = gltf.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
     gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes", {{"POSITION", p}}}, {"material", 0}})}});
@@ -782,11 +789,7 @@ TEST_F(ToolCommandTest, PipesDevicesAndFoldersAreRefusedAsInputsAndAsWhatAModelN
 TEST_F(ToolCommandTest, TwoOutputsThatAreOneFileAreRefused)
 {
     fs::create_directories(Path("game/data/sub"));
-    Image picture(4, 4);
-    ASSERT_EQ(SavePng(Path("game/fur.png"), picture), "");
-    std::ofstream(Path("game/fur.mtl")) << "newmtl fur\nmap_Kd fur.png\n";
-    std::ofstream(Path("game/furry.obj"))
-        << "mtllib fur.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl fur\nf 1 2 3\n";
+    WriteFurryModel(Path("game"), 4);
     const std::string d = Path("game/data");
     const auto before = FolderContents(folder_.path);
     const struct {
@@ -816,11 +819,7 @@ TEST_F(ToolCommandTest, TwoOutputsThatAreOneFileAreRefused)
 TEST_F(ToolCommandTest, AnImportWritesAllItsOutputsOrNone)
 {
     fs::create_directories(Path("game/data"));
-    Image picture(128, 128);
-    ASSERT_EQ(SavePng(Path("game/fur.png"), picture), "");
-    std::ofstream(Path("game/fur.mtl")) << "newmtl fur\nmap_Kd fur.png\n";
-    std::ofstream(Path("game/furry.obj"))
-        << "mtllib fur.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl fur\nf 1 2 3\n";
+    WriteFurryModel(Path("game"), 128);
     for (const char* old : {"game/data/cat.mesh", "game/data/cat.dds", "game/data/cat.mat.lua"})
         std::ofstream(Path(old)) << "the old " << old;
     const auto before = FolderContents(folder_.path);
@@ -862,11 +861,7 @@ TEST_F(ToolCommandTest, TheMaterialNamesItsTextureFromTheGameFolder)
     fs::create_directories(Path("game/data/été"));
     fs::create_directories(Path("game/tools"));
     fs::create_directories(Path("elsewhere"));
-    Image picture(4, 4);
-    ASSERT_EQ(SavePng(Path("game/fur.png"), picture), "");
-    std::ofstream(Path("game/fur.mtl")) << "newmtl fur\nmap_Kd fur.png\n";
-    std::ofstream(Path("game/furry.obj"))
-        << "mtllib fur.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl fur\nf 1 2 3\n";
+    WriteFurryModel(Path("game"), 4);
     const std::string model = Path("game/furry.obj");
     const struct {
         std::string folder;  // where the command runs
