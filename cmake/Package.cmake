@@ -12,11 +12,11 @@ install(FILES ${shader_sources} DESTINATION content/shaders)
 install(FILES ${PROJECT_SOURCE_DIR}/content/scenes/example.scene.lua DESTINATION content/scenes)
 
 # Every file that start-up loads, and nothing else (not data/README.md, which
-# is for the people who make the content), as the built-in scene names them.
-include(${PROJECT_SOURCE_DIR}/cmake/SceneFiles.cmake)
-mygame_scene_data_files(MYGAME_SHIPPED_DATA)
-list(TRANSFORM MYGAME_SHIPPED_DATA PREPEND ${PROJECT_SOURCE_DIR}/data/)
-install(FILES ${MYGAME_SHIPPED_DATA} DESTINATION data)
+# is for the people who make the content), as the program's own scene lists
+# them: the host build's list_scene_files prints them when the package is made.
+install(CODE "set(MYGAME_HOST_BUILD_DIR \"${MYGAME_HOST_BUILD_DIR}\")
+set(MYGAME_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/SceneFiles.cmake)
 
 set(package_dir ${CMAKE_BINARY_DIR}/package)
 configure_file(${PROJECT_SOURCE_DIR}/docs/README.txt.in ${package_dir}/README.txt

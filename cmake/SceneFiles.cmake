@@ -1,35 +1,23 @@
-# The files of data/ that the program loads with the built-in scene, read
-# from the sources that name them: the scene's description
-# (graphics/SceneDescription.cpp: its meshes, materials and overlay textures)
-# and the sprite pipeline (its two programs), then the shader programs and
-# textures that each of those material files names. What a scene file of
-# one's own names is not shipped.
-#
-# mygame_scene_data_files(<out>): the file names, relative to data/, each once.
-function(mygame_scene_data_files out)
-  set(named)
-  foreach(source graphics/SceneDescription.cpp graphics/SpritePipeline.cpp)
-    file(READ ${PROJECT_SOURCE_DIR}/${source} text)
-    string(REGEX MATCHALL "\"data/[^\"]+\"" paths "${text}")
-    list(APPEND named ${paths})
-  endforeach()
-  list(TRANSFORM named REPLACE "^\"data/(.*)\"$" "\\1")
-  # The optional scene file is looked for, not shipped.
-  list(REMOVE_ITEM named scene.lua)
-  set(files ${named})
-  foreach(name ${named})
-    if(name MATCHES "\\.mat\\.lua$")
-      file(READ ${PROJECT_SOURCE_DIR}/data/${name} text)
-      string(REGEX MATCHALL "[\"']data/[^\"']+[\"']" paths "${text}")
-      list(TRANSFORM paths REPLACE "^[\"']data/(.*)[\"']$" "\\1")
-      list(APPEND files ${paths})
-    endif()
-  endforeach()
-  list(REMOVE_DUPLICATES files)
-  foreach(name ${files})
-    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/data/${name})
-      message(FATAL_ERROR "The built-in scene names data/${name}, which does not exist")
-    endif()
-  endforeach()
-  set(${out} ${files} PARENT_SCOPE)
-endfunction()
+# Run at install time (cmake/Package.cmake): installs into data/ every file
+# that the program reads with its own scene, as the program's description
+# lists them: printed by list_scene_files (graphics/ListSceneFiles.cpp) of the
+# host build in MYGAME_HOST_BUILD_DIR, run in MYGAME_SOURCE_DIR. What a scene
+# file of one's own names is not shipped.
+set(lister ${MYGAME_HOST_BUILD_DIR}/graphics/list_scene_files)
+if(NOT MYGAME_HOST_BUILD_DIR OR NOT EXISTS ${lister})
+  message(FATAL_ERROR "No list_scene_files in the host build (MYGAME_HOST_BUILD_DIR "
+                      "'${MYGAME_HOST_BUILD_DIR}'): build the host preset first")
+endif()
+execute_process(COMMAND ${lister} WORKING_DIRECTORY ${MYGAME_SOURCE_DIR}
+                OUTPUT_VARIABLE listed RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "list_scene_files failed (${failed})")
+endif()
+string(REGEX REPLACE "\n$" "" listed "${listed}")
+string(REPLACE "\n" ";" listed "${listed}")
+foreach(path ${listed})
+  if(NOT path MATCHES "^data/[^/]+$" OR NOT EXISTS ${MYGAME_SOURCE_DIR}/${path})
+    message(FATAL_ERROR "The program's own scene reads ${path}, which is no file of data/")
+  endif()
+  file(INSTALL ${MYGAME_SOURCE_DIR}/${path} DESTINATION ${CMAKE_INSTALL_PREFIX}/data)
+endforeach()

@@ -1,6 +1,5 @@
 #include "graphics/ContentReload.h"
 
-#include "files/DiskFile.h"
 #include "files/FileStat.h"
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
@@ -97,11 +96,11 @@ void WatchTarget(Target& target, int64_t nowMs)
     const LoadedScene& scene = g_sceneContent.scene;
     switch (target.kind) {
     case TargetKind::OverlayTexture:
-        WatchFile(files, kOverlayTextures[target.slot].path, nowMs);
+        WatchFile(files, scene.description.overlay.*kOverlayTextures[target.slot].path, nowMs);
         break;
     case TargetKind::SpriteShaders:
-        WatchFile(files, kSpritePixelShaderPath, nowMs);
-        WatchFile(files, kSpriteVertexShaderPath, nowMs);
+        WatchFile(files, scene.description.overlay.spritePixelProgram, nowMs);
+        WatchFile(files, scene.description.overlay.spriteVertexProgram, nowMs);
         break;
     case TargetKind::Mesh:
         WatchFile(files, scene.description.meshFiles[target.slot], nowMs);
@@ -137,7 +136,7 @@ void WatchTargets(int64_t nowMs)
     std::vector<Target>& targets = g_reload.targets;
     targets.clear();
     const LoadedScene& scene = g_sceneContent.scene;
-    for (size_t i = 0; i < sizeof kOverlayTextures / sizeof kOverlayTextures[0]; ++i)
+    for (size_t i = 0; i < kOverlayTextureCount; ++i)
         targets.push_back({TargetKind::OverlayTexture, i, {}, {}, {}, {}});
     targets.push_back({TargetKind::SpriteShaders, 0, {}, {}, {}, {}});
     for (size_t i = 0; i < scene.meshes.size(); ++i)
@@ -184,9 +183,10 @@ bool RebuildOverlayTexture(size_t slot)
 {
     IDirect3DDevice9* device = g_graphics.device;
     const OverlayTextureFile& file = kOverlayTextures[slot];
+    const char* path = g_sceneContent.scene.description.overlay.*file.path;
     IDirect3DTexture9* fresh = nullptr;
-    if (!LoadTextureFile(device, file.path, &fresh)) {
-        ReportTexture(file.path);
+    if (!LoadTextureFile(device, path, &fresh)) {
+        ReportTexture(path);
         return false;
     }
     if (Sprite* sprite = g_overlay.*file.sprite)
@@ -199,7 +199,7 @@ bool RebuildSpriteShaders()
 {
     IDirect3DDevice9* device = g_graphics.device;
     SpritePipeline fresh;
-    if (!LoadSpriteShaders(fresh)) {
+    if (!LoadSpriteShaders(fresh, g_sceneContent.scene.description.overlay)) {
         ReleaseSpriteShaders(fresh);
         return false;
     }
@@ -244,10 +244,8 @@ bool RebuildMaterial(Target& target)
         return false;
     }
     target.refused = MaterialFileFields{};
-    scene.bindings[slot] = BindMaterial(*fresh, scene.description.builtIn);
+    BindSceneMaterial(scene, slot, *fresh);
     PutInPlace(scene.materials[slot], fresh);
-    if (!scene.description.builtIn)
-        PrepareDrawItems(scene);
     return true;
 }
 
@@ -285,8 +283,7 @@ bool RebuildScene(Target& target)
 {
     target.refusedScene.clear();
     SceneDescription description;
-    if (!ReadSceneDescription(description) &&
-        CheckDiskFile(kSceneFilePath, nullptr) != DiskFileKind::Missing)
+    if (ReadSceneDescription(description) == SceneFileRead::Refused)
         return false;  // the file's message is given; the old scene stays
     LoadedScene fresh;
     if (!LoadScene(description, fresh, &g_sceneContent.scene)) {

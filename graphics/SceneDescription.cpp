@@ -1,7 +1,7 @@
 #include "graphics/SceneDescription.h"
 
-const char* const kLogoTexturePath = "data/logo.dds";
-const char* const kNumbersTexturePath = "data/numbers.dds";
+#include <initializer_list>
+
 const char* const kSceneFilePath = "data/scene.lua";
 
 namespace {
@@ -62,4 +62,18 @@ SceneDescription BuiltInScene()
         scene.objects.push_back(object);
     }
     return scene;
+}
+
+std::vector<std::string> FilesRead(const SceneDescription& scene)
+{
+    const SceneOverlayFiles& overlay = scene.overlay;
+    std::vector<std::string> files;
+    for (const char* path : {overlay.logoTexture, overlay.numbersTexture,
+                             overlay.spritePixelProgram, overlay.spriteVertexProgram})
+        AddFile(files, path);
+    for (const std::string& path : scene.meshFiles)
+        AddFile(files, path);
+    for (const std::string& path : scene.materialFiles)
+        AddFile(files, path);
+    return files;
 }

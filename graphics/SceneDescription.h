@@ -1,10 +1,13 @@
 #pragma once
 // What a scene holds, as data: the mesh and material files that it loads, the
 // objects that it draws (a mesh, a material and a placement each), the
-// camera's start and the lights. The program's own scene is one such
-// description (BuiltInScene); a scene file (SceneFile.h) gives another.
-// Loading, drawing, release, the device reset and the live reload's watch all
-// walk it. Portable: no platform headers.
+// camera's start and the lights, and the files of the overlay drawn over it.
+// The program's own scene is one such description (BuiltInScene); a scene
+// file (SceneFile.h) gives another. Start-up, drawing, release, the device
+// reset, the live reload's watch and the release package all walk it.
+// Portable: no platform headers.
+#include "scene/SceneDefaults.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,20 +28,36 @@ struct SceneObject {
     ScenePlacement placement;
 };
 
+// What every scene is drawn under, the same whatever the scene holds, and
+// loaded before the scene's own files: the overlay's two textures and the
+// programs that draw its sprites. A scene file names none of them.
+struct SceneOverlayFiles {
+    const char* logoTexture = "data/logo.dds";
+    const char* numbersTexture = "data/numbers.dds";  // ten digits side by side
+    const char* spritePixelProgram = "data/SpriteFragmentShader.shd";
+    const char* spriteVertexProgram = "data/SpriteVertexShader.shd";
+};
+
 struct SceneDescription {
     // Each file once, in the order in which they are loaded.
     std::vector<std::string> meshFiles;
     std::vector<std::string> materialFiles;
     // In the order in which they are listed.
     std::vector<SceneObject> objects;
-    float eye[3] = {0.0f, 0.0f, -10.0f};
-    float lookAt[3] = {0.0f, 0.0f, 0.0f};
-    // Red, green and blue from 0 to 1; alpha is always 1.
-    float lightAmbient[3] = {0.2f, 0.2f, 0.2f};
-    float lightDirectionColor[3] = {0.8f, 0.8f, 0.8f};
-    float lightDirectionDir[3] = {1.0f, -1.0f, 1.0f};  // unnormalised
-    // True for the program's own scene, drawn with the shared colour register
-    // and the call sequence that it has always had.
+    float eye[3] = {kDefaultEye[0], kDefaultEye[1], kDefaultEye[2]};
+    float lookAt[3] = {kDefaultLookAt[0], kDefaultLookAt[1], kDefaultLookAt[2]};
+    // As in scene/SceneDefaults.h: red, green and blue, and the way the light travels.
+    float lightAmbient[3] = {kDefaultLightAmbient[0], kDefaultLightAmbient[1],
+                             kDefaultLightAmbient[2]};
+    float lightDirectionColor[3] = {kDefaultLightDirectionColor[0], kDefaultLightDirectionColor[1],
+                                    kDefaultLightDirectionColor[2]};
+    float lightDirectionDir[3] = {kDefaultLightDirectionDir[0], kDefaultLightDirectionDir[1],
+                                  kDefaultLightDirectionDir[2]};
+    SceneOverlayFiles overlay;
+    // True for the program's own scene: its materials share the colour
+    // register, which the material loaded last sets, and its objects are
+    // drawn in their own order with every state set again (graphics/SceneDraw.h
+    // chooses the way from this, once, when the scene is loaded).
     bool builtIn = false;
 
     // The index of `path` in meshFiles or materialFiles, added at the end
@@ -51,9 +70,10 @@ struct SceneDescription {
 // drawn, the stone plane at the origin and the cat at x = 3 and x = -3.
 SceneDescription BuiltInScene();
 
-// Every file of data/ that the built-in scene loads around its meshes and
-// materials: the overlay textures and the sprite programs.
-extern const char* const kLogoTexturePath;     // "data/logo.dds"
-extern const char* const kNumbersTexturePath;  // "data/numbers.dds"
-extern const char* const kSceneFilePath;       // "data/scene.lua", optional
+// Every file that loading `scene` reads itself, each once, in the order of
+// the load: the overlay's textures and sprite programs, the meshes, then the
+// materials. The files that each material file names come on top.
+std::vector<std::string> FilesRead(const SceneDescription& scene);
+
+extern const char* const kSceneFilePath;  // "data/scene.lua", optional
 constexpr size_t kMaxSceneObjects = 4096;

@@ -22,9 +22,6 @@ static_assert(sizeof(kSpriteQuad) == 80, "the quad buffer holds four vertices");
 
 SpritePipeline g_spritePipeline;
 
-const char* const kSpritePixelShaderPath = "data/SpriteFragmentShader.shd";
-const char* const kSpriteVertexShaderPath = "data/SpriteVertexShader.shd";
-
 namespace {
 
 bool CreateSpriteQuad(IDirect3DDevice9* device, SpritePipeline& pipeline)
@@ -45,7 +42,7 @@ bool CreateSpriteQuad(IDirect3DDevice9* device, SpritePipeline& pipeline)
 
 }  // namespace
 
-bool StartUpSprites()
+bool StartUpSprites(const SceneOverlayFiles& files)
 {
     // Objects of an earlier start-up belong to a device that may be gone.
     g_spritePipeline = SpritePipeline{};
@@ -64,15 +61,15 @@ bool StartUpSprites()
 
     // A shader that fails has shown its message; the sprites then go undrawn
     // (Sprite::Draw), and start-up goes on.
-    LoadSpriteShaders(pipeline);
+    LoadSpriteShaders(pipeline, files);
     return true;
 }
 
-bool LoadSpriteShaders(SpritePipeline& pipeline)
+bool LoadSpriteShaders(SpritePipeline& pipeline, const SceneOverlayFiles& files)
 {
-    const bool pixel = LoadPixelShaderFile(kSpritePixelShaderPath, nullptr, &pipeline.pixelShader,
+    const bool pixel = LoadPixelShaderFile(files.spritePixelProgram, nullptr, &pipeline.pixelShader,
                                            &pipeline.pixelConstants);
-    const bool vertex = LoadVertexShaderFile(kSpriteVertexShaderPath, &pipeline.vertexShader,
+    const bool vertex = LoadVertexShaderFile(files.spriteVertexProgram, &pipeline.vertexShader,
                                              &pipeline.vertexConstants);
     if (pipeline.pixelConstants) {
         const D3DXHANDLE sampler =

@@ -3,6 +3,8 @@
 // sprite shaders with their constant tables. Made once at start-up and
 // released at shut-down; the quad alone is given back and made again around
 // a reset of the device.
+#include "graphics/SceneDescription.h"
+
 #include <d3d9.h>
 #include <d3dx9shader.h>
 
@@ -34,25 +36,21 @@ struct SpritePipeline {
 
 extern SpritePipeline g_spritePipeline;
 
-extern const char* const kSpritePixelShaderPath;   // "data/SpriteFragmentShader.shd"
-extern const char* const kSpriteVertexShaderPath;  // "data/SpriteVertexShader.shd"
-
 // Makes the declaration and the filled quad on the device of g_graphics, then
-// loads "data/SpriteFragmentShader.shd" and "data/SpriteVertexShader.shd" and
-// finds the sampler. True when the declaration and the quad exist; a failing
-// device step ends it with false and no message, before any shader file is
-// read. Shader files that fail show their loaders' messages and still give
+// loads the sprite programs of `files` and finds the sampler. True when the
+// declaration and the quad exist; a failing device step ends it with false
+// and no message, before any shader file is read. Shader files that fail show their loaders' messages and still give
 // true. Starts from an empty record: whatever an earlier call made is
 // forgotten, not released.
-bool StartUpSprites();
+bool StartUpSprites(const SceneOverlayFiles& files);
 // Releases every object of the pipeline and empties the record; safe on a
 // partly filled or empty one. While the device exists.
 void ShutDownSprites();
-// The shader part of StartUpSprites: loads the two sprite shader files into
-// `pipeline`'s shaders and constant tables and finds the sampler. True when
-// both shader objects were made; a file that fails has shown its loader's
+// The shader part of StartUpSprites: loads the two sprite programs of
+// `files` into `pipeline`'s shaders and constant tables and finds the
+// sampler. True when both shader objects were made; a file that fails has shown its loader's
 // message and leaves its fields as far as they loaded.
-bool LoadSpriteShaders(SpritePipeline& pipeline);
+bool LoadSpriteShaders(SpritePipeline& pipeline, const SceneOverlayFiles& files);
 // Releases the shaders and constant tables of `pipeline` alone.
 void ReleaseSpriteShaders(SpritePipeline& pipeline);
 // Gives the quad back before a reset (it lives in the default pool), and

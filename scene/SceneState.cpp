@@ -20,17 +20,20 @@ void InitializeProjectionAndLights(float aspectRatio)
 {
     D3DXMatrixPerspectiveFovLH(&g_sceneState.viewToScreen, kVerticalFieldOfView, aspectRatio,
                                kNearPlane, kFarPlane);
-    g_sceneState.lightAmbient = D3DXCOLOR(0.2f, 0.2f, 0.2f, 1.0f);
-    g_sceneState.lightDirectionColor = D3DXCOLOR(0.8f, 0.8f, 0.8f, 1.0f);
-    g_sceneState.lightDirectionDir = D3DXVECTOR3(1.0f, -1.0f, 1.0f);
+    const float* ambient = kDefaultLightAmbient;
+    const float* color = kDefaultLightDirectionColor;
+    g_sceneState.lightAmbient = D3DXCOLOR(ambient[0], ambient[1], ambient[2], 1.0f);
+    g_sceneState.lightDirectionColor = D3DXCOLOR(color[0], color[1], color[2], 1.0f);
+    g_sceneState.lightDirectionDir = D3DXVECTOR3(kDefaultLightDirectionDir);
 }
 
 void UpdateScene(float elapsedSeconds)
 {
     const CameraVelocity velocity = ReadCameraVelocity(IsKeyHeld);
     StepEye(g_sceneState.eye.x, g_sceneState.eye.y, velocity, elapsedSeconds);
-    // Rebuilt even when nothing moved. eye.z stays -10, so the eye never meets
-    // the look-at point nor the line through it along up: always defined.
+    // Rebuilt even when nothing moved. The keys move only x and y, and every
+    // scene starts the eye at another z than the look-at point, so the eye
+    // never meets that point nor the line through it along up: always defined.
     D3DXMatrixLookAtLH(&g_sceneState.worldToView, &g_sceneState.eye, &g_sceneState.lookAt,
                        &g_sceneState.up);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The camera, the view and projection matrices and the lights that every
-// mesh draw hands to the shaders. The camera always aims at the origin.
+// mesh draw hands to the shaders. The keys move the eye in x and y; it keeps
+// aiming at the scene's look-at point.
+#include "scene/SceneDefaults.h"
+
 #include <d3dx9math.h>
 
 struct SceneState {
-    D3DXVECTOR3 eye{0.0f, 0.0f, -10.0f};  // only x and y ever move
-    D3DXVECTOR3 lookAt{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 eye{kDefaultEye};  // only x and y ever move
+    D3DXVECTOR3 lookAt{kDefaultLookAt};
     D3DXVECTOR3 up{0.0f, 1.0f, 0.0f};
     // All zero until the first UpdateScene and InitializeProjectionAndLights.
     D3DXMATRIX worldToView{D3DMATRIX{}};

@@ -171,7 +171,7 @@ TEST_F(SpriteTest, ANewSpriteCoversTheWholeScreenAndShowsTheWholeTexture)
     EXPECT_EQ(sprite.textureRect[3], 1.0f);
     EXPECT_EQ(sprite.texture, nullptr);
 
-    ASSERT_TRUE(StartUpSprites());
+    ASSERT_TRUE(StartUpSprites(SceneOverlayFiles{}));
     logo_ = FlatTexture(0xFF30A0F0);
     g_overlay.logo = new Sprite;
     g_overlay.logo->texture = logo_;
@@ -208,7 +208,7 @@ TEST_F(SpriteTest, SetScreenRectGivesTheProductOfTheD3DXScalingAndTranslation)
 TEST_F(SpriteTest, StartUpMakesTheSharedDeclarationQuadAndShaders)
 {
     ReportRecorder boxes;
-    ASSERT_TRUE(StartUpSprites());
+    ASSERT_TRUE(StartUpSprites(SceneOverlayFiles{}));
     EXPECT_TRUE(boxes.Boxes().empty());
     const SpritePipeline& pipeline = g_spritePipeline;
 
@@ -264,7 +264,7 @@ TEST_F(SpriteTest, TheTextureGoesToTheStageOfTheSamplerNamedGColorSampler)
     } cases[] = {{"g_color_sampler", 2, 2}, {"g_other_sampler", 3, 0}};
     for (const auto& c : cases) {
         folder_.Write("data/SpriteFragmentShader.shd", SpritePixelShader(c.name, c.reg));
-        ASSERT_TRUE(StartUpSprites());
+        ASSERT_TRUE(StartUpSprites(SceneOverlayFiles{}));
         EXPECT_EQ(g_spritePipeline.samplerIndex, c.stage) << c.name;
 
         SafeRelease(logo_);
@@ -284,7 +284,7 @@ TEST_F(SpriteTest, TheTextureGoesToTheStageOfTheSamplerNamedGColorSampler)
 
 TEST_F(SpriteTest, TheOverlayPlacesTheLogoAndTheDigitBandAt640By480)
 {
-    ASSERT_TRUE(StartUpSprites());
+    ASSERT_TRUE(StartUpSprites(SceneOverlayFiles{}));
     SamplePoints(g_spritePipeline.samplerIndex);
     logo_ = FlatTexture(0xFFE04010);
     numbers_ = ColumnsTexture();
@@ -347,7 +347,7 @@ TEST_F(SpriteTest, TheOverlayWidthsAt1920By1080AreDividedInDoublePrecision)
 
 TEST_F(SpriteTest, SpritesBlendByTheirAlphaAndIgnoreTheDepthBuffer)
 {
-    ASSERT_TRUE(StartUpSprites());
+    ASSERT_TRUE(StartUpSprites(SceneOverlayFiles{}));
     SamplePoints(g_spritePipeline.samplerIndex);
     // Left half opaque red, right half half-transparent blue.
     logo_ =
@@ -383,7 +383,7 @@ TEST_F(SpriteTest, AnIncompletePipelineDrawsNothing)
     ID3DXConstantTable* SpritePipeline::*pixelConstants = &SpritePipeline::pixelConstants;
     ID3DXConstantTable* SpritePipeline::*vertexConstants = &SpritePipeline::vertexConstants;
 
-    ASSERT_TRUE(StartUpSprites());
+    ASSERT_TRUE(StartUpSprites(SceneOverlayFiles{}));
     const SpritePipeline complete = g_spritePipeline;
     logo_ = FlatTexture(0xFFFFFFFF);
     CreateOverlaySprites(logo_, logo_);
@@ -426,7 +426,7 @@ TEST_F(SpriteTest, MissingShaderFilesAreReportedAndTheSpritesGoUndrawn)
     std::remove("data/SpriteFragmentShader.shd");
     std::remove("data/SpriteVertexShader.shd");
     ReportRecorder boxes;
-    EXPECT_TRUE(StartUpSprites());
+    EXPECT_TRUE(StartUpSprites(SceneOverlayFiles{}));
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[0].caption, "No Fragment Shader");
     EXPECT_EQ(boxes.Boxes()[0].text,
@@ -505,7 +505,7 @@ TEST_F(SpriteTest, AFailingDeviceStepEndsStartUpSilentlyBeforeAnyShaderFileIsRea
         g_quadFault.createVertexBuffer = swap->Original();
 
         ReportRecorder boxes;
-        EXPECT_FALSE(StartUpSprites()) << s.step;
+        EXPECT_FALSE(StartUpSprites(SceneOverlayFiles{})) << s.step;
         swap.reset();
         g_quadFault.swaps.clear();
         EXPECT_TRUE(boxes.Boxes().empty()) << s.step;
