@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
+#include <limits>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -13,13 +15,8 @@ extern "C" {
 
 namespace {
 
-// Scripts see no library, so no value here has a metatable: the raw reads
-// below raise no error and run outside any protected call.
-
-std::string TypeName(lua_State* state, int index)
-{
-    return luaL_typename(state, index);
-}
+// Scripts see no library, so no value here has a metatable: the plain reads
+// below raise no error, outside any protected call (ReadScriptTable).
 
 // The finite number at `index`, or false.
 bool ReadNumber(lua_State* state, int index, float& value)
@@ -27,7 +24,7 @@ bool ReadNumber(lua_State* state, int index, float& value)
     if (lua_type(state, index) != LUA_TNUMBER)
         return false;
     const lua_Number number = lua_tonumber(state, index);
-    if (!std::isfinite(number) || std::fabs(number) > 3.4e38)
+    if (!std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max())
         return false;
     value = static_cast<float>(number);
     return true;
@@ -63,7 +60,7 @@ bool ReadVector(lua_State* state, int index, float vector[3])
 
 // The first key of the table at `index` that is not among `known`, as text;
 // empty when there is none.
-std::string UnknownKey(lua_State* state, int index, std::initializer_list<const char*> known)
+std::string UnknownKey(lua_State* state, int index, const std::vector<const char*>& known)
 {
     index = lua_absindex(state, index);
     lua_pushnil(state);
@@ -82,7 +79,7 @@ std::string UnknownKey(lua_State* state, int index, std::initializer_list<const 
                      std::fabs(lua_tonumber(state, -1)) < 1e15)
                 key = "[" + std::to_string(static_cast<long long>(lua_tonumber(state, -1))) + "]";
             else
-                key = "a " + TypeName(state, -1) + " key";
+                key = std::string("a ") + luaL_typename(state, -1) + " key";
             lua_settop(state, index);
             return key;
         }
@@ -90,223 +87,259 @@ std::string UnknownKey(lua_State* state, int index, std::initializer_list<const 
     return std::string();
 }
 
-std::string Join(std::initializer_list<const char*> names)
-{
-    std::string text;
-    for (const char* name : names)
-        text += (text.empty() ? "" : ", ") + std::string(name);
-    return text;
-}
-
-// Reads the optional vector `key` of the table on top into `vector`; false,
-// with the problem, when it is there and is not three finite numbers.
-bool ReadOptionalVector(lua_State* state, const char* key, const std::string& name, float vector[3],
-                        std::string& problem)
-{
-    lua_getfield(state, -1, key);
-    bool ok = lua_isnil(state, -1) || ReadVector(state, -1, vector);
-    if (!ok)
-        problem = name + " is not three finite numbers";
-    lua_pop(state, 1);
-    return ok;
-}
-
-// A sub-table `key` of the scene (camera, lights) on top, or nil: pushes it
-// and returns true, or gives the problem.
-bool PushSection(lua_State* state, const char* key, std::string& problem)
-{
-    lua_getfield(state, -1, key);
-    if (lua_isnil(state, -1) || lua_istable(state, -1))
-        return true;
-    problem = std::string("\"") + key + "\" is a " + TypeName(state, -1) + ", not a table";
-    lua_pop(state, 1);
-    return false;
-}
-
-bool ReadCamera(lua_State* state, SceneDescription& scene, std::string& problem)
-{
-    if (!PushSection(state, "camera", problem))
-        return false;
-    bool ok = true;
-    if (lua_istable(state, -1)) {
-        const std::initializer_list<const char*> known = {"eye", "look_at"};
-        const std::string unknown = UnknownKey(state, -1, known);
-        if (!unknown.empty()) {
-            problem =
-                "\"camera\": " + unknown + " is not a field of the camera (" + Join(known) + ")";
-            ok = false;
-        }
-        ok = ok && ReadOptionalVector(state, "eye", "\"camera.eye\"", scene.eye, problem) &&
-             ReadOptionalVector(state, "look_at", "\"camera.look_at\"", scene.lookAt, problem);
+// The value of one key, on top of the stack while it is read, with where it
+// stands in the file for its messages.
+class Value {
+public:
+    Value(lua_State* state, std::string path, std::string& problem)
+        : state_(state), path_(std::move(path)), problem_(problem)
+    {
     }
-    lua_pop(state, 1);
-    if (ok && scene.eye[2] == scene.lookAt[2]) {
-        problem =
-            "\"camera.eye\" and \"camera.look_at\" have the same z; the eye must lie in "
-            "front of or behind the point it looks at";
-        ok = false;
-    }
-    return ok;
-}
 
-bool ReadLights(lua_State* state, SceneDescription& scene, std::string& problem)
-{
-    if (!PushSection(state, "lights", problem))
-        return false;
-    bool ok = true;
-    if (lua_istable(state, -1)) {
-        const std::initializer_list<const char*> known = {"ambient", "color", "direction"};
-        const std::string unknown = UnknownKey(state, -1, known);
-        if (!unknown.empty()) {
-            problem =
-                "\"lights\": " + unknown + " is not a field of the lights (" + Join(known) + ")";
-            ok = false;
-        }
-        ok = ok &&
-             ReadOptionalVector(state, "ambient", "\"lights.ambient\"", scene.lightAmbient,
-                                problem) &&
-             ReadOptionalVector(state, "color", "\"lights.color\"", scene.lightDirectionColor,
-                                problem) &&
-             ReadOptionalVector(state, "direction", "\"lights.direction\"", scene.lightDirectionDir,
-                                problem);
+    lua_State* State() const { return state_; }
+    // "camera.eye" in quotes; a key of the scene or of an object by itself.
+    std::string Name() const { return "\"" + path_ + "\""; }
+    // The value of `key` of this table, once it is on top.
+    Value Field(const char* key) const
+    {
+        return Value(state_, path_.empty() ? key : path_ + "." + key, problem_);
     }
-    lua_pop(state, 1);
-    return ok;
-}
-
-// The path `key` of the object on top.
-bool ReadPath(lua_State* state, const char* key, std::string& path, std::string& problem)
-{
-    lua_getfield(state, -1, key);
-    bool ok = false;
-    if (lua_isnil(state, -1)) {
-        problem = std::string("\"") + key + "\" is missing";
-    } else if (lua_type(state, -1) != LUA_TSTRING) {
-        problem = std::string("\"") + key + "\" is a " + TypeName(state, -1) + ", not a path";
-    } else {
-        size_t length = 0;
-        const char* text = lua_tolstring(state, -1, &length);
-        if (length == 0)
-            problem = std::string("\"") + key + "\" is empty";
-        else if (std::strlen(text) != length)
-            problem = std::string("\"") + key + "\" holds a zero byte";
-        else {
-            path.assign(text, length);
-            ok = true;
-        }
-    }
-    lua_pop(state, 1);
-    return ok;
-}
-
-// The object on top; the problem without the object's number.
-bool ReadObject(lua_State* state, SceneDescription& scene, std::string& problem)
-{
-    const std::initializer_list<const char*> known = {"mesh", "material", "position", "rotation",
-                                                      "scale"};
-    const std::string unknown = UnknownKey(state, -1, known);
-    if (!unknown.empty()) {
-        problem = unknown + " is not a field of an object (" + Join(known) + ")";
+    // Keeps the problem and returns false.
+    bool Fail(const std::string& problem) const
+    {
+        problem_ = problem;
         return false;
     }
-    std::string mesh;
-    std::string material;
-    SceneObject object;
-    ScenePlacement& placement = object.placement;
-    if (!ReadPath(state, "mesh", mesh, problem) ||
-        !ReadPath(state, "material", material, problem) ||
-        !ReadOptionalVector(state, "position", "\"position\"", placement.position, problem) ||
-        !ReadOptionalVector(state, "rotation", "\"rotation\"", placement.rotationDegrees, problem))
-        return false;
-    lua_getfield(state, -1, "scale");
+    // What a message about this table's own keys starts with.
+    std::string Prefix() const { return path_.empty() ? std::string() : Name() + ": "; }
+
+private:
+    lua_State* state_;
+    std::string path_;  // empty for the scene and for each object
+    std::string& problem_;
+};
+
+// What the value of a key must be, and so how it is read.
+enum class Kind {
+    Vector,  // three finite numbers; nil keeps the default
+    Scale,   // one finite number for all three axes, or three; nil keeps the default
+    Path,    // a string that is not empty and holds no zero byte; never nil
+    Read,    // read by a function of its own
+};
+
+// A key of a table of the scene file, and where its value goes in `Target`.
+template <typename Target>
+struct Key {
+    Key(const char* keyName, Kind keyKind, float (Target::*member)[3])
+        : name(keyName), kind(keyKind), vector(member)
+    {
+    }
+    Key(const char* keyName, std::string Target::*member)
+        : name(keyName), kind(Kind::Path), path(member)
+    {
+    }
+    Key(const char* keyName, bool (*reader)(const Value& value, Target& target))
+        : name(keyName), kind(Kind::Read), read(reader)
+    {
+    }
+
+    const char* name;
+    Kind kind;
+    float (Target::*vector)[3] = nullptr;
+    std::string Target::*path = nullptr;
+    bool (*read)(const Value& value, Target& target) = nullptr;
+};
+
+bool ReadVector(const Value& value, float vector[3])
+{
+    lua_State* state = value.State();
+    return lua_isnil(state, -1) || ReadVector(state, -1, vector) ||
+           value.Fail(value.Name() + " is not three finite numbers");
+}
+
+bool ReadScale(const Value& value, float scale[3])
+{
+    lua_State* state = value.State();
     float uniform = 1.0f;
     bool ok = true;
     if (lua_type(state, -1) == LUA_TNUMBER) {
         ok = ReadNumber(state, -1, uniform);
-        for (float& axis : placement.scale)
-            axis = uniform;
+        for (int axis = 0; axis < 3; ++axis)
+            scale[axis] = uniform;
     } else if (!lua_isnil(state, -1)) {
-        ok = ReadVector(state, -1, placement.scale);
+        ok = ReadVector(state, -1, scale);
     }
-    lua_pop(state, 1);
-    if (!ok) {
-        problem = "\"scale\" is not a finite number or three finite numbers";
-        return false;
-    }
-    object.mesh = scene.AddMeshFile(mesh);
-    object.material = scene.AddMaterialFile(material);
-    scene.objects.push_back(object);
+    return ok || value.Fail(value.Name() + " is not a finite number or three finite numbers");
+}
+
+bool ReadPath(const Value& value, std::string& path)
+{
+    lua_State* state = value.State();
+    if (lua_isnil(state, -1))
+        return value.Fail(value.Name() + " is missing");
+    if (lua_type(state, -1) != LUA_TSTRING)
+        return value.Fail(value.Name() + " is a " + luaL_typename(state, -1) + ", not a path");
+    size_t length = 0;
+    const char* text = lua_tolstring(state, -1, &length);
+    if (length == 0)
+        return value.Fail(value.Name() + " is empty");
+    if (std::strlen(text) != length)
+        return value.Fail(value.Name() + " holds a zero byte");
+    path.assign(text, length);
     return true;
 }
 
-bool ReadObjects(lua_State* state, SceneDescription& scene, std::string& problem)
+// Reads the table on top, `what` in the messages, by `keys` in their order,
+// once no other key is found in it.
+template <typename Target, size_t count>
+bool ReadKeys(const Value& table, const char* what, const Key<Target> (&keys)[count],
+              Target& target)
 {
-    lua_getfield(state, -1, "objects");
-    const std::string needed =
-        "; a scene has 1 to " + std::to_string(kMaxSceneObjects) + " objects";
-    bool ok = false;
-    if (lua_isnil(state, -1)) {
-        problem = "\"objects\" is missing" + needed;
-    } else if (!lua_istable(state, -1)) {
-        problem = "\"objects\" is a " + TypeName(state, -1) + ", not a list of objects";
-    } else {
-        const size_t count = lua_rawlen(state, -1);
-        if (count == 0) {
-            problem = "\"objects\" is empty" + needed;
-        } else if (count > kMaxSceneObjects) {
-            problem = "\"objects\" has " + std::to_string(count) + " entries" + needed;
-        } else {
-            scene.objects.reserve(count);
-            ok = true;
-            for (size_t i = 1; ok && i <= count; ++i) {
-                lua_rawgeti(state, -1, static_cast<int>(i));
-                const std::string which = "object " + std::to_string(i);
-                if (!lua_istable(state, -1)) {
-                    problem = which + " is a " + TypeName(state, -1) + ", not a table";
-                    ok = false;
-                } else if (!ReadObject(state, scene, problem)) {
-                    problem = which + ": " + problem;
-                    ok = false;
-                }
-                lua_pop(state, 1);
-            }
-        }
+    lua_State* state = table.State();
+    std::vector<const char*> names;
+    std::string list;
+    for (const Key<Target>& key : keys) {
+        names.push_back(key.name);
+        list += (list.empty() ? "" : ", ") + std::string(key.name);
     }
-    lua_pop(state, 1);
-    return ok;
+    const std::string unknown = UnknownKey(state, -1, names);
+    if (!unknown.empty())
+        return table.Fail(table.Prefix() + unknown + " is not a field of " + what + " (" + list +
+                          ")");
+    for (const Key<Target>& key : keys) {
+        lua_getfield(state, -1, key.name);
+        const Value value = table.Field(key.name);
+        bool ok = false;
+        switch (key.kind) {
+        case Kind::Vector:
+            ok = ReadVector(value, target.*key.vector);
+            break;
+        case Kind::Scale:
+            ok = ReadScale(value, target.*key.vector);
+            break;
+        case Kind::Path:
+            ok = ReadPath(value, target.*key.path);
+            break;
+        case Kind::Read:
+            ok = key.read(value, target);
+            break;
+        }
+        lua_pop(state, 1);
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
-SceneFileResult Problem(const char* path, const std::string& what)
+// An optional table of the scene (camera, lights): its defaults stay when it
+// is nil.
+template <typename Target, size_t count>
+bool ReadSection(const Value& section, const char* what, const Key<Target> (&keys)[count],
+                 Target& target)
 {
-    SceneFileResult result;
-    result.problem = std::string("Error in scene file ") + path + ": " + what;
-    return result;
+    lua_State* state = section.State();
+    if (lua_isnil(state, -1))
+        return true;
+    if (!lua_istable(state, -1))
+        return section.Fail(section.Name() + " is a " + luaL_typename(state, -1) + ", not a table");
+    return ReadKeys(section, what, keys, target);
 }
+
+const Key<SceneDescription> kCameraKeys[] = {
+    {"eye", Kind::Vector, &SceneDescription::eye},
+    {"look_at", Kind::Vector, &SceneDescription::lookAt},
+};
+
+const Key<SceneDescription> kLightKeys[] = {
+    {"ambient", Kind::Vector, &SceneDescription::lightAmbient},
+    {"color", Kind::Vector, &SceneDescription::lightDirectionColor},
+    {"direction", Kind::Vector, &SceneDescription::lightDirectionDir},
+};
+
+// An object as it is read, before its files are added to the scene.
+struct ObjectFields : ScenePlacement {
+    std::string mesh;
+    std::string material;
+};
+
+const Key<ObjectFields> kObjectKeys[] = {
+    {"mesh", &ObjectFields::mesh},
+    {"material", &ObjectFields::material},
+    {"position", Kind::Vector, &ObjectFields::position},
+    {"rotation", Kind::Vector, &ObjectFields::rotationDegrees},
+    {"scale", Kind::Scale, &ObjectFields::scale},
+};
+
+bool ReadCamera(const Value& camera, SceneDescription& scene)
+{
+    if (!ReadSection(camera, "the camera", kCameraKeys, scene))
+        return false;
+    // So that no move of the keys can make the view undefined.
+    return scene.eye[2] != scene.lookAt[2] ||
+           camera.Fail(
+               "\"camera.eye\" and \"camera.look_at\" have the same z; the eye must lie in "
+               "front of or behind the point it looks at");
+}
+
+bool ReadLights(const Value& lights, SceneDescription& scene)
+{
+    return ReadSection(lights, "the lights", kLightKeys, scene);
+}
+
+bool ReadObjects(const Value& list, SceneDescription& scene)
+{
+    lua_State* state = list.State();
+    const std::string needed =
+        "; a scene has 1 to " + std::to_string(kMaxSceneObjects) + " objects";
+    if (lua_isnil(state, -1))
+        return list.Fail(list.Name() + " is missing" + needed);
+    if (!lua_istable(state, -1))
+        return list.Fail(list.Name() + " is a " + luaL_typename(state, -1) +
+                         ", not a list of objects");
+    const size_t count = lua_rawlen(state, -1);
+    if (count == 0)
+        return list.Fail(list.Name() + " is empty" + needed);
+    if (count > kMaxSceneObjects)
+        return list.Fail(list.Name() + " has " + std::to_string(count) + " entries" + needed);
+    scene.objects.reserve(count);
+    std::string problem;
+    for (size_t i = 1; i <= count; ++i) {
+        const std::string which = "object " + std::to_string(i);
+        lua_rawgeti(state, -1, static_cast<int>(i));
+        ObjectFields fields;
+        if (!lua_istable(state, -1))
+            problem = which + " is a " + luaL_typename(state, -1) + ", not a table";
+        else if (!ReadKeys(Value(state, "", problem), "an object", kObjectKeys, fields))
+            problem = which + ": " + problem;
+        lua_pop(state, 1);
+        if (!problem.empty())
+            return list.Fail(problem);
+        SceneObject object;
+        object.mesh = scene.AddMeshFile(fields.mesh);
+        object.material = scene.AddMaterialFile(fields.material);
+        object.placement = fields;
+        scene.objects.push_back(object);
+    }
+    return true;
+}
+
+const Key<SceneDescription> kSceneKeys[] = {
+    {"camera", ReadCamera},
+    {"lights", ReadLights},
+    {"objects", ReadObjects},
+};
 
 }  // namespace
 
 SceneFileResult ReadSceneFile(lua_State* state, const char* path)
 {
-    if (!path)
-        path = "";
-    if (!state)
-        return Problem(path, "no Lua state can be created");
-    const int base = lua_gettop(state);
-    const std::string runProblem = RunScriptForTable(state, path, base, 8);
-    if (!runProblem.empty())
-        return Problem(path, runProblem);
-
     SceneFileResult result;
-    std::string problem;
-    const std::initializer_list<const char*> known = {"camera", "lights", "objects"};
-    const std::string unknown = UnknownKey(state, -1, known);
-    if (!unknown.empty())
-        problem = unknown + " is not a field of a scene (" + Join(known) + ")";
-    const bool ok = problem.empty() && ReadCamera(state, result.scene, problem) &&
-                    ReadLights(state, result.scene, problem) &&
-                    ReadObjects(state, result.scene, problem);
-    lua_settop(state, base);
-    if (!ok)
-        return Problem(path, problem);
+    result.problem = ReadScriptTable(state, path, "scene", [&result](lua_State* table) {
+        std::string problem;
+        ReadKeys(Value(table, "", problem), "a scene", kSceneKeys, result.scene);
+        return problem;
+    });
+    if (!result.problem.empty())
+        result.scene = SceneDescription();
     return result;
 }

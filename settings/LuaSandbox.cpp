@@ -20,6 +20,8 @@ extern "C" {
 #include <lua.h>
 }
 
+static_assert(kScriptTableRoom == LUA_MINSTACK, "the room that Lua gives a C function");
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -269,31 +271,35 @@ std::string PopScriptError(lua_State* state, int status)
     return message;
 }
 
-std::string RunScriptForTable(lua_State* state, const char* path, int base, int room)
+std::string ReadScriptTable(lua_State* state, const char* path, const char* kind,
+                            const std::function<std::string(lua_State* state)>& read)
 {
-    // Room for the loader, above whatever earlier files left on a shared stack.
-    if (!lua_checkstack(state, room < 3 ? 3 : room))
-        return "the Lua stack is full";
+    if (!path)
+        path = "";
+    const std::string prefix = std::string("Error in ") + kind + " file " + path + ": ";
+    if (!state)
+        return prefix + "no Lua state can be created";
+    const int base = lua_gettop(state);
+    // Room for the loader, above whatever the caller keeps on the stack.
+    if (!lua_checkstack(state, kScriptTableRoom))
+        return prefix + "the Lua stack is full";
     int status = LoadScriptFile(state, path);
     if (status == LUA_OK)
         status = RunScript(state, LUA_MULTRET);
-    if (status != LUA_OK) {
-        std::string message = PopScriptError(state, status);
-        lua_settop(state, base);
-        return message;
-    }
-    if (lua_gettop(state) == base)
-        return "it returns nothing, not a table";
-    if (!lua_istable(state, -1)) {
-        const std::string type = luaL_typename(state, -1);
-        lua_settop(state, base);
-        return "it returns a " + type + " last, not a table";
-    }
-    if (!lua_checkstack(state, room)) {
-        lua_settop(state, base);
-        return "the Lua stack is full";
-    }
-    return std::string();
+    std::string problem;
+    if (status != LUA_OK)
+        problem = PopScriptError(state, status);
+    else if (lua_gettop(state) == base)
+        problem = "it returns nothing, not a table";
+    else if (!lua_istable(state, -1))
+        problem = std::string("it returns a ") + luaL_typename(state, -1) + " last, not a table";
+    else if (!lua_checkstack(state, kScriptTableRoom))
+        problem = "the Lua stack is full";
+    else
+        problem = read(state);
+    lua_settop(state, base);
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    return problem.empty() ? problem : prefix + problem;
 }
 
 size_t ScriptMemoryInUse(lua_State* state)
