@@ -68,3 +68,16 @@ MaterialFileFields ReadMaterialFile(lua_State* state, const char* path)
     }
     return fields;
 }
+
+std::string MissingProgramProblem(const char* path, const MaterialFileFields& fields)
+{
+    const bool vertex = fields.vertexShaderPath.present;
+    const bool pixel = fields.pixelShaderPath.present;
+    if (vertex && pixel)
+        return std::string();
+    const char* what = !vertex && !pixel
+                           ? "no vertex or pixel program: \"vs_path\" and \"ps_path\" are"
+                       : !vertex ? "no vertex program: \"vs_path\" is"
+                                 : "no pixel program: \"ps_path\" is";
+    return ScriptProblemPrefix(path, "material") + "it names " + what + " missing or not text";
+}

@@ -46,3 +46,8 @@ struct MaterialFileFields {
 // was in every case, values returned before the table included, and what the
 // run left as garbage is collected. Safe on any file contents.
 MaterialFileFields ReadMaterialFile(lua_State* state, const char* path);
+
+// The whole text of the box for a material file at `path` that read without
+// a problem but names no vertex or no pixel program ("vs_path", "ps_path"
+// absent); empty when it names both.
+std::string MissingProgramProblem(const char* path, const MaterialFileFields& fields);

@@ -1,8 +1,10 @@
 #include "graphics/SceneFile.h"
 
+#include "report/ShownValue.h"
 #include "settings/LuaSandbox.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -28,6 +30,42 @@ bool ReadNumber(lua_State* state, int index, float& value)
         return false;
     value = static_cast<float>(number);
     return true;
+}
+
+// The text of a Lua number, as Lua writes it.
+std::string NumberText(lua_Number number)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.14g", number);
+    return text;
+}
+
+bool BeyondFloat(lua_State* state, int index)
+{
+    if (lua_type(state, index) != LUA_TNUMBER)
+        return false;
+    const lua_Number number = lua_tonumber(state, index);
+    return std::isfinite(number) && std::fabs(number) > std::numeric_limits<float>::max();
+}
+
+// For a value that is not the number or vector asked for: the finite number
+// in it that no float holds, as words after the field's name; empty when
+// there is none.
+std::string RangeProblem(lua_State* state, int index)
+{
+    index = lua_absindex(state, index);
+    std::string beyond;
+    if (BeyondFloat(state, index)) {
+        beyond = NumberText(lua_tonumber(state, index));
+    } else if (lua_istable(state, index)) {
+        for (int i = 1; i <= 3 && beyond.empty(); ++i) {
+            lua_rawgeti(state, index, i);
+            if (BeyondFloat(state, -1))
+                beyond = NumberText(lua_tonumber(state, -1));
+            lua_pop(state, 1);
+        }
+    }
+    return beyond.empty() ? beyond : " holds " + beyond + ", beyond a float's range (about 3.4e38)";
 }
 
 // A table of exactly three finite numbers at `index`, or false.
@@ -73,7 +111,7 @@ std::string UnknownKey(lua_State* state, int index, const std::vector<const char
         if (!isKnown) {
             std::string key;
             if (lua_type(state, -1) == LUA_TSTRING)
-                key = std::string("\"") + lua_tostring(state, -1) + "\"";
+                key = QuotedValue(lua_tostring(state, -1));
             else if (lua_type(state, -1) == LUA_TNUMBER &&
                      std::floor(lua_tonumber(state, -1)) == lua_tonumber(state, -1) &&
                      std::fabs(lua_tonumber(state, -1)) < 1e15)
@@ -153,8 +191,10 @@ struct Key {
 bool ReadVector(const Value& value, float vector[3])
 {
     lua_State* state = value.State();
-    return lua_isnil(state, -1) || ReadVector(state, -1, vector) ||
-           value.Fail(value.Name() + " is not three finite numbers");
+    if (lua_isnil(state, -1) || ReadVector(state, -1, vector))
+        return true;
+    const std::string range = RangeProblem(state, -1);
+    return value.Fail(value.Name() + (range.empty() ? " is not three finite numbers" : range));
 }
 
 bool ReadScale(const Value& value, float scale[3])
@@ -169,7 +209,11 @@ bool ReadScale(const Value& value, float scale[3])
     } else if (!lua_isnil(state, -1)) {
         ok = ReadVector(state, -1, scale);
     }
-    return ok || value.Fail(value.Name() + " is not a finite number or three finite numbers");
+    if (ok)
+        return true;
+    const std::string range = RangeProblem(state, -1);
+    return value.Fail(value.Name() +
+                      (range.empty() ? " is not a finite number or three finite numbers" : range));
 }
 
 bool ReadPath(const Value& value, std::string& path)
@@ -270,20 +314,96 @@ const Key<ObjectFields> kObjectKeys[] = {
     {"scale", Kind::Scale, &ObjectFields::scale},
 };
 
+// Whether a float vector has a length that can be divided by, as the view and
+// the pixel program do in floats: its squared length finite and normal.
+bool HasFloatLength(const float v[3])
+{
+    const float squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    return std::isfinite(squared) && squared >= std::numeric_limits<float>::min();
+}
+
+// Why no view looks from `eye` to `lookAt` with y up, as words after the
+// look-at point's name; empty when one can be made.
+std::string ViewProblem(const float eye[3], const float lookAt[3])
+{
+    const float direction[3] = {lookAt[0] - eye[0], lookAt[1] - eye[1], lookAt[2] - eye[2]};
+    if (!HasFloatLength(direction)) {
+        const float squared =
+            direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2];
+        return std::isfinite(squared) ? "is too close to \"camera.eye\" for a view to be made"
+                                      : "is too far from \"camera.eye\" for a view to be made";
+    }
+    // The view's side is up x direction: nearly nothing when the eye looks
+    // straight up or down.
+    const double x = direction[0], y = direction[1], z = direction[2];
+    if ((x * x + z * z) / (x * x + y * y + z * z) < 1e-10)
+        return "lies straight above or below \"camera.eye\", along the up direction, so "
+               "no view can be made";
+    return std::string();
+}
+
 bool ReadCamera(const Value& camera, SceneDescription& scene)
 {
     if (!ReadSection(camera, "the camera", kCameraKeys, scene))
         return false;
     // So that no move of the keys can make the view undefined.
-    return scene.eye[2] != scene.lookAt[2] ||
-           camera.Fail(
-               "\"camera.eye\" and \"camera.look_at\" have the same z; the eye must lie in "
-               "front of or behind the point it looks at");
+    if (scene.eye[2] == scene.lookAt[2])
+        return camera.Fail(
+            "\"camera.eye\" and \"camera.look_at\" have the same z; the eye must lie in "
+            "front of or behind the point it looks at");
+    const std::string view = ViewProblem(scene.eye, scene.lookAt);
+    return view.empty() || camera.Fail("\"camera.look_at\" " + view);
 }
 
 bool ReadLights(const Value& lights, SceneDescription& scene)
 {
-    return ReadSection(lights, "the lights", kLightKeys, scene);
+    if (!ReadSection(lights, "the lights", kLightKeys, scene))
+        return false;
+    return HasFloatLength(scene.lightDirectionDir) ||
+           lights.Fail(
+               "\"lights.direction\" points nowhere: its length is 0, or too small or too large "
+               "for a float");
+}
+
+// The number of entries of the list at `index` in `count`; a problem when
+// its keys are not 1 to that number. More than kMaxSceneObjects entries are
+// left to the caller, without a look at each key.
+std::string ListKeysProblem(lua_State* state, int index, size_t& count)
+{
+    index = lua_absindex(state, index);
+    count = 0;
+    lua_pushnil(state);
+    while (lua_next(state, index)) {
+        lua_pop(state, 1);
+        ++count;
+    }
+    if (count > kMaxSceneObjects)
+        return std::string();
+    lua_pushnil(state);
+    while (lua_next(state, index)) {
+        lua_pop(state, 1);
+        const bool number = lua_type(state, -1) == LUA_TNUMBER;
+        const lua_Number key = number ? lua_tonumber(state, -1) : 0;
+        std::string problem;
+        if (!number || std::floor(key) != key) {
+            const std::string text = lua_type(state, -1) == LUA_TSTRING
+                                         ? QuotedValue(lua_tostring(state, -1))
+                                     : number ? "[" + NumberText(key) + "]"
+                                              : std::string("a ") + luaL_typename(state, -1);
+            problem = "\"objects\" has the key " + text + "; it is a list, numbered from 1";
+        } else if (key < 1 || key > kMaxSceneObjects) {
+            problem = "\"objects\" has an entry at [" + NumberText(key) + "], outside 1 to " +
+                      std::to_string(kMaxSceneObjects);
+        } else if (key > count) {
+            problem = "\"objects\" has " + std::to_string(count) + " entries, not numbered 1 to " +
+                      std::to_string(count) + ": a gap in the list";
+        }
+        if (!problem.empty()) {
+            lua_settop(state, index);
+            return problem;
+        }
+    }
+    return std::string();
 }
 
 bool ReadObjects(const Value& list, SceneDescription& scene)
@@ -296,7 +416,10 @@ bool ReadObjects(const Value& list, SceneDescription& scene)
     if (!lua_istable(state, -1))
         return list.Fail(list.Name() + " is a " + luaL_typename(state, -1) +
                          ", not a list of objects");
-    const size_t count = lua_rawlen(state, -1);
+    size_t count = 0;
+    const std::string keys = ListKeysProblem(state, -1, count);
+    if (!keys.empty())
+        return list.Fail(keys);
     if (count == 0)
         return list.Fail(list.Name() + " is empty" + needed);
     if (count > kMaxSceneObjects)

@@ -1,10 +1,10 @@
 #include "settings/LuaSandbox.h"
 
 #include "files/DiskFile.h"
+#include "report/ShownValue.h"
 #include "settings/LuaMessage.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -36,7 +36,14 @@ struct ScriptBudget {
     bool enforced = false;
     Clock::time_point deadline;
     std::string name;
+    lua_State* state = nullptr;
+    // A refusal came while the script was this deep in its own calls: it
+    // recursed without end, and that is what its message says.
+    bool refusedDeep = false;
 };
+
+// Far more calls within each other than any honest content file makes.
+constexpr int kDeepCalls = 10000;
 
 ScriptBudget& BudgetOf(lua_State* state)
 {
@@ -57,8 +64,12 @@ void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize)
     }
     // Shrinking must never fail; only growth is refused.
     if (budget.enforced && newSize > held &&
-        (newSize > kScriptMemoryBytes || budget.used - held > kScriptMemoryBytes - newSize))
+        (newSize > kScriptMemoryBytes || budget.used - held > kScriptMemoryBytes - newSize)) {
+        // Only the list of calls is read, which no allocation changes.
+        lua_Debug call;
+        budget.refusedDeep = budget.state && lua_getstack(budget.state, kDeepCalls, &call) != 0;
         return nullptr;
+    }
     void* resized = std::realloc(block, newSize);
     if (resized)
         budget.used = budget.used - held + newSize;
@@ -166,20 +177,24 @@ private:
 int LoadProtected(lua_State* state)
 {
     const char* path = static_cast<const char*>(lua_touserdata(state, 1));
-    // Refused before Lua opens it, in the words of Lua's refusal of a
-    // directory; a missing file is left to Lua's own message.
+    // Refused before Lua opens it, in Lua's words with what it is instead;
+    // a missing file is left to Lua's own message.
     uint64_t fileBytes = 0;
     const DiskFileKind kind = CheckDiskFile(path, &fileBytes);
-    if (kind == DiskFileKind::Other) {
-        lua_pushfstring(state, "cannot open %s: %s", path, std::strerror(EACCES));
+    if (kind == DiskFileKind::Folder || kind == DiskFileKind::Other) {
+        lua_pushfstring(state, "cannot open %s: %s", ShownValue(path).c_str(),
+                        DiskFileRefusal(kind));
         lua_pushinteger(state, LUA_ERRFILE);
         return 2;
     }
     // The parser keeps no clock: a chunk's text is held to the memory budget
     // instead, which bounds its parsing time (comments and blanks take no memory).
     if (fileBytes > kScriptMemoryBytes) {
-        lua_pushliteral(state, "not enough memory");
-        lua_pushinteger(state, LUA_ERRMEM);
+        const std::string text =
+            ShownValue(path) + " is too long to read: " + std::to_string(fileBytes) +
+            " bytes, over the " + std::to_string(kScriptMemoryBytes >> 20) + " MB of a script";
+        lua_pushstring(state, text.c_str());
+        lua_pushinteger(state, LUA_ERRFILE);
         return 2;
     }
     const int status = luaL_loadfilex(state, path, "t");
@@ -200,6 +215,7 @@ lua_State* NewScriptState()
         return nullptr;
     }
     lua_atpanic(state, ReportPanic);
+    budget->state = state;
     return state;
 }
 
@@ -235,6 +251,7 @@ int RunScript(lua_State* state, int results)
 {
     ScriptBudget& budget = BudgetOf(state);
     budget.deadline = Clock::now() + std::chrono::seconds(kScriptSeconds);
+    budget.refusedDeep = false;
     budget.enforced = true;
     Watchdog& watchdog = Watchdog::Instance();
     watchdog.Arm(state, budget.deadline);
@@ -252,7 +269,10 @@ std::string PopScriptError(lua_State* state, int status)
 {
     const ScriptBudget& budget = BudgetOf(state);
     std::string message;
-    if (status == LUA_ERRMEM) {
+    if (status == LUA_ERRMEM && budget.refusedDeep) {
+        message = ShownValue(budget.name) + ": the script called itself too deeply (more than " +
+                  std::to_string(kDeepCalls) + " calls within each other)";
+    } else if (status == LUA_ERRMEM) {
         message = budget.name + ": the script needs more than " +
                   std::to_string(kScriptMemoryBytes >> 20) + " MB of memory";
     } else if (lua_type(state, -1) == LUA_TSTRING || lua_type(state, -1) == LUA_TNUMBER) {
@@ -263,6 +283,12 @@ std::string PopScriptError(lua_State* state, int status)
         message.assign(text, std::min(length, 4 * kMaxShownLuaMessage));
         if (status == LUA_ERRSYNTAX && message.rfind("attempt to load a binary chunk", 0) == 0)
             message = budget.name + ":1: " + message;
+        // Lua's words for a script that recursed until its stack was full.
+        const std::string overflow = "stack overflow";
+        if (status == LUA_ERRRUN && message.size() >= overflow.size() &&
+            message.compare(message.size() - overflow.size(), overflow.size(), overflow) == 0)
+            message.replace(message.size() - overflow.size(), overflow.size(),
+                            "the script called itself too deeply (stack overflow)");
         message = BoundedLuaMessage(PositionedLuaMessage(message));
     } else {
         message = "(error object is not a string)";
@@ -271,12 +297,17 @@ std::string PopScriptError(lua_State* state, int status)
     return message;
 }
 
+std::string ScriptProblemPrefix(const char* path, const char* kind)
+{
+    return std::string("Error in ") + kind + " file " + ShownValue(path ? path : "") + ": ";
+}
+
 std::string ReadScriptTable(lua_State* state, const char* path, const char* kind,
                             const std::function<std::string(lua_State* state)>& read)
 {
     if (!path)
         path = "";
-    const std::string prefix = std::string("Error in ") + kind + " file " + path + ": ";
+    const std::string prefix = ScriptProblemPrefix(path, kind);
     if (!state)
         return prefix + "no Lua state can be created";
     const int base = lua_gettop(state);

@@ -28,8 +28,9 @@ void CloseScriptState(lua_State* state);
 // Loads the file at `path` as source text (luaL_loadfilex with mode "t"),
 // within the memory budget, and returns Lua's status; a path that names no
 // disk file (a device, a pipe, a directory) is not opened and fails as Lua
-// fails on a directory (LUA_ERRFILE, "cannot open PATH: Permission denied"),
-// and a file longer than kScriptMemoryBytes as a memory error; on LUA_OK the chunk is
+// cannot open it, saying what it is (LUA_ERRFILE, "cannot open PATH: it is a
+// folder, not a file"), and a file longer than kScriptMemoryBytes is refused
+// with its length (LUA_ERRFILE, "PATH is too long to read: N bytes, ..."); on LUA_OK the chunk is
 // on top of the stack, otherwise the error value (see PopScriptError). The
 // path names the script in the budgets' messages. Needs three free slots on
 // the stack.
@@ -69,6 +70,9 @@ constexpr int kScriptTableRoom = 20;
 // and lua_rawgeti, which raise no error, and runs outside any protected call.
 std::string ReadScriptTable(lua_State* state, const char* path, const char* kind,
                             const std::function<std::string(lua_State* state)>& read);
+// What the box of a content script's problem starts with: "Error in KIND
+// file PATH: ", the path cut as every quoted value is (report/ShownValue.h).
+std::string ScriptProblemPrefix(const char* path, const char* kind);
 
 // Bytes that the state's allocator holds at the moment.
 size_t ScriptMemoryInUse(lua_State* state);
