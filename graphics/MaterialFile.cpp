@@ -1,5 +1,6 @@
 #include "graphics/MaterialFile.h"
 
+#include "formats/MaterialText.h"
 #include "settings/IntegerFromLuaNumber.h"
 #include "settings/LuaSandbox.h"
 
@@ -23,10 +24,10 @@ void Assign(MaterialText& field, const char* text)
 int ReadFields(lua_State* state)
 {
     auto& fields = *static_cast<MaterialFileFields*>(lua_touserdata(state, 1));
-    Assign(fields.vertexShaderPath, ReadStringField(state, "vs_path"));
-    Assign(fields.pixelShaderPath, ReadStringField(state, "ps_path"));
-    Assign(fields.texturePath, ReadStringField(state, "texture"));
-    Assign(fields.samplerName, ReadStringField(state, "sampler"));
+    Assign(fields.vertexShaderPath, ReadStringField(state, material_keys::kVertexShader));
+    Assign(fields.pixelShaderPath, ReadStringField(state, material_keys::kPixelShader));
+    Assign(fields.texturePath, ReadStringField(state, material_keys::kTexture));
+    Assign(fields.samplerName, ReadStringField(state, material_keys::kSampler));
     fields.hasColor = ReadColorField(state, fields.color);
     return 0;
 }
@@ -80,7 +81,7 @@ const char* ReadStringField(lua_State* state, const char* key)
 
 bool ReadColorField(lua_State* state, int32_t color[3])
 {
-    lua_getfield(state, -1, "color");
+    lua_getfield(state, -1, material_keys::kColor);
     if (lua_isnil(state, -1)) {
         lua_pop(state, 1);
         return false;
@@ -89,7 +90,7 @@ bool ReadColorField(lua_State* state, int32_t color[3])
     // mistake; an error rather than a length or index of it keeps the message
     // plain.
     if (!lua_istable(state, -1))
-        luaL_error(state, "its \"color\" is a %s, not a sequence of numbers",
+        luaL_error(state, "its \"%s\" is a %s, not a sequence of numbers", material_keys::kColor,
                    luaL_typename(state, -1));
     const int length = luaL_len(state, -1);
     for (int i = 1; i <= length && i <= 3; ++i) {
