@@ -1,13 +1,17 @@
 #include "files/FileStat.h"
 
+#include "files/Utf8Files.h"
+
 #include <windows.h>
 
 FileFacts StatFile(const char* path)
 {
     FileFacts facts;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    // The narrow name, as the loaders open it, so that both mean the same file.
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    // The UTF-8 name made wide, as the loaders open it, so that both mean the
+    // same file.
+    const std::wstring wide = WidePathFromUtf8(path);
+    if (wide.empty() || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
         return facts;
     facts.exists = true;
     facts.lastWriteTime =

@@ -1,5 +1,6 @@
 #include "graphics/SceneFile.h"
 
+#include "files/Utf8Files.h"
 #include "settings/LuaSandbox.h"
 
 #include <cmath>
@@ -190,6 +191,8 @@ bool ReadPath(lua_State* state, const char* key, std::string& path, std::string&
             problem = std::string("\"") + key + "\" is empty";
         else if (std::strlen(text) != length)
             problem = std::string("\"") + key + "\" holds a zero byte";
+        else if (!IsUtf8(text, length))
+            problem = std::string("\"") + key + "\" is not UTF-8 text, as a file's name must be";
         else {
             path.assign(text, length);
             ok = true;
