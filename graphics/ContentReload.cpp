@@ -12,6 +12,7 @@
 #include "graphics/SpritePipeline.h"
 #include "graphics/TextureFile.h"
 #include "report/ReportProblem.h"
+#include "report/ShownValue.h"
 #include "settings/SettingsStore.h"
 
 #include <windows.h>
@@ -152,7 +153,7 @@ void ReportTexture(const std::string& path)
 {
     // Start-up goes on silently without a texture; a reload keeps the old one
     // instead, and says why the picture has not changed.
-    const std::string text = "DirectX failed to load the texture from the file " + path;
+    const std::string text = "DirectX failed to load the texture from the file " + ShownValue(path);
     ReportProblem("No Texture", text.c_str(), g_graphics.mainWindow);
 }
 

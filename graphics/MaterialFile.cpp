@@ -2,6 +2,7 @@
 
 #include "files/Utf8Files.h"
 #include "formats/MaterialText.h"
+#include "report/ShownValue.h"
 #include "settings/IntegerFromLuaNumber.h"
 #include "settings/LuaSandbox.h"
 
@@ -46,7 +47,7 @@ int ReadFields(lua_State* state)
 MaterialFileFields Problem(const char* path, const std::string& what)
 {
     MaterialFileFields fields;
-    fields.problem = std::string("Error in material file ") + path + ": " + what;
+    fields.problem = "Error in material file " + ShownValue(path) + ": " + what;
     return fields;
 }
 

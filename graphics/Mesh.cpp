@@ -5,6 +5,7 @@
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "report/ReportProblem.h"
+#include "report/ShownValue.h"
 
 #include <cassert>
 #include <cstdio>
@@ -119,7 +120,7 @@ void Mesh::ReadFile(const char* path)
 bool Mesh::CreateBuffers()
 {
     if (!fileImage) {
-        const std::string text = "The mesh file " + filePath + " " +
+        const std::string text = "The mesh file " + ShownValue(filePath) + " " +
                                  (fileProblem.empty() ? "has not been read" : fileProblem);
         ReportProblem("No Mesh File", text.c_str(), g_graphics.mainWindow);
         return false;

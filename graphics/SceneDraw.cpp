@@ -7,32 +7,53 @@
 #include "scene/SceneState.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
 
-D3DXMATRIX MovedOnly(const ScenePlacement& placement)
+// The normals of a moved object turn with the identity, the item's default.
+void MovedOnly(const ScenePlacement& placement, SceneDrawItem& item)
 {
-    D3DXMATRIX world;
     const float* p = placement.position;
-    return *D3DXMatrixTranslation(&world, p[0], p[1], p[2]);
+    D3DXMatrixTranslation(&item.modelToWorld, p[0], p[1], p[2]);
 }
 
-// Scale, then rotation, then translation, for row vectors.
-D3DXMATRIX ScaledTurnedMoved(const ScenePlacement& placement)
+// Scale, then rotation, then translation, for row vectors. The normals take
+// the inverse transpose of the upper 3x3, (S R)^-T = S^-1 R: row i of the
+// rotation divided by scale i. Its length is of no account (the pixel program
+// normalises), so the rows are taken relative to the largest, and a tiny
+// scale gives no infinity. A zero axis has no inverse: the normals turn with
+// the rotation alone. The rotation's determinant is 1, so the world matrix's
+// is negative, and the object mirrors, exactly when an odd number of axes are.
+void ScaledTurnedMoved(const ScenePlacement& placement, SceneDrawItem& item)
 {
     const float* p = placement.position;
     const float* r = placement.rotationDegrees;
     const float* s = placement.scale;
-    D3DXMATRIX world, scale, rotation, translation;
+    D3DXMATRIX scale, rotation, translation;
     D3DXMatrixScaling(&scale, s[0], s[1], s[2]);
     D3DXMatrixRotationYawPitchRoll(&rotation, r[1] * kRadiansPerDegree, r[0] * kRadiansPerDegree,
                                    r[2] * kRadiansPerDegree);
     D3DXMatrixTranslation(&translation, p[0], p[1], p[2]);
-    D3DXMatrixMultiply(&world, &scale, &rotation);
-    D3DXMatrixMultiply(&world, &world, &translation);
-    return world;
+    D3DXMatrixMultiply(&item.modelToWorld, &scale, &rotation);
+    D3DXMatrixMultiply(&item.modelToWorld, &item.modelToWorld, &translation);
+
+    const bool flat = s[0] == 0.0f || s[1] == 0.0f || s[2] == 0.0f;
+    double inverse[3] = {1.0, 1.0, 1.0};
+    if (!flat) {
+        double largest = 0.0;
+        for (int i = 0; i < 3; ++i)
+            largest = std::max(largest, 1.0 / std::fabs(double(s[i])));
+        for (int i = 0; i < 3; ++i)
+            inverse[i] = 1.0 / double(s[i]) / largest;
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            item.normalToWorld[i * 3 + j] = static_cast<float>(rotation.m[i][j] * inverse[i]);
+    const int negative = (s[0] < 0.0f) + (s[1] < 0.0f) + (s[2] < 0.0f);
+    item.mirrored = !flat && negative % 2 == 1;
 }
 
 // The handles of the constants that every draw sets.
@@ -41,6 +62,7 @@ SceneMaterialBinding BindHandles(const Material& material)
     SceneMaterialBinding binding;
     if (ID3DXConstantTable* constants = material.vertexConstants) {
         binding.modelToWorld = constants->GetConstantByName(nullptr, "g_transform_modelToWorld");
+        binding.normalToWorld = constants->GetConstantByName(nullptr, "g_transform_normalToWorld");
         binding.worldToView = constants->GetConstantByName(nullptr, "g_transform_worldToView");
         binding.viewToScreen = constants->GetConstantByName(nullptr, "g_transform_viewToScreen");
     }
@@ -53,8 +75,9 @@ SceneMaterialBinding BindHandles(const Material& material)
     return binding;
 }
 
-// Finds, by one write through the table, where each float of the world
-// matrix lands in the registers, and puts the registers back after.
+// Finds, by one write through the table of values 1 to 25 (the world
+// matrix's 16 floats, then the normal matrix's 9 when its registers follow),
+// where each float lands in the registers, and puts the registers back after.
 void FindWorldLayout(ID3DXConstantTable* constants, SceneMaterialBinding& binding)
 {
     IDirect3DDevice9* device = g_graphics.device;
@@ -63,27 +86,39 @@ void FindWorldLayout(ID3DXConstantTable* constants, SceneMaterialBinding& bindin
     if (FAILED(constants->GetConstantDesc(binding.modelToWorld, &description, &count)) ||
         description.RegisterSet != D3DXRS_FLOAT4 || description.RegisterCount == 0)
         return;
-    const UINT registers = description.RegisterCount < 4 ? description.RegisterCount : 4;
-    float saved[4][4] = {};
-    float probe[16];
-    for (int i = 0; i < 16; ++i)
+    const UINT first = description.RegisterIndex;
+    UINT registers = std::min(description.RegisterCount, 4u);
+    D3DXCONSTANT_DESC normal = {};
+    count = 1;
+    const bool directNormal =
+        binding.normalToWorld &&
+        SUCCEEDED(constants->GetConstantDesc(binding.normalToWorld, &normal, &count)) &&
+        normal.RegisterSet == D3DXRS_FLOAT4 && normal.RegisterCount > 0 &&
+        normal.RegisterIndex == first + registers;
+    if (directNormal)
+        registers += std::min(normal.RegisterCount, 3u);
+    float saved[kMaxWorldRegisters][4] = {};
+    float probe[25];
+    for (int i = 0; i < 25; ++i)
         probe[i] = static_cast<float>(i + 1);
-    float seen[4][4] = {};
-    if (FAILED(device->GetVertexShaderConstantF(description.RegisterIndex, saved[0], registers)) ||
-        FAILED(
-            device->SetVertexShaderConstantF(description.RegisterIndex, &seen[0][0], registers)) ||
+    float seen[kMaxWorldRegisters][4] = {};
+    if (FAILED(device->GetVertexShaderConstantF(first, saved[0], registers)) ||
+        FAILED(device->SetVertexShaderConstantF(first, &seen[0][0], registers)) ||
         FAILED(constants->SetFloatArray(device, binding.modelToWorld, probe, 16)) ||
-        FAILED(device->GetVertexShaderConstantF(description.RegisterIndex, seen[0], registers))) {
-        device->SetVertexShaderConstantF(description.RegisterIndex, saved[0], registers);
+        (directNormal &&
+         FAILED(constants->SetFloatArray(device, binding.normalToWorld, probe + 16, 9))) ||
+        FAILED(device->GetVertexShaderConstantF(first, seen[0], registers))) {
+        device->SetVertexShaderConstantF(first, saved[0], registers);
         return;
     }
-    device->SetVertexShaderConstantF(description.RegisterIndex, saved[0], registers);
-    for (UINT k = 0; k < 16; ++k) {
+    device->SetVertexShaderConstantF(first, saved[0], registers);
+    for (UINT k = 0; k < kMaxWorldRegisters * 4; ++k) {
         const float value = k < registers * 4 ? seen[k / 4][k % 4] : 0.0f;
-        binding.worldLayout[k] = value >= 1.0f && value <= 16.0f ? static_cast<int>(value) - 1 : -1;
+        binding.worldLayout[k] = value >= 1.0f && value <= 25.0f ? static_cast<int>(value) - 1 : -1;
     }
     binding.directWorld = true;
-    binding.worldRegister = description.RegisterIndex;
+    binding.directNormal = directNormal;
+    binding.worldRegister = first;
     binding.worldRegisterCount = registers;
 }
 
@@ -113,12 +148,15 @@ SceneMaterialBinding BindForGroupedDraw(const Material& material)
 
 void InListedOrder(LoadedScene&) {}
 
-void GroupByMaterialThenMesh(LoadedScene& scene)
+void GroupByMaterialMirroringAndMesh(LoadedScene& scene)
 {
     std::stable_sort(scene.drawItems.begin(), scene.drawItems.end(),
                      [](const SceneDrawItem& a, const SceneDrawItem& b) {
-                         return a.material != b.material ? a.material < b.material
-                                                         : a.mesh < b.mesh;
+                         if (a.material != b.material)
+                             return a.material < b.material;
+                         if (a.mirrored != b.mirrored)
+                             return b.mirrored;
+                         return a.mesh < b.mesh;
                      });
 }
 
@@ -128,10 +166,12 @@ void PrepareWorldRegisters(LoadedScene& scene)
 {
     for (SceneDrawItem& item : scene.drawItems) {
         const SceneMaterialBinding& binding = scene.bindings[item.material];
-        const float* world = item.modelToWorld;
-        for (int k = 0; k < 16; ++k) {
+        float placement[16 + 9];
+        std::copy(&item.modelToWorld._11, &item.modelToWorld._11 + 16, placement);
+        std::copy(item.normalToWorld, item.normalToWorld + 9, placement + 16);
+        for (UINT k = 0; k < kMaxWorldRegisters * 4; ++k) {
             const int from = binding.worldLayout[k];
-            item.worldRegisters[k / 4][k % 4] = from >= 0 ? world[from] : 0.0f;
+            item.worldRegisters[k / 4][k % 4] = from >= 0 ? placement[from] : 0.0f;
         }
     }
 }
@@ -151,6 +191,7 @@ void DrawEachItemWhole(IDirect3DDevice9* device, const LoadedScene& loaded)
         const Material& material = *loaded.materials[item.material];
         if (ID3DXConstantTable* constants = material.vertexConstants) {
             constants->SetFloatArray(device, "g_transform_modelToWorld", item.modelToWorld, 16);
+            constants->SetFloatArray(device, "g_transform_normalToWorld", item.normalToWorld, 9);
             constants->SetFloatArray(device, "g_transform_worldToView", scene.worldToView, 16);
             constants->SetFloatArray(device, "g_transform_viewToScreen", scene.viewToScreen, 16);
         }
@@ -182,13 +223,16 @@ void SetFloats(IDirect3DDevice9* device, ID3DXConstantTable* constants, D3DXHAND
 }
 
 // A material's programs, constants, colour and texture are set when the
-// material changes, the buffers when the mesh does, and an object like the
-// one before it costs its world matrix and its draw.
+// material changes, the cull mode when mirroring does, the buffers when the
+// mesh does, and an object like the one before it costs its world matrix and
+// its draw. The frame starts and ends with the device's own counter-clockwise
+// culling, which the overlay's sprites need.
 void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
 {
     const SceneState& scene = g_sceneState;
     uint32_t currentMaterial = UINT32_MAX;
     uint32_t currentMesh = UINT32_MAX;
+    bool mirrored = false;
     ID3DXConstantTable* vertexConstants = nullptr;
     const SceneMaterialBinding* current = nullptr;
     for (const SceneDrawItem& item : loaded.drawItems) {
@@ -212,6 +256,10 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
             device->SetPixelShader(material.pixelShader);
             device->SetTexture(material.samplerIndex, material.texture);
         }
+        if (item.mirrored != mirrored) {
+            mirrored = item.mirrored;
+            device->SetRenderState(D3DRS_CULLMODE, mirrored ? D3DCULL_CW : D3DCULL_CCW);
+        }
         const Mesh& mesh = *loaded.meshes[item.mesh];
         if (item.mesh != currentMesh) {
             currentMesh = item.mesh;
@@ -223,15 +271,19 @@ void DrawGroupedItems(IDirect3DDevice9* device, const LoadedScene& loaded)
                                              current->worldRegisterCount);
         else
             SetFloats(device, vertexConstants, current->modelToWorld, item.modelToWorld, 16);
+        if (!current->directNormal)
+            SetFloats(device, vertexConstants, current->normalToWorld, item.normalToWorld, 9);
         DrawMesh(device, mesh);
     }
+    if (mirrored)
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
 }
 
 constexpr SceneDrawPath kBuiltInPath = {MovedOnly,        BindHandles,       InListedOrder,
                                         NothingToPrepare, DrawEachItemWhole, false};
-constexpr SceneDrawPath kGroupedPath = {ScaledTurnedMoved,       BindForGroupedDraw,
-                                        GroupByMaterialThenMesh, PrepareWorldRegisters,
-                                        DrawGroupedItems,        true};
+constexpr SceneDrawPath kGroupedPath = {
+    ScaledTurnedMoved,     BindForGroupedDraw, GroupByMaterialMirroringAndMesh,
+    PrepareWorldRegisters, DrawGroupedItems,   true};
 
 }  // namespace
 

@@ -1,9 +1,12 @@
 #include "graphics/SceneFile.h"
 
 #include "files/Utf8Files.h"
+#include "report/ShownValue.h"
 #include "settings/LuaSandbox.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -22,16 +25,52 @@ std::string TypeName(lua_State* state, int index)
     return luaL_typename(state, index);
 }
 
-// The finite number at `index`, or false.
+// The finite number at `index` that a float holds, or false.
 bool ReadNumber(lua_State* state, int index, float& value)
 {
     if (lua_type(state, index) != LUA_TNUMBER)
         return false;
     const lua_Number number = lua_tonumber(state, index);
-    if (!std::isfinite(number) || std::fabs(number) > 3.4e38)
+    if (!std::isfinite(number) || std::fabs(number) > FLT_MAX)
         return false;
     value = static_cast<float>(number);
     return true;
+}
+
+bool BeyondFloat(lua_State* state, int index)
+{
+    if (lua_type(state, index) != LUA_TNUMBER)
+        return false;
+    const lua_Number number = lua_tonumber(state, index);
+    return std::isfinite(number) && std::fabs(number) > FLT_MAX;
+}
+
+// For a value that is not the number or vector asked for: the finite number
+// in it that no float holds, as words after the field's name; empty when
+// there is none.
+std::string RangeProblem(lua_State* state, int index)
+{
+    index = lua_absindex(state, index);
+    lua_Number beyond = 0;
+    bool found = false;
+    if (BeyondFloat(state, index)) {
+        beyond = lua_tonumber(state, index);
+        found = true;
+    } else if (lua_istable(state, index)) {
+        for (int i = 1; i <= 3 && !found; ++i) {
+            lua_rawgeti(state, index, i);
+            if (BeyondFloat(state, -1)) {
+                beyond = lua_tonumber(state, -1);
+                found = true;
+            }
+            lua_pop(state, 1);
+        }
+    }
+    if (!found)
+        return std::string();
+    char number[32];
+    std::snprintf(number, sizeof number, "%.14g", beyond);
+    return std::string(" holds ") + number + ", beyond a float's range (about 3.4e38)";
 }
 
 // A table of exactly three finite numbers at `index`, or false.
@@ -77,7 +116,7 @@ std::string UnknownKey(lua_State* state, int index, std::initializer_list<const 
         if (!isKnown) {
             std::string key;
             if (lua_type(state, -1) == LUA_TSTRING)
-                key = std::string("\"") + lua_tostring(state, -1) + "\"";
+                key = QuotedValue(lua_tostring(state, -1));
             else if (lua_type(state, -1) == LUA_TNUMBER &&
                      std::floor(lua_tonumber(state, -1)) == lua_tonumber(state, -1) &&
                      std::fabs(lua_tonumber(state, -1)) < 1e15)
@@ -106,8 +145,10 @@ bool ReadOptionalVector(lua_State* state, const char* key, const std::string& na
 {
     lua_getfield(state, -1, key);
     bool ok = lua_isnil(state, -1) || ReadVector(state, -1, vector);
-    if (!ok)
-        problem = name + " is not three finite numbers";
+    if (!ok) {
+        const std::string range = RangeProblem(state, -1);
+        problem = name + (range.empty() ? " is not three finite numbers" : range);
+    }
     lua_pop(state, 1);
     return ok;
 }
@@ -122,6 +163,35 @@ bool PushSection(lua_State* state, const char* key, std::string& problem)
     problem = std::string("\"") + key + "\" is a " + TypeName(state, -1) + ", not a table";
     lua_pop(state, 1);
     return false;
+}
+
+// Whether a float vector has a length that can be divided by, as the view and
+// the pixel program do in floats: its squared length finite and normal.
+bool HasFloatLength(const float v[3])
+{
+    const float squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    return std::isfinite(squared) && squared >= FLT_MIN;
+}
+
+// Why no view looks from `eye` to `lookAt` with y up, as words after the
+// look-at point's name; empty when one can be made.
+std::string ViewProblem(const float eye[3], const float lookAt[3])
+{
+    const float direction[3] = {lookAt[0] - eye[0], lookAt[1] - eye[1], lookAt[2] - eye[2]};
+    if (!HasFloatLength(direction)) {
+        const bool tooFar =
+            !std::isfinite(direction[0] * direction[0] + direction[1] * direction[1] +
+                           direction[2] * direction[2]);
+        return tooFar ? "is too far from \"camera.eye\" for a view to be made"
+                      : "is too close to \"camera.eye\" for a view to be made";
+    }
+    // The view's side is up x direction: nearly nothing when the eye looks
+    // straight up or down.
+    const double x = direction[0], y = direction[1], z = direction[2];
+    if ((x * x + z * z) / (x * x + y * y + z * z) < 1e-10)
+        return "lies straight above or below \"camera.eye\", along the up direction, so "
+               "no view can be made";
+    return std::string();
 }
 
 bool ReadCamera(lua_State* state, SceneDescription& scene, std::string& problem)
@@ -146,6 +216,13 @@ bool ReadCamera(lua_State* state, SceneDescription& scene, std::string& problem)
             "\"camera.eye\" and \"camera.look_at\" have the same z; the eye must lie in "
             "front of or behind the point it looks at";
         ok = false;
+    }
+    if (ok) {
+        const std::string view = ViewProblem(scene.eye, scene.lookAt);
+        if (!view.empty()) {
+            problem = "\"camera.look_at\" " + view;
+            ok = false;
+        }
     }
     return ok;
 }
@@ -172,6 +249,12 @@ bool ReadLights(lua_State* state, SceneDescription& scene, std::string& problem)
                                 problem);
     }
     lua_pop(state, 1);
+    if (ok && !HasFloatLength(scene.lightDirectionDir)) {
+        problem =
+            "\"lights.direction\" points nowhere: its length is 0, or too small or too large "
+            "for a float";
+        ok = false;
+    }
     return ok;
 }
 
@@ -231,15 +314,64 @@ bool ReadObject(lua_State* state, SceneDescription& scene, std::string& problem)
     } else if (!lua_isnil(state, -1)) {
         ok = ReadVector(state, -1, placement.scale);
     }
+    const std::string range = ok ? std::string() : RangeProblem(state, -1);
     lua_pop(state, 1);
     if (!ok) {
-        problem = "\"scale\" is not a finite number or three finite numbers";
+        problem = "\"scale\"" +
+                  (range.empty() ? " is not a finite number or three finite numbers" : range);
         return false;
     }
     object.mesh = scene.AddMeshFile(mesh);
     object.material = scene.AddMaterialFile(material);
     scene.objects.push_back(object);
     return true;
+}
+
+// The number of entries of the list at `index` in `count`; a problem when
+// its keys are not 1 to that number. More than kMaxSceneObjects entries are
+// left to the caller, without a look at each key.
+std::string ListKeysProblem(lua_State* state, int index, size_t& count)
+{
+    index = lua_absindex(state, index);
+    count = 0;
+    lua_pushnil(state);
+    while (lua_next(state, index)) {
+        lua_pop(state, 1);
+        ++count;
+    }
+    if (count > kMaxSceneObjects)
+        return std::string();
+    const std::string range = "1 to " + std::to_string(kMaxSceneObjects);
+    lua_pushnil(state);
+    while (lua_next(state, index)) {
+        lua_pop(state, 1);
+        const bool whole = lua_type(state, -1) == LUA_TNUMBER &&
+                           std::floor(lua_tonumber(state, -1)) == lua_tonumber(state, -1);
+        std::string problem;
+        if (!whole) {
+            std::string key = "a " + TypeName(state, -1);
+            if (lua_type(state, -1) == LUA_TSTRING) {
+                key = QuotedValue(lua_tostring(state, -1));
+            } else if (lua_type(state, -1) == LUA_TNUMBER) {
+                char number[32];
+                std::snprintf(number, sizeof number, "%.14g", lua_tonumber(state, -1));
+                key = "[" + std::string(number) + "]";
+            }
+            problem = "\"objects\" has the key " + key + "; it is a list, numbered from 1";
+        } else if (lua_tonumber(state, -1) < 1 || lua_tonumber(state, -1) > kMaxSceneObjects) {
+            char number[32];
+            std::snprintf(number, sizeof number, "%.14g", lua_tonumber(state, -1));
+            problem = "\"objects\" has an entry at [" + std::string(number) + "], outside " + range;
+        } else if (lua_tonumber(state, -1) > count) {
+            problem = "\"objects\" has " + std::to_string(count) + " entries, not numbered 1 to " +
+                      std::to_string(count) + ": a gap in the list";
+        }
+        if (!problem.empty()) {
+            lua_settop(state, index);
+            return problem;
+        }
+    }
+    return std::string();
 }
 
 bool ReadObjects(lua_State* state, SceneDescription& scene, std::string& problem)
@@ -253,8 +385,11 @@ bool ReadObjects(lua_State* state, SceneDescription& scene, std::string& problem
     } else if (!lua_istable(state, -1)) {
         problem = "\"objects\" is a " + TypeName(state, -1) + ", not a list of objects";
     } else {
-        const size_t count = lua_rawlen(state, -1);
-        if (count == 0) {
+        size_t count = 0;
+        const std::string keys = ListKeysProblem(state, -1, count);
+        if (!keys.empty()) {
+            problem = keys;
+        } else if (count == 0) {
             problem = "\"objects\" is empty" + needed;
         } else if (count > kMaxSceneObjects) {
             problem = "\"objects\" has " + std::to_string(count) + " entries" + needed;
@@ -282,7 +417,7 @@ bool ReadObjects(lua_State* state, SceneDescription& scene, std::string& problem
 SceneFileResult Problem(const char* path, const std::string& what)
 {
     SceneFileResult result;
-    result.problem = std::string("Error in scene file ") + path + ": " + what;
+    result.problem = "Error in scene file " + ShownValue(path) + ": " + what;
     return result;
 }
 

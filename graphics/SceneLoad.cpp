@@ -143,7 +143,7 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
         SceneDrawItem item;
         item.mesh = static_cast<uint32_t>(object.mesh);
         item.material = static_cast<uint32_t>(object.material);
-        item.modelToWorld = path.place(object.placement);
+        path.place(object.placement, item);
         scene.drawItems.push_back(item);
     }
     path.order(scene);

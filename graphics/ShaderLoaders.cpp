@@ -5,6 +5,7 @@
 #include "formats/ShaderBytecode.h"
 #include "graphics/GraphicsContext.h"
 #include "report/ReportProblem.h"
+#include "report/ShownValue.h"
 
 #include <cstdlib>
 #include <memory>
@@ -42,12 +43,13 @@ ByteBlock ReadProgram(const ShaderNames& names, const char* path)
     ByteBlock bytes(read);  // also what a failed close left behind
     if (!readWhole) {
         Report(names, std::string("DirectX failed to compiled the ") + names.inMessages +
-                          " from the file " + path);
+                          " from the file " + ShownValue(path));
         return nullptr;
     }
     const std::string problem = CheckShaderBytecode(bytes.get(), size, names.kind);
     if (!problem.empty()) {
-        Report(names, std::string("The ") + names.inMessages + " file " + path + " " + problem);
+        Report(names, std::string("The ") + names.inMessages + " file " + ShownValue(path) + " " +
+                          problem);
         return nullptr;
     }
     return bytes;

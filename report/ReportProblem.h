@@ -20,7 +20,8 @@ struct ProblemReport {
 using ReportObserver = bool (*)(const ProblemReport& report, void* context);
 
 // Shows `text` in a modal box with `caption` and `icon`, owned by `owner`,
-// unless the observer declines it; returns once the box is closed.
+// unless the observer declines it; returns once the box is closed. Both are
+// UTF-8 (a byte that is not shows as U+FFFD).
 void ReportProblem(const char* caption, const char* text, HWND owner, UINT icon = MB_ICONERROR);
 
 // The observer of every later report, or null for none (the default). One at

@@ -38,13 +38,25 @@ bool ShowsIcon(HWND box, LPCSTR icon)
 
 RecordedMessageBox ReadMessageBox(HWND box)
 {
+    // Read wide and given back in UTF-8, as the program writes its messages.
+    const auto utf8 = [](const wchar_t* text) {
+        std::string bytes(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0,
+                                                                  nullptr, nullptr)),
+                          '\0');
+        if (!bytes.empty()) {
+            WideCharToMultiByte(CP_UTF8, 0, text, -1, &bytes[0], int(bytes.size()), nullptr,
+                                nullptr);
+            bytes.pop_back();
+        }
+        return bytes;
+    };
     RecordedMessageBox record;
-    char buffer[4096] = {};
-    GetWindowTextA(box, buffer, sizeof buffer);
-    record.caption = buffer;
+    std::vector<wchar_t> buffer(65536, L'\0');
+    GetWindowTextW(box, buffer.data(), int(buffer.size()));
+    record.caption = utf8(buffer.data());
     buffer[0] = 0;
-    GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-    record.text = buffer;
+    GetDlgItemTextW(box, 0xFFFF, buffer.data(), int(buffer.size()));
+    record.text = utf8(buffer.data());
     record.owner = GetWindow(box, GW_OWNER);
     return record;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Records every message box that this thread shows while the recorder lives,
-// and closes each one as soon as it appears, so that the real MessageBoxA of
+// and closes each one as soon as it appears, so that the real message box of
 // the code under test runs and returns. Works through a CBT hook. The test of
 // the reporting function reads what was shown, and the benchmarks print each
 // box as it comes; the other in-process tests show no box at all
@@ -21,8 +21,8 @@ struct RecordedMessageBox {
     bool warningIcon = false;  // MB_ICONWARNING
 };
 
-// Caption, text and owner of a box (class #32770), read as another process
-// can read them too; the icons are left unset (icon handles are the showing
+// Caption, text (in UTF-8) and owner of a box (class #32770), read as
+// another process can read them too; the icons are left unset (icon handles are the showing
 // process's own).
 RecordedMessageBox ReadMessageBox(HWND box);
 

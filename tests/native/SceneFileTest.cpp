@@ -151,6 +151,22 @@ TEST_F(SceneFileTest, EachBadFileGivesOneMessageNamingTheObjectAndTheField)
         {"return {}", "\"objects\" is missing; a scene has 1 to 4096 objects"},
         {"return { objects = {} }", "\"objects\" is empty; a scene has 1 to 4096 objects"},
         {"return { objects = 3 }", "\"objects\" is a number, not a list of objects"},
+        {"return { objects = { [4097] = { " + good + " } } }",
+         "\"objects\" has an entry at [4097], outside 1 to 4096"},
+        {"return { objects = { [0] = { " + good + " } } }",
+         "\"objects\" has an entry at [0], outside 1 to 4096"},
+        {"return { objects = { { " + good + " }, [3] = { " + good + " } } }",
+         "\"objects\" has 2 entries, not numbered 1 to 2: a gap in the list"},
+        {"return { objects = { { " + good + " }, cat = { " + good + " } } }",
+         "\"objects\" has the key \"cat\"; it is a list, numbered from 1"},
+        {"return { objects = { [1.5] = { " + good + " } } }",
+         "\"objects\" has the key [1.5]; it is a list, numbered from 1"},
+        // The reason stays readable however long the value that it quotes.
+        {"local k = 'k' for i = 1, 20 do k = k .. k end\n"
+         "return { [k .. k .. k .. k .. k .. k .. k .. k .. k .. k] = 1 }",
+         "\"" + std::string(200, 'k') +
+             "\xE2\x80\xA6\" (10485760 characters) is not a field of a scene (camera, lights, "
+             "objects)"},
         {"return { { " + good + " } }", "[1] is not a field of a scene (camera, lights, objects)"},
         {"return { objects = { { " + good + " }, 'cat' } }", "object 2 is a string, not a table"},
         {one("postion = { 1, 2, 3 }"),
@@ -177,7 +193,12 @@ TEST_F(SceneFileTest, EachBadFileGivesOneMessageNamingTheObjectAndTheField)
         {one("position = { 0/0, 0, 0 }"), "object 2: \"position\" is not three finite numbers"},
         {one("rotation = { 1/0, 0, 0 }"), "object 2: \"rotation\" is not three finite numbers"},
         {one("rotation = 90"), "object 2: \"rotation\" is not three finite numbers"},
-        {one("position = { 1e39, 0, 0 }"), "object 2: \"position\" is not three finite numbers"},
+        {one("position = { 1e39, 0, 0 }"),
+         "object 2: \"position\" holds 1e+39, beyond a float's range (about 3.4e38)"},
+        {one("scale = 1e308"),
+         "object 2: \"scale\" holds 1e+308, beyond a float's range (about 3.4e38)"},
+        {one("scale = { 1, -1e39, 1 }"),
+         "object 2: \"scale\" holds -1e+39, beyond a float's range (about 3.4e38)"},
         {one("scale = -1/0"), "object 2: \"scale\" is not a finite number or three finite numbers"},
         {one("scale = '2'"), "object 2: \"scale\" is not a finite number or three finite numbers"},
         {one("scale = { 1, 1 }"),
@@ -191,6 +212,22 @@ TEST_F(SceneFileTest, EachBadFileGivesOneMessageNamingTheObjectAndTheField)
         {"return { camera = { eye = { 5, 5, 0 } }, objects = { { " + good + " } } }",
          "\"camera.eye\" and \"camera.look_at\" have the same z; the eye must lie in front of or "
          "behind the point it looks at"},
+        {"return { camera = { eye = { 0, 0, 0 }, look_at = { 0, 0, 1e-45 } }, objects = { { " +
+             good + " } } }",
+         "\"camera.look_at\" is too close to \"camera.eye\" for a view to be made"},
+        {"return { camera = { eye = { 0, 0, -3e38 }, look_at = { 0, 0, 3e38 } }, objects = { { " +
+             good + " } } }",
+         "\"camera.look_at\" is too far from \"camera.eye\" for a view to be made"},
+        {"return { camera = { eye = { 0, 0, 0 }, look_at = { 0, 1e10, 1e-10 } }, objects = { { " +
+             good + " } } }",
+         "\"camera.look_at\" lies straight above or below \"camera.eye\", along the up "
+         "direction, so no view can be made"},
+        {"return { lights = { direction = { 0, 0, 0 } }, objects = { { " + good + " } } }",
+         "\"lights.direction\" points nowhere: its length is 0, or too small or too large for a "
+         "float"},
+        {"return { lights = { direction = { 1e-30, 0, 0 } }, objects = { { " + good + " } } }",
+         "\"lights.direction\" points nowhere: its length is 0, or too small or too large for a "
+         "float"},
         {"return { lights = { direction = 'down' }, objects = { { " + good + " } } }",
          "\"lights.direction\" is not three finite numbers"},
         {"return { lights = { colour = { 1, 1, 1 } }, objects = { { " + good + " } } }",

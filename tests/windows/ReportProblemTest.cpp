@@ -67,6 +67,18 @@ TEST_F(ReportProblemTest, TheObserverSeesEachReportAndDecidesWhetherItsBoxShows)
     EXPECT_TRUE(boxes[1].warningIcon);
 }
 
+TEST_F(ReportProblemTest, ABoxShowsUtf8TextAsWritten)
+{
+    MessageBoxRecorder recorder;
+    const std::string text =
+        "The mesh file data/\xE7\x8C\xAB/\xD0\xBA\xD0\xBE\xD1\x82/\xC3\xA9t\xC3\xA9.mesh"
+        " cannot be opened \xE2\x80\xA6";
+    ReportProblem("No Mesh File \xE2\x80\x94 \xC3\xA9", text.c_str(), nullptr);
+    ASSERT_EQ(recorder.Boxes().size(), 1u);
+    EXPECT_EQ(recorder.Boxes()[0].caption, "No Mesh File \xE2\x80\x94 \xC3\xA9");
+    EXPECT_EQ(recorder.Boxes()[0].text, text);
+}
+
 TEST_F(ReportProblemTest, TheProgramsOwnMessagesComeThroughIt)
 {
     // A settings file at fault, whose message no window owns.

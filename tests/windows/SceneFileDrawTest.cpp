@@ -2,9 +2,11 @@
 // pixels are, each object's own colour, the states a frame sets, and the bad
 // files that leave the built-in scene on screen with one message, and files
 // named in any language.
+#include "formats/MeshFormat.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
 #include "graphics/Mesh.h"
+#include "graphics/Overlay.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
 #include "testsupport/ReportRecorder.h"
@@ -14,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -367,6 +372,134 @@ TEST_F(SceneFileDrawTest, ABadSceneShowsOneMessageAndTheBuiltInSceneComesInstead
         EXPECT_TRUE(Lit(frame.Pixels().At(320, 400))) << "the ground";
         ReleaseSceneContent();
         ExpectSceneContentReleased();
+    }
+}
+
+// Camera and light lie on the view's axis, so mirroring the cat across a
+// plane through that axis mirrors its picture. A z mirror is turned across
+// the view first: scaling z by -1, then turning 90 degrees about y, is
+// turning, then scaling x by -1.
+TEST_F(SceneFileDrawTest, AMirroredObjectIsDrawnAsTheMirrorImage)
+{
+    const auto picture = [this](const std::string& placement, bool overlay) {
+        Load(
+            "return { lights = { direction = { 0, 0, 1 } }, objects = { { mesh = "
+            "'data/cat.mesh', material = 'data/cat.mat.lua', " +
+            placement + " } } }");
+        if (!overlay)
+            DestroyOverlaySprites();
+        BackBuffer frame = CountedFrame().Pixels();
+        ReleaseSceneContent();
+        return frame;
+    };
+    const struct {
+        const char* mirrored;
+        const char* unmirrored;
+        bool acrossX;  // the picture mirrors left to right, or else top to bottom
+    } cases[] = {
+        {"scale = { -1, 1, 1 }", "scale = 1", true},
+        {"scale = { 1, -1, 1 }", "scale = 1", false},
+        {"scale = { 1, 1, -1 }, rotation = { 0, 90, 0 }", "rotation = { 0, 90, 0 }", true},
+        {"scale = -1, rotation = { 0, 90, 180 }", "rotation = { 0, 90, 0 }", true},
+    };
+    for (const auto& c : cases) {
+        const BackBuffer mirrored = picture(c.mirrored, false);
+        const BackBuffer unmirrored = picture(c.unmirrored, false);
+        ASSERT_EQ(mirrored.pixels.size(), 640u * 480u);
+        ASSERT_EQ(unmirrored.pixels.size(), 640u * 480u);
+        size_t lit = 0, differing = 0;
+        // Pixel centres lie on whole coordinates: pixel x mirrors to 640 - x.
+        for (uint32_t y = 1; y < 480; ++y)
+            for (uint32_t x = 1; x < 640; ++x) {
+                const D3DCOLOR a = mirrored.At(x, y);
+                const D3DCOLOR b =
+                    c.acrossX ? unmirrored.At(640 - x, y) : unmirrored.At(x, 480 - y);
+                lit += Lit(b);
+                differing += std::abs(Red(a) - Red(b)) > 8 || std::abs(Green(a) - Green(b)) > 8 ||
+                             std::abs(Blue(a) - Blue(b)) > 8;
+            }
+        EXPECT_GT(lit, 2000u) << c.mirrored;
+        EXPECT_LT(differing, lit / 100) << c.mirrored;
+    }
+    // The overlay after a mirrored object is culled as ever: drawn.
+    const BackBuffer withOverlay = picture(cases[0].mirrored, true);
+    const BackBuffer without = picture(cases[0].mirrored, false);
+    ASSERT_EQ(withOverlay.pixels.size(), without.pixels.size());
+    size_t overlay = 0;
+    for (size_t i = 0; i < without.pixels.size(); ++i)
+        overlay += withOverlay.pixels[i] != without.pixels[i];
+    EXPECT_GT(overlay, 1000u);
+}
+
+// A square turned 45 degrees about y, stretched, lit along the view: each
+// object is drawn beside a mesh that is already the stretched square, with
+// the normal that the inverse transpose gives (computed here) and no scale.
+// A zero axis keeps the unscaled normal.
+TEST_F(SceneFileDrawTest, AStretchedObjectIsLitByItsInverseTransposeNormals)
+{
+    const auto square = [](const float scale[3], const D3DXVECTOR3& normal) {
+        const float corners[4][3] = {
+            {-0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}};
+        const float texcoords[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        std::vector<MeshFileVertex> vertices;
+        for (int i = 0; i < 4; ++i)
+            vertices.push_back(
+                {{corners[i][0] * scale[0], corners[i][1] * scale[1], corners[i][2] * scale[2]},
+                 {normal.x, normal.y, normal.z},
+                 {texcoords[i][0], texcoords[i][1]},
+                 {1, 1, 1},
+                 0});
+        // Clockwise from the front, and so again after a mirror.
+        const bool mirrored = scale[0] * scale[1] * scale[2] < 0;
+        const std::vector<uint32_t> indices = mirrored ? std::vector<uint32_t>{0, 2, 1, 0, 3, 2}
+                                                       : std::vector<uint32_t>{0, 1, 2, 0, 2, 3};
+        const std::vector<uint8_t> image = EncodeMeshImage(vertices, indices);
+        return std::string(image.begin(), image.end());
+    };
+    const float unscaled[3] = {1, 1, 1};
+    const D3DXVECTOR3 normal(std::sqrt(0.5f), 0, -std::sqrt(0.5f));
+    folder_.Write("data/square.mesh", square(unscaled, normal));
+    const struct {
+        float scale[3];
+        const char* rotation;
+    } cases[] = {
+        {{4, 1, 1}, "{ 0, 0, 0 }"},
+        {{0.25f, 2, 1}, "{ 20, 0, 10 }"},
+        {{-4, 1, 1}, "{ 0, 0, 0 }"},
+        {{1, 1, 0}, "{ 0, 0, 0 }"},
+    };
+    for (const auto& c : cases) {
+        const float* s = c.scale;
+        D3DXVECTOR3 stretched = normal;
+        if (s[0] != 0 && s[1] != 0 && s[2] != 0)
+            stretched = D3DXVECTOR3(normal.x / s[0], normal.y / s[1], normal.z / s[2]);
+        D3DXVec3Normalize(&stretched, &stretched);
+        folder_.Write("data/stretched.mesh", square(s, stretched));
+        const std::string scale = "{ " + std::to_string(s[0]) + ", " + std::to_string(s[1]) + ", " +
+                                  std::to_string(s[2]) + " }";
+        const auto picture = [&](const std::string& object) {
+            Load(
+                "return { lights = { direction = { 0, 0, 1 } }, objects = { { material = "
+                "'data/stone.mat.lua', rotation = " +
+                std::string(c.rotation) + ", " + object + " } } }");
+            DestroyOverlaySprites();
+            BackBuffer frame = CountedFrame().Pixels();
+            ReleaseSceneContent();
+            return frame;
+        };
+        const BackBuffer scaled = picture("mesh = 'data/square.mesh', scale = " + scale);
+        const BackBuffer expected = picture("mesh = 'data/stretched.mesh'");
+        ASSERT_EQ(scaled.pixels.size(), 640u * 480u);
+        ASSERT_EQ(expected.pixels.size(), scaled.pixels.size());
+        size_t lit = 0, differing = 0;
+        for (size_t i = 0; i < expected.pixels.size(); ++i) {
+            const D3DCOLOR a = scaled.pixels[i], b = expected.pixels[i];
+            lit += Lit(b);
+            differing += std::abs(Red(a) - Red(b)) > 3 || std::abs(Green(a) - Green(b)) > 3 ||
+                         std::abs(Blue(a) - Blue(b)) > 3;
+        }
+        EXPECT_GT(lit, 500u) << scale;
+        EXPECT_LE(differing, lit / 100) << scale;
     }
 }
 

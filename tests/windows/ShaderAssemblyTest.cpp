@@ -484,9 +484,9 @@ TEST(ShaderAssembly, WhatTheReferenceAssemblerRefusesIsRefusedAtItsLine)
 
 TEST(ShaderConstantTable, D3dxReadsTheShippedProgramsConstantsAsDeclared)
 {
-    const auto matrix = [](const char* name, UINT index) {
-        return ExpectedConstant{name, D3DXRS_FLOAT4, index, 4, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4,
-                                4};
+    const auto matrix = [](const char* name, UINT index, UINT size = 4) {
+        return ExpectedConstant{name,         D3DXRS_FLOAT4, index, size, D3DXPC_MATRIX_ROWS,
+                                D3DXPT_FLOAT, size,          size};
     };
     const auto vector = [](const char* name, UINT index, UINT columns) {
         return ExpectedConstant{name,          D3DXRS_FLOAT4, index, 1,
@@ -501,10 +501,11 @@ TEST(ShaderConstantTable, D3dxReadsTheShippedProgramsConstantsAsDeclared)
     ExpectConstants(ShippedProgram("SpriteFragmentShader"),
                     {vector("g_textureRect", 0, 4), sampler("g_color_sampler", 0)},
                     "SpriteFragmentShader");
-    ExpectConstants(ShippedProgram("MeshVertexShader"),
-                    {matrix("g_transform_modelToWorld", 0), matrix("g_transform_worldToView", 4),
-                     matrix("g_transform_viewToScreen", 8)},
-                    "MeshVertexShader");
+    ExpectConstants(
+        ShippedProgram("MeshVertexShader"),
+        {matrix("g_transform_modelToWorld", 0), matrix("g_transform_normalToWorld", 4, 3),
+         matrix("g_transform_worldToView", 7), matrix("g_transform_viewToScreen", 11)},
+        "MeshVertexShader");
     ExpectConstants(ShippedProgram("MeshFragmentShader"),
                     {vector("g_light_ambient", 0, 4), vector("g_light_direction_color", 1, 4),
                      vector("g_light_direction_dir", 2, 3), vector("g_color_perMaterial", 3, 3),
