@@ -9,9 +9,11 @@ FileFacts StatFile(const char* path)
     FileFacts facts;
     WIN32_FILE_ATTRIBUTE_DATA data;
     // The UTF-8 name made wide, as the loaders open it, so that both mean the
-    // same file.
-    const std::wstring wide = WidePathFromUtf8(path);
-    if (wide.empty() || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data))
+    // same file; on the stack, as the watch looks every frame. The longest
+    // path that the wide calls take.
+    wchar_t wide[32768];
+    if (!WidePathFromUtf8(path, wide, sizeof wide / sizeof wide[0]) ||
+        !GetFileAttributesExW(wide, GetFileExInfoStandard, &data))
         return facts;
     facts.exists = true;
     facts.lastWriteTime =

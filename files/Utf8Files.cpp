@@ -56,6 +56,20 @@ std::wstring WidePathFromUtf8(const char* path)
     return IsUtf8(path, length) ? WideFromUtf8(std::string(path, length)) : std::wstring();
 }
 
+bool WidePathFromUtf8(const char* path, wchar_t* wide, size_t capacity)
+{
+    if (!path || !*path || capacity == 0)
+        return false;
+    const size_t length = std::strlen(path);
+    if (length >= capacity || !IsUtf8(path, length))
+        return false;  // a character takes at least one byte
+    const int count = MultiByteToWideChar(CP_UTF8, 0, path, int(length), wide, int(capacity - 1));
+    if (count <= 0)
+        return false;
+    wide[count] = L'\0';
+    return true;
+}
+
 std::wstring WideFromUtf8(const std::string& text)
 {
     if (text.empty())

@@ -26,6 +26,9 @@ std::string Utf8FromWide(const wchar_t* text);
 // The wide form of a path from a content file, for the W calls; empty when
 // the path is null, empty or not UTF-8, which no W call opens.
 std::wstring WidePathFromUtf8(const char* path);
+// The same into `wide`, which holds `capacity` characters with the ending
+// zero, allocating nothing; false when there is none or it does not fit.
+bool WidePathFromUtf8(const char* path, wchar_t* wide, size_t capacity);
 #endif
 
 // std::fopen of a UTF-8 name. Returns null with errno set, as fopen does.
