@@ -2,6 +2,18 @@
 
 #include "files/PlainFileRule.h"
 
+const char* DiskFileRefusal(DiskFileKind kind)
+{
+    switch (kind) {
+    case DiskFileKind::Folder:
+        return "it is a folder, not a file";
+    case DiskFileKind::Other:
+        return "it is a device or a pipe, not a file on disk";
+    default:
+        return "";
+    }
+}
+
 #ifdef _WIN32
 
 #include "files/Utf8Files.h"
@@ -40,6 +52,8 @@ DiskFileKind CheckDiskFile(const char* path, uint64_t* fileBytes)
         return DiskFileKind::File;
     case PathKind::kMissing:
         return DiskFileKind::Missing;
+    case PathKind::kFolder:
+        return DiskFileKind::Folder;
     default:
         return DiskFileKind::Other;
     }

@@ -12,7 +12,6 @@
 #include "graphics/SpritePipeline.h"
 #include "graphics/TextureFile.h"
 #include "report/ReportProblem.h"
-#include "report/ShownValue.h"
 #include "settings/SettingsStore.h"
 
 #include <windows.h>
@@ -145,6 +144,9 @@ void WatchTargets(int64_t nowMs)
     for (size_t i = 0; i < scene.materials.size(); ++i)
         targets.push_back({TargetKind::Material, i, {}, {}, {}, {}});
     targets.push_back({TargetKind::SceneFile, 0, {}, {}, {}, {}});
+    // A scene file refused at start-up is watched as a refused save is.
+    targets.back().refusedScene = std::move(g_sceneContent.refusedAtStart);
+    g_sceneContent.refusedAtStart.clear();
     for (Target& target : targets)
         WatchTarget(target, nowMs);
 }
@@ -153,8 +155,7 @@ void ReportTexture(const std::string& path)
 {
     // Start-up goes on silently without a texture; a reload keeps the old one
     // instead, and says why the picture has not changed.
-    const std::string text = "DirectX failed to load the texture from the file " + ShownValue(path);
-    ReportProblem("No Texture", text.c_str(), g_graphics.mainWindow);
+    ReportTextureFile(path.c_str());
 }
 
 // The old objects may still be bound from the last frame; unbound, they go
@@ -234,12 +235,10 @@ bool RebuildMaterial(Target& target)
     Material* fresh = nullptr;
     LoadMaterial(fresh, scene.description.materialFiles[slot].c_str());
     // A file that failed to run has shown its message and left the record
-    // empty; the shader loaders have shown theirs.
+    // empty; the shader and texture loaders have shown theirs.
     const MaterialFileFields& file = fresh->file;
     const bool textureFailed = file.problem.empty() && file.texturePath.present && !fresh->texture;
     if (!file.problem.empty() || !fresh->pixelShader || !fresh->vertexShader || textureFailed) {
-        if (textureFailed)
-            ReportTexture(file.texturePath.text);
         target.refused = file;
         fresh->Release();
         return false;
@@ -250,33 +249,6 @@ bool RebuildMaterial(Target& target)
     return true;
 }
 
-// The files that `refused`, a scene that did not load beside the one in use,
-// would have loaded anew: its meshes and materials that the scene in use does
-// not hold, and the programs and texture of each such material that it
-// loaded. A file that it did not reach (it stops at the first failure) is
-// tried once the one at fault is mended, and its names are known then.
-std::vector<std::string> FilesLoadedAnew(const LoadedScene& refused)
-{
-    std::vector<std::string> paths;
-    const SceneDescription& description = refused.description;
-    for (const std::string& path : description.meshFiles)
-        if (!SceneMesh(path.c_str()))
-            paths.push_back(path);
-    for (size_t i = 0; i < description.materialFiles.size(); ++i) {
-        const std::string& path = description.materialFiles[i];
-        if (SceneMaterial(path.c_str()))
-            continue;
-        paths.push_back(path);
-        if (i >= refused.materials.size() || !refused.materials[i])
-            continue;
-        const MaterialFileFields& file = refused.materials[i]->file;
-        paths.push_back(file.vertexShaderPath.text);
-        paths.push_back(file.pixelShaderPath.text);
-        if (file.texturePath.present)
-            paths.push_back(file.texturePath.text);
-    }
-    return paths;
-}
 
 // A new scene built beside the one in use, keeping what both name; the
 // built-in scene when the file has gone.
@@ -288,7 +260,7 @@ bool RebuildScene(Target& target)
         return false;  // the file's message is given; the old scene stays
     LoadedScene fresh;
     if (!LoadScene(description, fresh, &g_sceneContent.scene)) {
-        target.refusedScene = FilesLoadedAnew(fresh);
+        target.refusedScene = FilesLoadedAnew(fresh, &g_sceneContent.scene);
         ReleaseLoadedScene(fresh, &g_sceneContent.scene);
         return false;
     }

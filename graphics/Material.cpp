@@ -36,10 +36,10 @@ void BuildMaterial(const MaterialFileFields& fields, Material& material)
         ReportProblem(kMaterialProblemCaption, fields.problem.c_str(), g_graphics.mainWindow);
         return;
     }
-    // A texture that cannot be loaded is silent; the mesh then draws without.
-    if (fields.texturePath.present)
-        LoadTextureFile(g_graphics.device, fields.texturePath.text.c_str(), &material.texture);
-    // A missing path reaches the loaders as the empty path, which they report.
+    // Without its texture the mesh draws black: never without a word.
+    if (fields.texturePath.present &&
+        !LoadTextureFile(g_graphics.device, fields.texturePath.text.c_str(), &material.texture))
+        ReportTextureFile(fields.texturePath.text.c_str());
     LoadPixelShaderFile(fields.pixelShaderPath.text.c_str(),
                         fields.hasColor ? fields.color : nullptr, &material.pixelShader,
                         &material.pixelConstants);
@@ -56,6 +56,8 @@ void BuildMaterial(const MaterialFileFields& fields, Material& material)
 int Material::Load(const char* path)
 {
     file = RunMaterialFile(path);
+    if (file.problem.empty())
+        file.problem = MissingProgramProblem(path, file);
     BuildMaterial(file, *this);
     return 0;
 }

@@ -24,8 +24,9 @@ struct Material {
     MaterialFileFields file;
 
     // Runs the material file at `path` in the material Lua state and builds
-    // what it names (RunMaterialFile, then BuildMaterial). Returns 0 in every
-    // case.
+    // what it names (RunMaterialFile, then BuildMaterial); a file that names
+    // no vertex or pixel program is a problem of the file
+    // (MissingProgramProblem). Returns 0 in every case.
     int Load(const char* path);
     // Releases the shaders, the constant tables and the texture, and deletes
     // the record. While the device exists: the texture holds a reference on it.
@@ -39,9 +40,10 @@ MaterialFileFields RunMaterialFile(const char* path);
 // Fills `material`, whose pointers are null, from a file's fields, on the
 // device of g_graphics. A file with a problem shows it in one message
 // (caption "No Material", owned by the main window) and leaves the record
-// empty. Otherwise a missing texture is silent, the shader loaders report
-// their own failures (an absent path reaches them as the empty path), and
-// the record holds what loaded. Also for a material made beside one in use:
+// empty. Otherwise a texture that does not load shows its box
+// (ReportTextureFile), the shader loaders report their own failures (an
+// absent path reaches them as the empty path), and the record holds what
+// loaded. Also for a material made beside one in use:
 // nothing but the record and the shader registers that the pixel program's
 // constants write at load time is touched.
 void BuildMaterial(const MaterialFileFields& fields, Material& material);

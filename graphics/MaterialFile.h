@@ -47,13 +47,7 @@ struct MaterialFileFields {
 // run left as garbage is collected. Safe on any file contents.
 MaterialFileFields ReadMaterialFile(lua_State* state, const char* path);
 
-// The text of `key` in the table on top of the stack, or null when it is
-// absent (see MaterialText). The text of a number is held by nothing once
-// this returns: copy it before the next Lua operation. Leaves the stack as it
-// was.
-const char* ReadStringField(lua_State* state, const char* key);
-// Fills `color` (which the caller has set to 255 each) from the "color"
-// sequence of the table on top and returns true; false when "color" is nil.
-// Raises a Lua error when "color" is neither nil nor a table, so it runs
-// inside a protected call. Leaves the stack as it was.
-bool ReadColorField(lua_State* state, int32_t color[3]);
+// The whole text of the box for a material file at `path` that read without
+// a problem but names no vertex or no pixel program ("vs_path", "ps_path"
+// absent); empty when it names both.
+std::string MissingProgramProblem(const char* path, const MaterialFileFields& fields);

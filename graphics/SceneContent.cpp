@@ -39,10 +39,12 @@ void LoadOverlay(const SceneOverlayFiles& files)
 bool LoadStartScene(LoadedScene& scene)
 {
     SceneDescription description;
+    g_sceneContent.refusedAtStart.clear();
     if (ReadSceneDescription(description) == SceneFileRead::Scene) {
         if (LoadScene(description, scene, nullptr))
             return true;
         // Its loader has said what failed; the built-in scene comes instead.
+        g_sceneContent.refusedAtStart = FilesLoadedAnew(scene, nullptr);
         ReleaseLoadedScene(scene, nullptr);
         description = BuiltInScene();
     }

@@ -10,6 +10,8 @@
 #include <d3d9.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 struct Mesh;
 struct Overlay;
@@ -20,6 +22,9 @@ struct SceneContent {
     IDirect3DTexture9* logoTexture = nullptr;     // the overlay's logo
     IDirect3DTexture9* numbersTexture = nullptr;  // the overlay's digits
     LoadedScene scene;
+    // What the scene file refused at start-up would have loaded anew
+    // (FilesLoadedAnew), for the live reload to watch; empty otherwise.
+    std::vector<std::string> refusedAtStart;
 };
 
 extern SceneContent g_sceneContent;

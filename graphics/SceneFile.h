@@ -1,23 +1,9 @@
 #pragma once
 // The scene file (data/scene.lua): a Lua chunk that returns, last, a table
-//
-//   return {
-//     camera = { eye = {0, 0, -10}, look_at = {0, 0, 0} },            -- optional
-//     lights = { ambient = {0.2, 0.2, 0.2}, color = {0.8, 0.8, 0.8},  -- optional
-//                direction = {1, -1, 1} },
-//     objects = {                                                     -- 1 to 4096
-//       { mesh = "data/cat.mesh", material = "data/cat.mat.lua",
-//         position = {3, 0, 0}, rotation = {0, 90, 0}, scale = 1 },
-//     },
-//   }
-//
-// position (default 0, 0, 0), rotation (degrees about x, y and z, default 0,
-// 0, 0) and scale (a number or three, default 1) are optional. Every number
-// is a finite Lua number (a string is refused), every vector exactly three of
-// them, every key one of those above, and the camera's eye and look-at point
-// differ in z, so that no move of the keys can make the view undefined. Read
-// here without the device; graphics/SceneContent loads what it names.
-// Portable: Lua and the settings' sandbox only, no platform headers.
+// of the camera, the lights and the objects, each a mesh, a material and a
+// placement. Its form and rules are in docs/scenes.md. Read here without the
+// device; graphics/SceneContent loads what it names. Portable: Lua and the
+// settings' sandbox only, no platform headers.
 #include "graphics/SceneDescription.h"
 
 #include <string>

@@ -58,6 +58,29 @@ Material* LoadedMaterial(const LoadedScene& scene, const std::string& path)
     return Find(scene.description.materialFiles, scene.materials, path);
 }
 
+std::vector<std::string> FilesLoadedAnew(const LoadedScene& refused, const LoadedScene* inUse)
+{
+    std::vector<std::string> paths;
+    const SceneDescription& description = refused.description;
+    for (const std::string& path : description.meshFiles)
+        if (!inUse || !LoadedMesh(*inUse, path))
+            paths.push_back(path);
+    for (size_t i = 0; i < description.materialFiles.size(); ++i) {
+        const std::string& path = description.materialFiles[i];
+        if (inUse && LoadedMaterial(*inUse, path))
+            continue;
+        paths.push_back(path);
+        if (i >= refused.materials.size() || !refused.materials[i])
+            continue;
+        const MaterialFileFields& file = refused.materials[i]->file;
+        paths.push_back(file.vertexShaderPath.text);
+        paths.push_back(file.pixelShaderPath.text);
+        if (file.texturePath.present)
+            paths.push_back(file.texturePath.text);
+    }
+    return paths;
+}
+
 bool LoadMesh(Mesh*& member, const char* path)
 {
     member = new Mesh;

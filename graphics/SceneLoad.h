@@ -56,6 +56,12 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
 // Binds `material`, just loaded for the slot `slot` of `scene`, and prepares
 // the draw items for it; before it takes the slot.
 void BindSceneMaterial(LoadedScene& scene, size_t slot, const Material& material);
+// The files that `refused`, a scene that did not load beside `inUse` (may be
+// null), would have loaded anew: its meshes and materials that `inUse` does
+// not hold, and the programs and texture of each such material that it
+// loaded. A file that it did not reach (it stops at the first failure) is
+// tried once the one at fault is mended, and its names are known then.
+std::vector<std::string> FilesLoadedAnew(const LoadedScene& refused, const LoadedScene* inUse);
 // Releases the meshes and materials of `scene` that `keep` (may be null) does
 // not hold, and empties it.
 void ReleaseLoadedScene(LoadedScene& scene, const LoadedScene* keep);

@@ -3,11 +3,15 @@
 #include "files/DiskFile.h"
 #include "files/Utf8Files.h"
 #include "formats/DdsHeader.h"
+#include "graphics/GraphicsContext.h"
+#include "report/ReportProblem.h"
+#include "report/ShownValue.h"
 
 #include <d3dx9.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 bool LoadTextureFile(IDirect3DDevice9* device, const char* path, IDirect3DTexture9** texture)
 {
@@ -34,4 +38,11 @@ bool LoadTextureFile(IDirect3DDevice9* device, const char* path, IDirect3DTextur
         return false;
     }
     return true;
+}
+
+void ReportTextureFile(const char* path)
+{
+    const std::string text =
+        "DirectX failed to load the texture from the file " + ShownValue(path ? path : "");
+    ReportProblem("No Texture", text.c_str(), g_graphics.mainWindow);
 }

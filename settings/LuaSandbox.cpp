@@ -2,10 +2,10 @@
 
 #include "files/DiskFile.h"
 #include "files/Utf8Files.h"
+#include "report/ShownValue.h"
 #include "settings/LuaMessage.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -21,6 +21,8 @@ extern "C" {
 #include <lua.h>
 }
 
+static_assert(kScriptTableRoom == LUA_MINSTACK, "the room that Lua gives a C function");
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -35,7 +37,14 @@ struct ScriptBudget {
     bool enforced = false;
     Clock::time_point deadline;
     std::string name;
+    lua_State* state = nullptr;
+    // A refusal came while the script was this deep in its own calls: it
+    // recursed without end, and that is what its message says.
+    bool refusedDeep = false;
 };
+
+// Far more calls within each other than any honest content file makes.
+constexpr int kDeepCalls = 10000;
 
 ScriptBudget& BudgetOf(lua_State* state)
 {
@@ -56,8 +65,12 @@ void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize)
     }
     // Shrinking must never fail; only growth is refused.
     if (budget.enforced && newSize > held &&
-        (newSize > kScriptMemoryBytes || budget.used - held > kScriptMemoryBytes - newSize))
+        (newSize > kScriptMemoryBytes || budget.used - held > kScriptMemoryBytes - newSize)) {
+        // Only the list of calls is read, which no allocation changes.
+        lua_Debug call;
+        budget.refusedDeep = budget.state && lua_getstack(budget.state, kDeepCalls, &call) != 0;
         return nullptr;
+    }
     void* resized = std::realloc(block, newSize);
     if (resized)
         budget.used = budget.used - held + newSize;
@@ -226,20 +239,24 @@ int LoadUtf8File(lua_State* state, const char* path, const char* mode)
 int LoadProtected(lua_State* state)
 {
     const char* path = static_cast<const char*>(lua_touserdata(state, 1));
-    // Refused before Lua opens it, in the words of Lua's refusal of a
-    // directory; a missing file is left to Lua's own message.
+    // Refused before Lua opens it, in Lua's words with what it is instead;
+    // a missing file is left to Lua's own message.
     uint64_t fileBytes = 0;
     const DiskFileKind kind = CheckDiskFile(path, &fileBytes);
-    if (kind == DiskFileKind::Other) {
-        lua_pushfstring(state, "cannot open %s: %s", path, std::strerror(EACCES));
+    if (kind == DiskFileKind::Folder || kind == DiskFileKind::Other) {
+        lua_pushfstring(state, "cannot open %s: %s", ShownValue(path).c_str(),
+                        DiskFileRefusal(kind));
         lua_pushinteger(state, LUA_ERRFILE);
         return 2;
     }
     // The parser keeps no clock: a chunk's text is held to the memory budget
     // instead, which bounds its parsing time (comments and blanks take no memory).
     if (fileBytes > kScriptMemoryBytes) {
-        lua_pushliteral(state, "not enough memory");
-        lua_pushinteger(state, LUA_ERRMEM);
+        const std::string text =
+            ShownValue(path) + " is too long to read: " + std::to_string(fileBytes) +
+            " bytes, over the " + std::to_string(kScriptMemoryBytes >> 20) + " MB of a script";
+        lua_pushstring(state, text.c_str());
+        lua_pushinteger(state, LUA_ERRFILE);
         return 2;
     }
     const int status = LoadUtf8File(state, path, "t");
@@ -260,6 +277,7 @@ lua_State* NewScriptState()
         return nullptr;
     }
     lua_atpanic(state, ReportPanic);
+    budget->state = state;
     return state;
 }
 
@@ -295,6 +313,7 @@ int RunScript(lua_State* state, int results)
 {
     ScriptBudget& budget = BudgetOf(state);
     budget.deadline = Clock::now() + std::chrono::seconds(kScriptSeconds);
+    budget.refusedDeep = false;
     budget.enforced = true;
     Watchdog& watchdog = Watchdog::Instance();
     watchdog.Arm(state, budget.deadline);
@@ -312,7 +331,10 @@ std::string PopScriptError(lua_State* state, int status)
 {
     const ScriptBudget& budget = BudgetOf(state);
     std::string message;
-    if (status == LUA_ERRMEM) {
+    if (status == LUA_ERRMEM && budget.refusedDeep) {
+        message = ShownValue(budget.name) + ": the script called itself too deeply (more than " +
+                  std::to_string(kDeepCalls) + " calls within each other)";
+    } else if (status == LUA_ERRMEM) {
         message = budget.name + ": the script needs more than " +
                   std::to_string(kScriptMemoryBytes >> 20) + " MB of memory";
     } else if (lua_type(state, -1) == LUA_TSTRING || lua_type(state, -1) == LUA_TNUMBER) {
@@ -323,6 +345,12 @@ std::string PopScriptError(lua_State* state, int status)
         message.assign(text, std::min(length, 4 * kMaxShownLuaMessage));
         if (status == LUA_ERRSYNTAX && message.rfind("attempt to load a binary chunk", 0) == 0)
             message = budget.name + ":1: " + message;
+        // Lua's words for a script that recursed until its stack was full.
+        const std::string overflow = "stack overflow";
+        if (status == LUA_ERRRUN && message.size() >= overflow.size() &&
+            message.compare(message.size() - overflow.size(), overflow.size(), overflow) == 0)
+            message.replace(message.size() - overflow.size(), overflow.size(),
+                            "the script called itself too deeply (stack overflow)");
         message = BoundedLuaMessage(PositionedLuaMessage(message));
     } else {
         message = "(error object is not a string)";
@@ -331,31 +359,40 @@ std::string PopScriptError(lua_State* state, int status)
     return message;
 }
 
-std::string RunScriptForTable(lua_State* state, const char* path, int base, int room)
+std::string ScriptProblemPrefix(const char* path, const char* kind)
 {
-    // Room for the loader, above whatever earlier files left on a shared stack.
-    if (!lua_checkstack(state, room < 3 ? 3 : room))
-        return "the Lua stack is full";
+    return std::string("Error in ") + kind + " file " + ShownValue(path ? path : "") + ": ";
+}
+
+std::string ReadScriptTable(lua_State* state, const char* path, const char* kind,
+                            const std::function<std::string(lua_State* state)>& read)
+{
+    if (!path)
+        path = "";
+    const std::string prefix = ScriptProblemPrefix(path, kind);
+    if (!state)
+        return prefix + "no Lua state can be created";
+    const int base = lua_gettop(state);
+    // Room for the loader, above whatever the caller keeps on the stack.
+    if (!lua_checkstack(state, kScriptTableRoom))
+        return prefix + "the Lua stack is full";
     int status = LoadScriptFile(state, path);
     if (status == LUA_OK)
         status = RunScript(state, LUA_MULTRET);
-    if (status != LUA_OK) {
-        std::string message = PopScriptError(state, status);
-        lua_settop(state, base);
-        return message;
-    }
-    if (lua_gettop(state) == base)
-        return "it returns nothing, not a table";
-    if (!lua_istable(state, -1)) {
-        const std::string type = luaL_typename(state, -1);
-        lua_settop(state, base);
-        return "it returns a " + type + " last, not a table";
-    }
-    if (!lua_checkstack(state, room)) {
-        lua_settop(state, base);
-        return "the Lua stack is full";
-    }
-    return std::string();
+    std::string problem;
+    if (status != LUA_OK)
+        problem = PopScriptError(state, status);
+    else if (lua_gettop(state) == base)
+        problem = "it returns nothing, not a table";
+    else if (!lua_istable(state, -1))
+        problem = std::string("it returns a ") + luaL_typename(state, -1) + " last, not a table";
+    else if (!lua_checkstack(state, kScriptTableRoom))
+        problem = "the Lua stack is full";
+    else
+        problem = read(state);
+    lua_settop(state, base);
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    return problem.empty() ? problem : prefix + problem;
 }
 
 size_t ScriptMemoryInUse(lua_State* state)

@@ -148,9 +148,9 @@ TEST_F(LuaSandbox, StopsEachFaultyScriptWithItsMessage)
         {"table-growth", "local t = {} while true do t[#t + 1] = {} end", LUA_ERRMEM, memoryOut},
         {"string-doubling", "local s = 'x' while true do s = s .. s end", LUA_ERRMEM, memoryOut},
         // Each call holds far more memory than its stack slots: the budget
-        // ends it before Lua's limit of a million slots.
+        // ends it before Lua's limit of a million slots, and says why.
         {"deep-recursion", "local function f() return 1 + f() end return f()", LUA_ERRMEM,
-         memoryOut},
+         ": the script called itself too deeply (more than 10000 calls within each other)"},
         // The parser's own recursion is bounded by Lua's limit on C levels.
         {"deep-nesting", "x = " + std::string(100000, '(') + "1", LUA_ERRSYNTAX,
          "(1): error: too many C levels (limit is 200)"},
@@ -223,17 +223,24 @@ TEST_F(LuaSandbox, ReadsOnlyDiskFilesAndNeverWaitsOnOthers)
     fs::create_symlink("/dev/zero", "endless");
     const std::string big = Write("big", "--" + std::string(kScriptMemoryBytes, ' '));
     // A reader of the pipe or of the endless device would wait or grow for ever.
-    for (const char* path : {"pipe", "folder", "endless", "missing"}) {
+    const struct {
+        const char* path;
+        const char* why;
+    } cases[] = {
+        {"pipe", "it is a device or a pipe, not a file on disk"},
+        {"folder", "it is a folder, not a file"},
+        {"endless", "it is a device or a pipe, not a file on disk"},
+        {"missing", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
         std::string message;
-        EXPECT_EQ(Run(path, message), LUA_ERRFILE) << path;
-        EXPECT_EQ(message, std::string("cannot open ") + path + ": " +
-                               (path == std::string("missing") ? "No such file or directory"
-                                                               : "Permission denied"));
+        EXPECT_EQ(Run(c.path, message), LUA_ERRFILE) << c.path;
+        EXPECT_EQ(message, std::string("cannot open ") + c.path + ": " + c.why);
     }
     // Parsing keeps no clock: the memory budget bounds the text instead.
     std::string message;
-    EXPECT_EQ(Run(big, message), LUA_ERRMEM);
-    EXPECT_EQ(message, "big: the script needs more than 32 MB of memory");
+    EXPECT_EQ(Run(big, message), LUA_ERRFILE);
+    EXPECT_EQ(message, "big is too long to read: 33554434 bytes, over the 32 MB of a script");
     EXPECT_EQ(Run(Write("small", "--" + std::string(kScriptMemoryBytes - 3, ' ')), message), LUA_OK)
         << message;
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -107,13 +108,17 @@ TEST_F(SceneFileTest, ReadsRotationAndBothFormsOfScale)
     const SceneFileResult result = Read(R"(return { objects = {
         { mesh = 'data/a.mesh', material = 'data/a.mat.lua', rotation = { 10, 90, -45 }, scale = 2 },
         { mesh = 'data/a.mesh', material = 'data/a.mat.lua', scale = { 1, 0.5, 3 } },
-        { mesh = 'data/a.mesh', material = 'data/a.mat.lua', position = { 1e3, 0, -2 } } } })");
+        { mesh = 'data/a.mesh', material = 'data/a.mat.lua', position = { 1e3, 0, -2 } },
+        { mesh = 'data/a.mesh', material = 'data/a.mat.lua',
+          position = { 3.4028234663852886e38, -3.4028234663852886e38, 0 } } } })");
     ASSERT_EQ(result.problem, "");
-    ASSERT_EQ(result.scene.objects.size(), 3u);
+    ASSERT_EQ(result.scene.objects.size(), 4u);
     ExpectVector(result.scene.objects[0].placement.rotationDegrees, {10, 90, -45}, "rotation");
     ExpectVector(result.scene.objects[0].placement.scale, {2, 2, 2}, "uniform scale");
     ExpectVector(result.scene.objects[1].placement.scale, {1, 0.5f, 3}, "scale");
     ExpectVector(result.scene.objects[2].placement.position, {1000, 0, -2}, "position");
+    const float largest = std::numeric_limits<float>::max();
+    ExpectVector(result.scene.objects[3].placement.position, {largest, -largest, 0}, "the largest");
 }
 
 TEST_F(SceneFileTest, AcceptsThe4096thObjectAndRefusesThe4097th)
@@ -146,6 +151,9 @@ TEST_F(SceneFileTest, EachBadFileGivesOneMessageNamingTheObjectAndTheField)
         {"while true do end", "data/scene.lua(1): error: the script ran for more than 1 second"},
         {"local t = {} for i = 1, 1e9 do t[i] = i end",
          "data/scene.lua: the script needs more than 32 MB of memory"},
+        {"local function deeper() return 1 + deeper() end return deeper()",
+         "data/scene.lua: the script called itself too deeply (more than 10000 calls within each "
+         "other)"},
         {"", "it returns nothing, not a table"},
         {"return 'scene'", "it returns a string last, not a table"},
         {"return {}", "\"objects\" is missing; a scene has 1 to 4096 objects"},
@@ -249,7 +257,8 @@ TEST_F(SceneFileTest, AMissingFileOrAFolderIsAProblemAsForAMaterialFile)
     fs::create_directory("data/folder.lua");
     EXPECT_EQ(
         ReadSceneFile(state_, "data/folder.lua").problem,
-        "Error in scene file data/folder.lua: cannot open data/folder.lua: Permission denied");
+        "Error in scene file data/folder.lua: cannot open data/folder.lua: it is a folder, not a "
+        "file");
     EXPECT_EQ(ReadSceneFile(nullptr, "data/scene.lua").problem,
               "Error in scene file data/scene.lua: no Lua state can be created");
 }

@@ -278,14 +278,13 @@ std::vector<Row> MaterialRows()
             {"WithTheColorNested", withColor("{{255, 0, 0}, {}, 7}"), {}, Outcome::Runs},
             {"WithAPathThatIsATable",
              Replaced(path, "return { " + fields + ", vs_path = {'data/MeshVertexShader.shd'} }\n"),
-             {{"No Vertex Shader", "DirectX failed to compiled the vertex shader from the file ",
-               true, 1}},
+             refused("it names no vertex program: \"vs_path\" is missing or not text"),
              Outcome::Runs},
             // Device names, which a reader would open and wait on for ever:
             // each is refused as a file that cannot be opened.
             {"WithItsTextureTheDeviceAUX",
              Replaced(path, "return { " + fields + ", texture = 'AUX' }\n"),
-             {},
+             {{"No Texture", "DirectX failed to load the texture from the file AUX", true, 1}},
              Outcome::Runs},
             {"WithItsVertexShaderTheDeviceCOM1",
              Replaced(path, "return { " + fields + ", vs_path = 'data/com1.shd' }\n"),
@@ -429,22 +428,26 @@ std::vector<Row> ShaderRows()
 std::vector<Row> TextureRows()
 {
     std::vector<Row> rows;
-    // A texture that does not load is silent: its sprite or mesh draws without.
+    // An overlay texture that does not load is silent: its sprite draws
+    // without. A material's gives its box, and its mesh draws without.
     for (const std::string name : {"logo", "numbers", "fur", "stone", "wood"}) {
         const std::string path = "data/" + name + ".dds";
         std::string title = name;
         title[0] = static_cast<char>(std::toupper(title[0]));
         title += "Texture";
-        rows.push_back({title + "Missing", Removed(path), {}, Outcome::Runs});
+        std::vector<ExpectedBox> boxes;
+        if (name != "logo" && name != "numbers")
+            boxes = {{"No Texture", "DirectX failed to load the texture from the file " + path,
+                      true, 1}};
+        rows.push_back({title + "Missing", Removed(path), boxes, Outcome::Runs});
         // One overlay texture and one material texture get the other faults.
         if (name != "logo" && name != "fur")
             continue;
-        rows.push_back({title + "NotADds",
-                        Replaced(path, "-- not a texture\nreturn {}\n"),
-                        {},
+        rows.push_back({title + "NotADds", Replaced(path, "-- not a texture\nreturn {}\n"), boxes,
                         Outcome::Runs});
-        rows.push_back({title + "TruncatedInItsPixels", Truncated(path, 4096), {}, Outcome::Runs});
-        rows.push_back({title + "IsADirectory", MadeADirectory(path), {}, Outcome::Runs});
+        rows.push_back(
+            {title + "TruncatedInItsPixels", Truncated(path, 4096), boxes, Outcome::Runs});
+        rows.push_back({title + "IsADirectory", MadeADirectory(path), boxes, Outcome::Runs});
     }
     // The header's mipmap count, 2^32 - 1: D3DX walks that many levels
     // before it looks at the file's size, and start-up stalls for minutes.
@@ -464,7 +467,11 @@ std::vector<Row> TextureRows()
         };
         std::string title = name;
         title[0] = static_cast<char>(std::toupper(title[0]));
-        rows.push_back({title + "TextureOf16GiBIn4KB", widened, {}, Outcome::Runs});
+        std::vector<ExpectedBox> boxes;
+        if (name == "wood")
+            boxes = {{"No Texture", "DirectX failed to load the texture from the file " + path,
+                      true, 1}};
+        rows.push_back({title + "TextureOf16GiBIn4KB", widened, boxes, Outcome::Runs});
     }
     return rows;
 }
@@ -487,7 +494,7 @@ std::vector<Row> SceneRows()
          Outcome::Runs},
         {"SceneIsADirectory",
          MadeADirectory("data/scene.lua"),
-         {{"No Scene", prefix + "cannot open data/scene.lua: Permission denied", true, 1}},
+         {{"No Scene", prefix + "cannot open data/scene.lua: it is a folder, not a file", true, 1}},
          Outcome::Runs},
         {"SceneRandomBytes",
          Replaced("data/scene.lua", RandomBytes(4096, 28)),

@@ -419,6 +419,45 @@ TEST_F(ContentReloadTest, ASceneFileNamingAMissingFileLoadsOnceTheFileAppears)
     }
 }
 
+// Refused at start-up, as during the run: providing the file is enough.
+TEST_F(ContentReloadTest, ASceneFileRefusedAtStartUpLoadsOnceTheFileAppears)
+{
+    const struct {
+        const char* name;
+        const char* mesh;
+        const char* material;
+        const char* caption;
+        std::function<void(ContentReloadTest&)> provide;
+    } rows[] = {
+        {"a missing mesh", "data/new.mesh", "data/cat.mat.lua", "No Mesh File",
+         [](ContentReloadTest& t) {
+             t.Write("data/new.mesh", t.Read("data/cube.mesh"));
+         }},
+        {"a missing material", "data/cat.mesh", "data/new.mat.lua", "No Material",
+         [](ContentReloadTest& t) {
+             t.Write("data/new.mat.lua", kRedCat);
+         }},
+    };
+    const std::vector<float> builtIn = {0.0f, 3.0f, -3.0f};
+    const std::vector<float> saved = {2.0f};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartFromTheShippedScene();
+        Write("data/scene.lua", std::string("return { objects = { { mesh = '") + row.mesh +
+                                    "', material = '" + row.material +
+                                    "', position = {2, 0, 0} } } }\n");
+        FreshStartReadBack();
+        ASSERT_EQ(boxes_.Boxes().size(), 1u);
+        EXPECT_EQ(boxes_.Boxes()[0].caption, row.caption) << boxes_.Boxes()[0].text;
+        EXPECT_EQ(DrawnXs(), builtIn) << "the built-in scene";
+
+        row.provide(*this);
+        FramesUntil([&saved](const BackBuffer&) { return DrawnXs() == saved; }, kChangeShownMs);
+        EXPECT_EQ(DrawnXs(), saved) << "the scene was not loaded when the file appeared";
+        EXPECT_EQ(boxes_.Boxes().size(), 1u);
+    }
+}
+
 // The material Lua state is shared for the whole run: whatever a file returns
 // before its table must not stay behind from one save to the next.
 TEST_F(ContentReloadTest, FiftySavesOfAMaterialThatReturnsALargeStringFirstAllLoad)

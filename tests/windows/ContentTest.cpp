@@ -163,7 +163,11 @@ protected:
         const D3DXVECTOR3 origin(0, 0, 0), up(0, 1, 0);
         D3DXMatrixLookAtLH(&view, &eye, &origin, &up);
         D3DXMatrixPerspectiveFovLH(&projection, 1.0471976f, float(kWidth) / kHeight, 0.1f, 100.0f);
+        // Only moved: the normals turn with the identity.
+        const float normalToWorld[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         shaders.vertexConstants->SetFloatArray(device_, "g_transform_modelToWorld", world, 16);
+        shaders.vertexConstants->SetFloatArray(device_, "g_transform_normalToWorld", normalToWorld,
+                                               9);
         shaders.vertexConstants->SetFloatArray(device_, "g_transform_worldToView", view, 16);
         shaders.vertexConstants->SetFloatArray(device_, "g_transform_viewToScreen", projection, 16);
         const float ambient[4] = {0.2f, 0.2f, 0.2f, 1}, color[4] = {0.8f, 0.8f, 0.8f, 1};

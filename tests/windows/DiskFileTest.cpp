@@ -20,6 +20,7 @@ TEST(DiskFile, TakesOnlyRegularFilesAndNeverOpensADevice)
     folder.Write("data/cat.mesh", "12345678");
     constexpr int64_t kRefused = -1;  // DiskFileKind::Other
     constexpr int64_t kMissing = -2;
+    constexpr int64_t kFolder = -3;
     struct Case {
         std::string path;
         int64_t bytes;  // a file's length, or kRefused or kMissing
@@ -29,7 +30,8 @@ TEST(DiskFile, TakesOnlyRegularFilesAndNeverOpensADevice)
         {"data/cat.mesh", 8},
         {"data\\cat.mesh", 8},
         {folder.Path() + "\\texture.dds", 4},
-        {"data", kRefused},
+        {"data", kFolder},
+        {"data\\", kFolder},
         {"missing.dds", kMissing},
         {"", kMissing},
         {"missing/texture.dds", kMissing},
@@ -61,6 +63,7 @@ TEST(DiskFile, TakesOnlyRegularFilesAndNeverOpensADevice)
         EXPECT_EQ(IsDiskFile(c.path.c_str()), kind == DiskFileKind::File) << c.path;
         EXPECT_EQ(kind == DiskFileKind::File      ? int64_t(bytes)
                   : kind == DiskFileKind::Missing ? kMissing
+                  : kind == DiskFileKind::Folder  ? kFolder
                                                   : kRefused,
                   c.bytes)
             << c.path;

@@ -203,10 +203,7 @@ TEST_P(MaterialLoadTest, LoadsWhatTheFileNames)
 }
 
 using Rgb = std::array<float, 3>;
-const std::string kVertexReadFailure =
-    "DirectX failed to compiled the vertex shader from the file ";
-const std::string kPixelReadFailure =
-    "DirectX failed to compiled the fragment shader from the file ";
+const std::string kNoProgram = "Error in material file data/case.mat.lua: it names no ";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MaterialLoadTest,
@@ -241,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "return { vs_path = 'data/MeshVertexShader.shd', ps_path = 'data/Test.ps.shd',"
                  " texture = 'data/none.dds', sampler = 'g_second_sampler' }",
                  std::nullopt,
-                 {},
+                 {{"No Texture", "DirectX failed to load the texture from the file data/none.dds"}},
                  true,
                  true,
                  false,
@@ -251,31 +248,37 @@ INSTANTIATE_TEST_SUITE_P(
                  " texture = 'data/test.dds', sampler = 'g_no_such_sampler' }",
                  std::nullopt,
                  {}},
-        LoadCase{"NoVertexPath",
-                 MaterialFileWithout("vs_path"),
-                 std::nullopt,
-                 {{"No Vertex Shader", kVertexReadFailure}},
-                 true,
-                 false},
-        LoadCase{"NoPixelPath",
-                 MaterialFileWithout("ps_path"),
-                 std::nullopt,
-                 {{"No Fragment Shader", kPixelReadFailure}},
-                 false},
+        LoadCase{
+            "NoVertexPath",
+            MaterialFileWithout("vs_path"),
+            std::nullopt,
+            {{"No Material", kNoProgram + "vertex program: \"vs_path\" is missing or not text"}},
+            false,
+            false,
+            false},
+        LoadCase{
+            "NoPixelPath",
+            MaterialFileWithout("ps_path"),
+            std::nullopt,
+            {{"No Material", kNoProgram + "pixel program: \"ps_path\" is missing or not text"}},
+            false,
+            false,
+            false},
         LoadCase{"NoTexture", MaterialFileWithout("texture"), std::nullopt, {}, true, true, false},
         LoadCase{"NoSampler",
                  "return { vs_path = 'data/MeshVertexShader.shd', ps_path = 'data/Test.ps.shd',"
                  " texture = 'data/test.dds' }",
                  std::nullopt,
                  {}},
-        LoadCase{
-            "PathsThatAreNotText",
-            "return { vs_path = {}, ps_path = true, texture = print, sampler = 3 }",
-            std::nullopt,
-            {{"No Fragment Shader", kPixelReadFailure}, {"No Vertex Shader", kVertexReadFailure}},
-            false,
-            false,
-            false},
+        LoadCase{"PathsThatAreNotText",
+                 "return { vs_path = {}, ps_path = true, texture = print, sampler = 3 }",
+                 std::nullopt,
+                 {{"No Material", kNoProgram +
+                                      "vertex or pixel program: \"vs_path\" and \"ps_path\" are "
+                                      "missing or not text"}},
+                 false,
+                 false,
+                 false},
         LoadCase{"TwoReturnValues",
                  "return 'first', { vs_path = 'data/MeshVertexShader.shd',"
                  " ps_path = 'data/Test.ps.shd', texture = 'data/test.dds',"
@@ -337,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "data/missing.mat.lua: No such file or directory"},
         BrokenCase{"AFolder", "data/folder.mat.lua", "", false,
                    "Error in material file data/folder.mat.lua: cannot open "
-                   "data/folder.mat.lua: Permission denied"},
+                   "data/folder.mat.lua: it is a folder, not a file"},
         BrokenCase{"SyntaxError", "data/broken.mat.lua", "return {\n  vs_path = = 1 }\n", true,
                    kBrokenPrefix + "data/broken.mat.lua(2): error: unexpected symbol near '='"},
         BrokenCase{"RunTimeError", "data/broken.mat.lua", "local x\n\nreturn x.field\n", true,

@@ -454,7 +454,7 @@ TEST_F(Mutation, MaterialFiles)
         material->Load("mutant.mat.lua");
         complete += material->vertexShader && material->pixelShader && material->texture;
         // A material file's own fault is one message; then each of its two
-        // programs may show one.
+        // programs and its texture may show one.
         for (const RecordedMessageBox& box : reports_.Boxes()) {
             if (box.caption == "No Material") {
                 EXPECT_TRUE(StartsWith(box.text, "Error in material file mutant.mat.lua: "))
@@ -463,7 +463,8 @@ TEST_F(Mutation, MaterialFiles)
                 outOfMemory += box.text.find(kMemoryOut) != std::string::npos;
             }
         }
-        ExpectBoxes({"No Material", "No Fragment Shader", "No Vertex Shader"}, 2, i, how);
+        ExpectBoxes({"No Material", "No Fragment Shader", "No Vertex Shader", "No Texture"}, 3, i,
+                    how);
         // What the program keeps until it ends would pile up over thousands.
         SafeRelease(material->texture);
         SafeRelease(material->pixelConstants);

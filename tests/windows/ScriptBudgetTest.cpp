@@ -72,7 +72,7 @@ std::vector<Script> Scripts(const std::string& honestEnd)
         {"StringDoubling", "local s = 'x'\nwhile true do s = s .. s end\n", Failure::Memory,
          memoryOut},
         {"DeepRecursion", "local function f() return 1 + f() end\nreturn f()\n", Failure::Memory,
-         memoryOut},
+         ": the script called itself too deeply (more than 10000 calls within each other)"},
         {"Precompiled", precompiled, Failure::Load, binary},
         {"CraftedChunk", CraftedChunk(), Failure::Load, binary},
         {"DamagedChunk", precompiled.substr(0, 30), Failure::Load, binary},

@@ -400,7 +400,12 @@ protected:
         device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         device_->SetVertexDeclaration(declaration_);
+        // A turn's inverse transpose is the turn itself.
+        const float normalToWorld[9] = {rotation._11, rotation._12, rotation._13,
+                                        rotation._21, rotation._22, rotation._23,
+                                        rotation._31, rotation._32, rotation._33};
         vertexTable_->SetFloatArray(device_, "g_transform_modelToWorld", &modelToWorld._11, 16);
+        vertexTable_->SetFloatArray(device_, "g_transform_normalToWorld", normalToWorld, 9);
         vertexTable_->SetFloatArray(device_, "g_transform_worldToView", &worldToView._11, 16);
         vertexTable_->SetFloatArray(device_, "g_transform_viewToScreen", &viewToScreen._11, 16);
         pixelTable_->SetFloatArray(device_, "g_light_ambient", ambient, 4);
