@@ -150,6 +150,11 @@ std::string RenameUtf8(const std::string& from, const std::string& to)
     return text;
 }
 
+bool LinkUtf8(const std::string& from, const std::string& to)
+{
+    return CreateHardLinkW(WideFromUtf8(to).c_str(), WideFromUtf8(from).c_str(), nullptr) != 0;
+}
+
 bool IsDeviceOrPipe(const std::string& path)
 {
     if (KindOfPath(path) != PathKind::kOther)
@@ -250,6 +255,11 @@ bool RemoveUtf8(const std::string& path)
 std::string RenameUtf8(const std::string& from, const std::string& to)
 {
     return std::rename(from.c_str(), to.c_str()) == 0 ? std::string() : std::strerror(errno);
+}
+
+bool LinkUtf8(const std::string& from, const std::string& to)
+{
+    return link(from.c_str(), to.c_str()) == 0;
 }
 
 bool IsDeviceOrPipe(const std::string& path)

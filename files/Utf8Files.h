@@ -41,6 +41,10 @@ bool RemoveUtf8(const std::string& path);
 // Returns an empty string, or why it failed.
 std::string RenameUtf8(const std::string& from, const std::string& to);
 
+// Makes `to` a second name of the file `from` (a hard link); false when the
+// file system cannot.
+bool LinkUtf8(const std::string& from, const std::string& to);
+
 // Whether `path` names something that is there and is not a plain disk file:
 // a device (/dev/null, NUL, a console) or a pipe. Such a thing is written to
 // as it is, for a rename would put a file in its place.

@@ -42,8 +42,8 @@ std::string ReadColor(lua_State* state, MaterialFileFields& fields)
             lua_pop(state, 1);
         }
     } else if (!lua_isnil(state, -1)) {
-        problem = std::string("its \"color\" is a ") + luaL_typename(state, -1) +
-                  ", not a sequence of numbers";
+        problem = std::string("its \"") + material_keys::kColor + "\" is a " +
+                  luaL_typename(state, -1) + ", not a sequence of numbers";
     }
     lua_pop(state, 1);
     return problem;

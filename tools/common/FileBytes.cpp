@@ -172,8 +172,9 @@ std::string WriteAllFiles(const std::vector<OutputFile>& outputs)
             return problem;
         }
     }
-    // Then each takes its place. With more than one, an old file is moved
-    // aside first, so that a rename that fails puts every old file back.
+    // Then each takes its place. With more than one, an old file gets a
+    // second name first (or, where the file system has no links, is moved
+    // aside), so that a rename that fails can put every old file back.
     const bool several = outputs.size() > 1;
     std::vector<std::string> aside(outputs.size());
     std::string problem;
@@ -184,7 +185,8 @@ std::string WriteAllFiles(const std::vector<OutputFile>& outputs)
         const std::string& path = outputs[placed].path;
         if (several && KindOfPath(path) == PathKind::kFile) {
             const std::string name = TemporaryNameBeside(path) + ".old";
-            const std::string asideError = RenameUtf8(path, name);
+            const std::string asideError = LinkUtf8(path, name) ? std::string()
+                                                                : RenameUtf8(path, name);
             if (!asideError.empty()) {
                 problem = "cannot replace " + path + ": " + asideError;
                 break;
