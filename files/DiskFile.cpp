@@ -16,28 +16,15 @@ const char* DiskFileRefusal(DiskFileKind kind)
 
 #ifdef _WIN32
 
-#include <windows.h>
+#include "files/Utf8Files.h"
 
 #include <string>
 
 namespace {
 
-// The program's paths are in the ANSI code page, as its A-suffixed calls
-// take them.
-std::wstring Widened(const char* path)
-{
-    const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (length <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], length);
-    wide.resize(static_cast<size_t>(length) - 1);
-    return wide;
-}
-
 PathKind KindOf(const char* path, uint64_t* fileBytes)
 {
-    const std::wstring wide = Widened(path);
+    const std::wstring wide = WidePathFromUtf8(path);
     return wide.empty() ? PathKind::kOther : KindOfWidePath(wide, fileBytes);
 }
 

@@ -19,9 +19,10 @@ enum class DiskFileKind {
 const char* DiskFileRefusal(DiskFileKind kind);
 
 // What `path` names, by the plain-file rule (PlainFileRule.h), with the
-// path in the ANSI code page as the program's A calls take it. Never opens
-// the path, so it cannot wait on a device. A name that the system cannot
-// take is Other. For a File, `*fileBytes` (when given) gets its length.
+// path in UTF-8 (Utf8Files.h), as the program opens it. Never opens the
+// path, so it cannot wait on a device. A name that the system cannot take,
+// and a path that is not UTF-8, are Other. For a File, `*fileBytes` (when
+// given) gets its length.
 DiskFileKind CheckDiskFile(const char* path, uint64_t* fileBytes = nullptr);
 
 // True when `path` names an existing regular disk file.

@@ -13,7 +13,62 @@
 #include <unistd.h>
 #endif
 
+bool IsUtf8(const char* text, size_t length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (size_t at = 0; at < length;) {
+        const unsigned char lead = bytes[at];
+        size_t count = 0;
+        uint32_t code = 0, least = 0;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            count = 1, code = lead & 0x1F, least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            count = 2, code = lead & 0x0F, least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            count = 3, code = lead & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (length - at <= count)
+            return false;
+        for (size_t k = 1; k <= count; ++k) {
+            if ((bytes[at + k] & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (bytes[at + k] & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        at += count + 1;
+    }
+    return true;
+}
+
 #ifdef _WIN32
+
+std::wstring WidePathFromUtf8(const char* path)
+{
+    if (!path || !*path)
+        return std::wstring();
+    const size_t length = std::strlen(path);
+    return IsUtf8(path, length) ? WideFromUtf8(std::string(path, length)) : std::wstring();
+}
+
+bool WidePathFromUtf8(const char* path, wchar_t* wide, size_t capacity)
+{
+    if (!path || !*path || capacity == 0)
+        return false;
+    const size_t length = std::strlen(path);
+    if (length >= capacity || !IsUtf8(path, length))
+        return false;  // a character takes at least one byte
+    const int count = MultiByteToWideChar(CP_UTF8, 0, path, int(length), wide, int(capacity - 1));
+    if (count <= 0)
+        return false;
+    wide[count] = L'\0';
+    return true;
+}
 
 std::wstring WideFromUtf8(const std::string& text)
 {

@@ -5,14 +5,30 @@
 // through the wide calls; elsewhere the names are passed on as they are.
 #include "files/PlainFileRule.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+// Whether `text` is well-formed UTF-8: no stray or missing continuation
+// bytes, no overlong form, no surrogate and nothing past U+10FFFF. A name
+// that is not has no wide form that means what its writer meant.
+bool IsUtf8(const char* text, size_t length);
+inline bool IsUtf8(const std::string& text)
+{
+    return IsUtf8(text.data(), text.size());
+}
 
 #ifdef _WIN32
 // UTF-8 and the wide names of the system's W calls, each way.
 std::wstring WideFromUtf8(const std::string& text);
 std::string Utf8FromWide(const wchar_t* text);
+// The wide form of a path from a content file, for the W calls; empty when
+// the path is null, empty or not UTF-8, which no W call opens.
+std::wstring WidePathFromUtf8(const char* path);
+// The same into `wide`, which holds `capacity` characters with the ending
+// zero, allocating nothing; false when there is none or it does not fit.
+bool WidePathFromUtf8(const char* path, wchar_t* wide, size_t capacity);
 #endif
 
 // std::fopen of a UTF-8 name. Returns null with errno set, as fopen does.

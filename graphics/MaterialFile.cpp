@@ -1,5 +1,6 @@
 #include "graphics/MaterialFile.h"
 
+#include "files/Utf8Files.h"
 #include "formats/MaterialText.h"
 #include "settings/IntegerFromLuaNumber.h"
 #include "settings/LuaSandbox.h"
@@ -8,6 +9,8 @@ extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
+
+#include <utility>
 
 namespace {
 
@@ -52,6 +55,15 @@ std::string ReadFields(lua_State* state, MaterialFileFields& fields)
     Assign(fields.pixelShaderPath, state, material_keys::kPixelShader);
     Assign(fields.texturePath, state, material_keys::kTexture);
     Assign(fields.samplerName, state, material_keys::kSampler);
+    // A name that is not UTF-8 names no file that its writer can have meant.
+    const std::pair<const char*, const MaterialText*> paths[] = {
+        {material_keys::kVertexShader, &fields.vertexShaderPath},
+        {material_keys::kPixelShader, &fields.pixelShaderPath},
+        {material_keys::kTexture, &fields.texturePath}};
+    for (const auto& path : paths)
+        if (path.second->present && !IsUtf8(path.second->text))
+            return std::string("its \"") + path.first +
+                   "\" is not UTF-8 text, as a file's name must be";
     return ReadColor(state, fields);
 }
 
