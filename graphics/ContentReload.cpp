@@ -249,7 +249,6 @@ bool RebuildMaterial(Target& target)
     return true;
 }
 
-
 // A new scene built beside the one in use, keeping what both name; the
 // built-in scene when the file has gone.
 bool RebuildScene(Target& target)
@@ -485,8 +484,9 @@ bool ReloadContentFile(const char* path)
         return false;
     ContentWatch& watch = g_reload.watch;
     std::vector<bool> changed(watch.FileCount());
-    for (size_t i = 0; i < changed.size(); ++i)
-        changed[i] = watch.Path(i) == path;
+    const size_t file = watch.Find(path);
+    if (file != ContentWatch::kNotWatched)
+        changed[file] = true;
     std::vector<bool> refused(changed.size());
     return RebuildChanged(changed, NowMs(), false, refused);
 }

@@ -1,5 +1,7 @@
 #include "graphics/ContentWatch.h"
 
+#include "files/SameFile.h"
+
 namespace {
 
 // Files watched one after another start at these fractions of the period, so
@@ -22,9 +24,9 @@ bool operator!=(const FileFacts& a, const FileFacts& b)
 
 size_t ContentWatch::Watch(const std::string& path, const FileFacts& loaded, int64_t nowMs)
 {
-    for (size_t i = 0; i < files_.size(); ++i)
-        if (files_[i].path == path)
-            return i;
+    const auto added = index_.emplace(SameFileKey(path), files_.size());
+    if (!added.second)
+        return added.first->second;
     File file;
     file.path = path;
     file.loaded = loaded;
@@ -36,9 +38,16 @@ size_t ContentWatch::Watch(const std::string& path, const FileFacts& loaded, int
     return files_.size() - 1;
 }
 
+size_t ContentWatch::Find(const std::string& path) const
+{
+    const auto found = index_.find(SameFileKey(path));
+    return found == index_.end() ? kNotWatched : found->second;
+}
+
 void ContentWatch::Clear()
 {
     files_.clear();
+    index_.clear();
     cursor_ = 0;
 }
 

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Missing files are all alike, whatever their other fields hold.
@@ -40,13 +41,19 @@ public:
     static constexpr int kMaxLooksPerFrame = 4;
 
     // Watches `path`, whose loaded version has the facts `loaded`, and returns
-    // its index; a path watched already keeps its index and its state. The
+    // its index; a file watched already, under any spelling of its path
+    // (files/SameFile.h), keeps its index, its path and its state. The
     // first look comes within kLookPeriodMs, spread over that time so that
     // files watched together are not all looked at in the same frame.
     // Allocates: at start-up and in a reload, never in a frame that only
     // looks.
     size_t Watch(const std::string& path, const FileFacts& loaded, int64_t nowMs);
     void Clear();
+
+    // The index of the file that `path` names, however it is spelt; kNotWatched
+    // when it is not watched.
+    static constexpr size_t kNotWatched = static_cast<size_t>(-1);
+    size_t Find(const std::string& path) const;
 
     size_t FileCount() const { return files_.size(); }
     const std::string& Path(size_t index) const { return files_[index].path; }
@@ -91,5 +98,6 @@ private:
         bool reportDue = false;      // ... and has held for kReportMs
     };
     std::vector<File> files_;
-    size_t cursor_ = 0;  // where the next search for due files begins
+    std::unordered_map<std::string, size_t> index_;  // by each file's key
+    size_t cursor_ = 0;                              // where the next search for due files begins
 };
