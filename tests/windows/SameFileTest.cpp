@@ -4,7 +4,6 @@
 #include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
-#include "settings/SettingsStore.h"
 #include "testsupport/ReportRecorder.h"
 #include "testsupport/SceneTestSupport.h"
 
@@ -66,22 +65,7 @@ std::string FullName(const std::string& path)
     return length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
 }
 
-class SameFileTest : public ShippedSceneTest {
-protected:
-    void SetUp() override
-    {
-        ShippedSceneTest::SetUp();
-        g_settingsStore = SettingsStore{};
-        g_settingsStore.reload = true;
-        g_settingsStore.loaded = true;
-    }
-    void TearDown() override
-    {
-        StopWatchingContent();
-        ShippedSceneTest::TearDown();
-        g_settingsStore = SettingsStore{};
-    }
-};
+using SameFileTest = ReloadingSceneTest;
 
 }  // namespace
 
