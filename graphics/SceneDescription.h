@@ -82,9 +82,9 @@ constexpr size_t kNoSceneFile = static_cast<size_t>(-1);
 SceneDescription BuiltInScene();
 
 // Every file that loading `scene` reads itself, each once however it is
-// spelt, in the order of
-// the load: the overlay's textures and sprite programs, the meshes, then the
-// materials. The files that each material file names come on top.
+// spelt, in the order of the load: the overlay's textures and sprite
+// programs, the meshes, then the materials. The files that each material
+// file names come on top.
 std::vector<std::string> FilesRead(const SceneDescription& scene);
 
 extern const char* const kSceneFilePath;  // "data/scene.lua", optional
