@@ -30,6 +30,50 @@ void SetSamplerFilters(IDirect3DDevice9* device)
     }
 }
 
+void SaveWindowPlacement(HWND window)
+{
+    WindowPlacement& placement = g_graphics.windowPlacement;
+    placement.style = GetWindowLongA(window, GWL_STYLE);
+    placement.exStyle = GetWindowLongA(window, GWL_EXSTYLE);
+    placement.saved = GetWindowRect(window, &placement.rect) != FALSE;
+}
+
+// Back from full screen, the window keeps the display's size and the style
+// that full screen gave it.
+void RestoreWindowPlacement(HWND window)
+{
+    const WindowPlacement& placement = g_graphics.windowPlacement;
+    if (!placement.saved)
+        return;
+    SetWindowLongA(window, GWL_STYLE, placement.style);
+    SetWindowLongA(window, GWL_EXSTYLE, placement.exStyle);
+    const RECT& rect = placement.rect;
+    SetWindowPos(window, HWND_NOTOPMOST, rect.left, rect.top, rect.right - rect.left,
+                 rect.bottom - rect.top, SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+// The back buffer's size in full screen, as the device made it: the display
+// may not give the size asked for, and the picture is laid out for the one
+// it gave.
+void ReadFullscreenSize()
+{
+    g_graphics.fullscreenWidth = 0;
+    g_graphics.fullscreenHeight = 0;
+    if (g_graphics.presentParameters.Windowed)
+        return;
+    g_graphics.fullscreenWidth = g_graphics.presentParameters.BackBufferWidth;
+    g_graphics.fullscreenHeight = g_graphics.presentParameters.BackBufferHeight;
+    IDirect3DSurface9* backBuffer = nullptr;
+    if (SUCCEEDED(g_graphics.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) {
+        D3DSURFACE_DESC description = {};
+        if (SUCCEEDED(backBuffer->GetDesc(&description))) {
+            g_graphics.fullscreenWidth = description.Width;
+            g_graphics.fullscreenHeight = description.Height;
+        }
+        SafeRelease(backBuffer);
+    }
+}
+
 // True once the device is reset and everything is back as before the loss.
 bool ResetDevice()
 {
@@ -43,9 +87,18 @@ bool ResetDevice()
     // The reset fails while any default-pool object exists.
     if (g_graphics.defaultPool.release)
         g_graphics.defaultPool.release();
+    if (g_graphics.frameEnd.defaultPool.release)
+        g_graphics.frameEnd.defaultPool.release();
     D3DPRESENT_PARAMETERS parameters = g_graphics.presentParameters;
     if (FAILED(device->Reset(&parameters)))
         return false;
+    if (g_graphics.presentationPending) {
+        g_graphics.presentationPending = false;
+        g_graphics.presentParameters = parameters;
+        ReadFullscreenSize();
+        if (parameters.Windowed)
+            RestoreWindowPlacement(parameters.hDeviceWindow);
+    }
     SetSamplerFilters(device);
     RestoreShaderRegisters(device, g_savedRegisters);
     g_registersSaved = false;
@@ -53,6 +106,8 @@ bool ResetDevice()
     // then draws without it.
     if (g_graphics.defaultPool.restore)
         g_graphics.defaultPool.restore();
+    if (g_graphics.frameEnd.defaultPool.restore)
+        g_graphics.frameEnd.defaultPool.restore();
     return true;
 }
 
@@ -108,6 +163,9 @@ bool CreateGraphicsDevice(HWND window)
     presentParameters.FullScreen_RefreshRateInHz = 0;
     presentParameters.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
 
+    // Full screen restyles and resizes the window: this is the window to come
+    // back to.
+    SaveWindowPlacement(window);
     // Hardware vertex processing only: no fallback when the adapter refuses.
     const HRESULT result = g_graphics.direct3D->CreateDevice(
         D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
@@ -118,22 +176,7 @@ bool CreateGraphicsDevice(HWND window)
         return false;
     }
     g_graphics.presentParameters = presentParameters;
-    if (fullscreen) {
-        // The display may not give the size asked for; the picture is laid
-        // out for the one it gave.
-        g_graphics.fullscreenWidth = presentParameters.BackBufferWidth;
-        g_graphics.fullscreenHeight = presentParameters.BackBufferHeight;
-        IDirect3DSurface9* backBuffer = nullptr;
-        if (SUCCEEDED(
-                g_graphics.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) {
-            D3DSURFACE_DESC description = {};
-            if (SUCCEEDED(backBuffer->GetDesc(&description))) {
-                g_graphics.fullscreenWidth = description.Width;
-                g_graphics.fullscreenHeight = description.Height;
-            }
-            SafeRelease(backBuffer);
-        }
-    }
+    ReadFullscreenSize();
     return true;
 }
 
@@ -141,6 +184,8 @@ void ShutDownGraphicsDevice()
 {
     if (g_graphics.direct3D) {
         if (g_graphics.device) {
+            if (g_graphics.frameEnd.shutDown)
+                g_graphics.frameEnd.shutDown();
             if (g_graphics.meshVertexDeclaration) {
                 g_graphics.device->SetVertexDeclaration(nullptr);
                 SafeRelease(g_graphics.meshVertexDeclaration);
@@ -158,14 +203,22 @@ void BeginFrame()
     g_graphics.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
                              D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
     g_graphics.device->BeginScene();
+    g_graphics.frameCounts = FrameCounts{};
 }
 
 void EndFrame()
 {
+    const FrameEndHook& hook = g_graphics.frameEnd;
+    if (hook.drawOnTop)
+        hook.drawOnTop();
     g_graphics.device->EndScene();
+    if (hook.beforePresent)
+        hook.beforePresent();
     // D3DERR_DEVICELOST above all; any failure is looked into before the next frame.
     if (FAILED(g_graphics.device->Present(nullptr, nullptr, nullptr, nullptr)))
         g_graphics.deviceLost = true;
+    if (hook.afterPresent)
+        hook.afterPresent();
 }
 
 bool RecoverLostDevice()
@@ -176,7 +229,12 @@ bool RecoverLostDevice()
         return true;
     }
     if (SUCCEEDED(state)) {
-        // Present failed for another reason and the device is well: go on.
+        // A switch whose reset failed is tried again; otherwise Present
+        // failed for another reason and the device is well: go on.
+        if (g_graphics.presentationPending && !ResetDevice()) {
+            WaitWhileLost();
+            return false;
+        }
         g_graphics.deviceLost = false;
         return true;
     }
@@ -190,6 +248,37 @@ bool RecoverLostDevice()
     }
     WaitWhileLost();
     return false;
+}
+
+bool SwitchWindowedAndFullscreen()
+{
+    D3DPRESENT_PARAMETERS& parameters = g_graphics.presentParameters;
+    HWND window = parameters.hDeviceWindow;
+    if (parameters.Windowed) {
+        SaveWindowPlacement(window);
+        parameters.Windowed = FALSE;
+        parameters.BackBufferWidth = static_cast<UINT>(GetSystemMetrics(SM_CXSCREEN));
+        parameters.BackBufferHeight = static_cast<UINT>(GetSystemMetrics(SM_CYSCREEN));
+    } else {
+        parameters.Windowed = TRUE;
+        parameters.BackBufferWidth = SettingsStore::Width();
+        parameters.BackBufferHeight = SettingsStore::Height();
+    }
+    parameters.FullScreen_RefreshRateInHz = 0;
+    // Switching back before a pending switch was made asks for the mode the
+    // device still has; a reset makes sure of it all the same.
+    g_graphics.presentationPending = true;
+    if (g_graphics.deviceLost)
+        return false;
+    if (ResetDevice())
+        return true;
+    g_graphics.deviceLost = true;
+    return false;
+}
+
+bool PresentsWindowed()
+{
+    return g_graphics.presentParameters.Windowed != FALSE;
 }
 
 float ScreenAspectRatio()

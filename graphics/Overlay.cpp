@@ -19,9 +19,8 @@ void CreateOverlaySprites(IDirect3DTexture9* logoTexture, IDirect3DTexture9* num
     // Widths count in screen heights, so that the logo is square on the back
     // buffer (full screen: the display's proportions, not the settings').
     g_overlay.logo = new Sprite;
-    Place(*g_overlay.logo, LogoScreenRect(ScreenAspectRatio()));
     g_overlay.digit = new Sprite;
-    Place(*g_overlay.digit, DigitScreenRect(ScreenAspectRatio()));
+    PlaceOverlaySprites(ScreenAspectRatio());
 
     g_overlay.logo->texture = logoTexture;
     g_overlay.digit->texture = numbersTexture;
@@ -29,6 +28,14 @@ void CreateOverlaySprites(IDirect3DTexture9* logoTexture, IDirect3DTexture9* num
     g_overlay.digit->textureRect[1] = kDigitTextureRect.top;
     g_overlay.digit->textureRect[2] = kDigitTextureRect.width;
     g_overlay.digit->textureRect[3] = kDigitTextureRect.height;
+}
+
+void PlaceOverlaySprites(float aspectRatio)
+{
+    if (g_overlay.logo)
+        Place(*g_overlay.logo, LogoScreenRect(aspectRatio));
+    if (g_overlay.digit)
+        Place(*g_overlay.digit, DigitScreenRect(aspectRatio));
 }
 
 void DrawOverlay()

@@ -13,6 +13,9 @@ extern Overlay g_overlay;
 // Creates both sprites, placed by the back buffer's aspect ratio (ScreenAspectRatio), and gives
 // them the textures (either may be null; neither is owned). Needs no device.
 void CreateOverlaySprites(IDirect3DTexture9* logoTexture, IDirect3DTexture9* numbersTexture);
+// Places both sprites again for a back buffer of `aspectRatio`; does nothing
+// for an empty member.
+void PlaceOverlaySprites(float aspectRatio);
 // Turns on alpha blending and turns off the depth test and depth writes, then
 // draws the logo and then the digit. The states stay set afterwards.
 void DrawOverlay();

@@ -95,6 +95,7 @@ void RenderFrame()
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     device->SetVertexDeclaration(g_graphics.meshVertexDeclaration);
     const LoadedScene& scene = g_sceneContent.scene;
+    g_graphics.frameCounts.objectsInScene = static_cast<uint32_t>(scene.drawItems.size());
     // An emptied scene has no way of drawing, and nothing to draw.
     if (scene.path)
         scene.path->draw(device, scene);

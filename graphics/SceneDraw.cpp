@@ -180,6 +180,7 @@ void DrawMesh(IDirect3DDevice9* device, const Mesh& mesh)
 {
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(*mesh.vertexCount), 0,
                                  static_cast<UINT>(*mesh.triangleCount));
+    CountObjectDraw(static_cast<UINT>(*mesh.triangleCount));
 }
 
 // Each constant set by name and every state set again, object by object.

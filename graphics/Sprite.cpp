@@ -36,4 +36,5 @@ void Sprite::Draw() const
     pipeline.vertexConstants->SetFloatArray(device, "g_transform", transform, 16);
     pipeline.pixelConstants->SetFloatArray(device, "g_textureRect", textureRect, 4);
     device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    CountDraw(2);
 }

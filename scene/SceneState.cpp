@@ -18,13 +18,18 @@ constexpr float kFarPlane = 100.0f;
 
 void InitializeProjectionAndLights(float aspectRatio)
 {
-    D3DXMatrixPerspectiveFovLH(&g_sceneState.viewToScreen, kVerticalFieldOfView, aspectRatio,
-                               kNearPlane, kFarPlane);
+    SetProjection(aspectRatio);
     const float* ambient = kDefaultLightAmbient;
     const float* color = kDefaultLightDirectionColor;
     g_sceneState.lightAmbient = D3DXCOLOR(ambient[0], ambient[1], ambient[2], 1.0f);
     g_sceneState.lightDirectionColor = D3DXCOLOR(color[0], color[1], color[2], 1.0f);
     g_sceneState.lightDirectionDir = D3DXVECTOR3(kDefaultLightDirectionDir);
+}
+
+void SetProjection(float aspectRatio)
+{
+    D3DXMatrixPerspectiveFovLH(&g_sceneState.viewToScreen, kVerticalFieldOfView, aspectRatio,
+                               kNearPlane, kFarPlane);
 }
 
 void UpdateScene(float elapsedSeconds)

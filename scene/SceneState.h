@@ -24,6 +24,9 @@ extern SceneState g_sceneState;
 // height, near 0.1, far 100) and the lights, once, at the end of the scene
 // load, which hands in the back buffer's ratio (ScreenAspectRatio).
 void InitializeProjectionAndLights(float aspectRatio);
+// The projection alone, for a back buffer of other proportions (a switch
+// between window and full screen); the lights stay.
+void SetProjection(float aspectRatio);
 // Moves the eye by the W, A, S and D keys at 3 units per second for
 // `elapsedSeconds` and rebuilds worldToView, every idle pass of the frame loop.
 void UpdateScene(float elapsedSeconds);

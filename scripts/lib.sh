@@ -29,6 +29,29 @@ start_display() {  # starts Xvfb on a free display and exports DISPLAY
   export DISPLAY=":$number"
 }
 
+# A display of its own with the openbox window manager, which gives focus and
+# activation as a desktop has them (start_display, then openbox); sets
+# openbox_pid. Other X servers of the machine may start at the same moment
+# and meet this one on a display number, which leaves openbox without a
+# display: the start alone is then tried again on a new display, twice.
+openbox_pid=""
+start_desktop() {  # LOG
+  local attempt
+  for attempt in 1 2 3; do
+    start_display || return 1
+    openbox >"$1" 2>&1 &
+    openbox_pid=$!
+    for _ in $(seq 1 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$openbox_pid" 2>/dev/null || break
+      sleep 0.2
+    done
+    kill "$openbox_pid" "$xvfb_pid" 2>/dev/null
+    openbox_pid="" xvfb_pid=""
+  done
+  return 1
+}
+
 start_wine() {  # [PREFIX] (default: the windows build folder's); one server for the whole run
   export WINEPREFIX="${1:-$root/build/windows/wineprefix}"
   # Quiet unless a channel is asked for (WINEDEBUG=+d3d9 traces the device).

@@ -4,6 +4,8 @@
 #include "graphics/SceneContent.h"
 #include "report/ReportProblem.h"
 #include "scene/SceneState.h"
+#include "graphics/StatisticsText.h"
+#include "shell/DisplayKeys.h"
 #include "shell/FrameClock.h"
 #include "shell/GraphicsStartUp.h"
 
@@ -51,6 +53,7 @@ int GameWindow::Run()
 
     if (!StartUpGraphics(windowHandle))
         return 0;
+    InstallDisplayKeys();
     // Only with reload = true in the settings; otherwise no file is looked at
     // from here on.
     StartWatchingContent();
@@ -69,7 +72,10 @@ int GameWindow::Run()
             DispatchMessageA(&message);
         } else {
             const int64_t now = ReadCounter();
-            UpdateScene(clock.ElapsedSeconds(now));
+            const float elapsedSeconds = clock.ElapsedSeconds(now);
+            RecordFrameTime(elapsedSeconds);
+            RunPendingDisplaySwitch();
+            UpdateScene(elapsedSeconds);
             ReloadChangedContent();
             RenderFrame();
             clock.previousCount = now;
@@ -82,6 +88,9 @@ int GameWindow::Run()
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT handled = 0;
+    if (HandleDisplayKeyMessage(message, wParam, lParam, handled))
+        return handled;
     switch (message) {
     case WM_CLOSE:
         DestroyWindow(window);

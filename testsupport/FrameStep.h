@@ -11,6 +11,7 @@ constexpr float kFrameStepSeconds = 1.0f / 60.0f;
 // the frame loop does; without, whatever a frame counts is the program's alone.
 enum class Messages { Pump, Leave };
 
-// `count` frames: PumpMessages when asked, UpdateScene(kFrameStepSeconds),
+// `count` frames: PumpMessages when asked, RecordFrameTime and
+// UpdateScene(kFrameStepSeconds),
 // ReloadChangedContent, RenderFrame.
 void StepFrames(int count = 1, Messages messages = Messages::Pump);

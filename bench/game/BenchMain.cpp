@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         {"mesh", RunMeshLoadBench},   {"memory", RunMemoryBench},
         {"scripts", RunScriptBench},  {"reset", RunDeviceResetBench},
         {"reload", RunReloadBench},   {"reload-leak", RunReloadLeakBench},
-        {"scene", RunSceneBench},
+        {"scene", RunSceneBench},     {"display", RunDisplayKeysBench},
     };
     // Every message box is closed as soon as it appears and printed as a
     // note: a bench never waits for a user.
@@ -54,7 +54,8 @@ int main(int argc, char** argv)
             }
     std::fprintf(
         stderr,
-        "usage: game_bench frame|calls|startup|mesh|memory|scripts|reset|reload|reload-leak|scene "
+        "usage: game_bench frame|calls|startup|mesh|memory|scripts|reset|reload|reload-leak|scene|"
+        "display "
         "[--option N ...]\n");
     return 2;
 }

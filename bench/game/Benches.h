@@ -13,3 +13,4 @@ int RunDeviceResetBench(int argc, char** argv);
 int RunReloadBench(int argc, char** argv);
 int RunReloadLeakBench(int argc, char** argv);
 int RunSceneBench(int argc, char** argv);
+int RunDisplayKeysBench(int argc, char** argv);

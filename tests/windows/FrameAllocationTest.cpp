@@ -4,7 +4,9 @@
 // C++ runtime; allocations inside Wine's DLLs (Direct3D, D3DX) are not seen.
 #include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
+#include "graphics/StatisticsText.h"
 #include "settings/SettingsStore.h"
+#include "shell/DisplayKeys.h"
 #include "shell/GraphicsStartUp.h"
 #include "testsupport/AllocationCounter.h"
 #include "testsupport/FrameStep.h"
@@ -53,11 +55,14 @@ TEST(FrameAllocation, TheCounterSeesEachKindOfAllocation)
 
 namespace {
 
+enum class Statistics { Hidden, Shown };
+
 // Frames (a thousand, unless told) of the shipped scene with these settings
-// (and this scene file, if any), counted from
+// (and this scene file, if any, and F1's statistics when shown), counted from
 // the very first frame: nothing is put off until a frame needs it.
 void ExpectFramesAllocateNothing(const char* settings, bool watching,
-                                 const std::string& scene = std::string(), int frames = 1000)
+                                 const std::string& scene = std::string(), int frames = 1000,
+                                 Statistics statistics = Statistics::Hidden)
 {
     g_settingsStore = SettingsStore{};
     WorkingFolder folder;
@@ -70,6 +75,8 @@ void ExpectFramesAllocateNothing(const char* settings, bool watching,
     ASSERT_TRUE(StartUpGraphics(window.Handle()));
     StartWatchingContent();
     EXPECT_EQ(IsWatchingContent(), watching);
+    InstallDisplayKeys();
+    ShowFrameStatistics(statistics == Statistics::Shown);
 
     AllocationCounter::Start();
     StepFrames(frames, Messages::Leave);
@@ -113,4 +120,13 @@ TEST(FrameAllocation, FramesOfASceneFileAllocateNothingWithOneObjectOr4096)
                 "return { objects = objects }\n",
             count == 1 ? 1000 : 50);
     }
+}
+
+// Shown, the statistics format into a fixed buffer: their font is made when
+// F1 shows them, before the first counted frame.
+TEST(FrameAllocation, AThousandFramesWithTheStatisticsShownAllocateNothing)
+{
+    ExpectFramesAllocateNothing("width = 640\nheight = 480\n", false, std::string(), 1000,
+                                Statistics::Shown);
+    EXPECT_FALSE(FrameStatisticsShown()) << "shut-down hides them";
 }

@@ -28,24 +28,17 @@ command -v openbox >/dev/null || fail "no openbox: run scripts/setup"
 rm -rf "$work" && mkdir -p "$work" && cp -r "$data" "$work/data" || fail "cannot prepare $work"
 cd "$work" || exit 1
 
-openbox="" notepad=""
+notepad=""
 cleanup() {
   local pid
-  for pid in $program_pid $notepad $openbox; do kill "$pid" 2>/dev/null; done
+  for pid in $program_pid $notepad $openbox_pid; do kill "$pid" 2>/dev/null; done
   stop_all
 }
 trap cleanup EXIT
 
 # The display of the test run has no window manager, and the other tests
 # rely on its bare window geometry: this one gets its own.
-start_display || fail "Xvfb did not start"
-openbox >"$work/openbox.log" 2>&1 &
-openbox=$!
-for _ in $(seq 1 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.2
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+start_desktop "$work/openbox.log" || fail "no display with openbox (see $work/openbox.log)"
 
 # One wineserver serves one display well: programs of one server on two X
 # displays trade window ids that the other display does not know (seen: an X
