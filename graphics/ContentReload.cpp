@@ -4,6 +4,7 @@
 #include "graphics/ContentWatch.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
+#include "graphics/MaterialFile.h"
 #include "graphics/Mesh.h"
 #include "graphics/Overlay.h"
 #include "graphics/SceneContent.h"
@@ -11,6 +12,7 @@
 #include "graphics/ShaderRegisters.h"
 #include "graphics/SpritePipeline.h"
 #include "graphics/TextureFile.h"
+#include "report/HeldReports.h"
 #include "report/ReportProblem.h"
 #include "settings/SettingsStore.h"
 
@@ -27,39 +29,35 @@ namespace {
 // last, since a new scene replaces every mesh and material target.
 enum class TargetKind { OverlayTexture, SpriteShaders, Mesh, Material, SceneFile };
 
-// Indices in the watch, each once: a material's own file, the three that the
-// version in use names and the three that a refused version named; the scene
-// file and what a refused version of it would have loaded.
-using TargetFiles = std::vector<size_t>;
-
-// A report that a rebuild made, kept to be shown later.
-struct HeldReport {
-    std::string caption;
-    std::string text;
-    HWND owner;
-    UINT icon;
-};
-
-// The messages of a refused rebuild, shown once every file whose change made
-// it rebuild has held that version for ContentWatch::kReportMs.
+// The held messages of a refused rebuild and the versions of the files at
+// fault that they are about: shown once each of those has held for
+// ContentWatch::kReportMs, unless each has been reported already, and
+// dropped when one of them changes first.
 struct PendingReport {
     std::vector<HeldReport> reports;
     std::vector<size_t> files;  // in the watch
-    bool waiting = false;
 };
 
 struct Target {
+    Target(TargetKind targetKind, size_t targetSlot, std::string ownFile)
+        : kind(targetKind), slot(targetSlot), name(std::move(ownFile))
+    {
+    }
+
     TargetKind kind;
     size_t slot;  // an entry of kOverlayTextures, or of the scene's meshes or materials
-    TargetFiles files;
-    // The fields of the last refused version of a material, while the
-    // version in use is an older one: mending or providing a file that it
-    // names, without saving the material again, must be enough.
-    MaterialFileFields refused;
-    // The same for the scene file: the files that its last refused version
-    // would have loaded anew (what it shares with the scene in use is watched
-    // for that scene already).
-    std::vector<std::string> refusedScene;
+    // Its own file (for the sprite programs, the pixel program's): a new
+    // scene's target of the same file takes over what an old one waits for.
+    std::string name;
+    // Indices in the watch, each once: its own files (the first ownFiles),
+    // then those that its version in use names, then those of waitsFor.
+    std::vector<size_t> files;
+    size_t ownFiles = 0;
+    // While a refused version is newer than the one in use: the files that
+    // it names (a material's programs and texture) or would have loaded anew
+    // (a scene file's meshes and materials, and theirs). Providing or mending
+    // one of them, without saving the refused file again, must be enough.
+    std::vector<std::string> waitsFor;
     PendingReport pending;
 };
 
@@ -79,76 +77,114 @@ int64_t NowMs()
                                 g_reload.millisecondsPerCount);
 }
 
-void WatchFile(TargetFiles& files, const std::string& path, int64_t nowMs)
+void AddOnce(std::vector<size_t>& indices, size_t index)
 {
-    // A material that names nothing gave its loaders the empty path.
+    if (std::find(indices.begin(), indices.end(), index) == indices.end())
+        indices.push_back(index);
+}
+
+bool Contains(const std::vector<size_t>& indices, size_t index)
+{
+    return std::find(indices.begin(), indices.end(), index) != indices.end();
+}
+
+void WatchFile(Target& target, const std::string& path, int64_t nowMs)
+{
+    // A name that a material leaves out reached its loader as the empty path.
     if (path.empty())
         return;
-    const size_t index = g_reload.watch.Watch(path, StatFile(path.c_str()), nowMs);
-    if (std::find(files.begin(), files.end(), index) == files.end())
-        files.push_back(index);
+    ContentWatch& watch = g_reload.watch;
+    size_t index = watch.Find(path);
+    if (index == ContentWatch::kNotWatched)
+        index = watch.Watch(path, StatFile(path.c_str()), nowMs);
+    AddOnce(target.files, index);
+}
+
+// The files of a material's fields, as its loads and its watch walk them.
+std::vector<std::string> NamedFiles(const MaterialFileFields& fields)
+{
+    std::vector<std::string> paths;
+    ForEachNamedFile(fields, [&paths](NamedFileRole, const std::string& path) {
+        if (!path.empty())
+            paths.push_back(path);
+    });
+    return paths;
 }
 
 void WatchTarget(Target& target, int64_t nowMs)
 {
-    TargetFiles& files = target.files;
-    files.clear();
-    const LoadedScene& scene = g_sceneContent.scene;
-    switch (target.kind) {
-    case TargetKind::OverlayTexture:
-        WatchFile(files, scene.description.overlay.*kOverlayTextures[target.slot].path, nowMs);
-        break;
-    case TargetKind::SpriteShaders:
-        WatchFile(files, scene.description.overlay.spritePixelProgram, nowMs);
-        WatchFile(files, scene.description.overlay.spriteVertexProgram, nowMs);
-        break;
-    case TargetKind::Mesh:
-        WatchFile(files, scene.description.meshFiles[target.slot], nowMs);
-        break;
-    case TargetKind::Material: {
-        WatchFile(files, scene.description.materialFiles[target.slot], nowMs);
-        const auto watchNames = [&files, nowMs](const MaterialFileFields& file) {
-            WatchFile(files, file.vertexShaderPath.text, nowMs);
-            WatchFile(files, file.pixelShaderPath.text, nowMs);
-            if (file.texturePath.present)
-                WatchFile(files, file.texturePath.text, nowMs);
-        };
-        // The names as the material in use gave them, and as the version
-        // that was refused since gave them (a missing texture it names may
-        // appear): a name of both is watched once.
-        if (const Material* material = scene.materials[target.slot])
-            watchNames(material->file);
-        watchNames(target.refused);
-        break;
+    target.files.clear();
+    // Watched also while it does not exist: a file that appears is loaded.
+    WatchFile(target, target.name, nowMs);
+    if (target.kind == TargetKind::SpriteShaders)
+        WatchFile(target, g_sceneContent.scene.description.overlay.spriteVertexProgram, nowMs);
+    target.ownFiles = target.files.size();
+    if (target.kind == TargetKind::Material) {
+        if (const Material* material = g_sceneContent.scene.materials[target.slot])
+            for (const std::string& path : NamedFiles(material->file))
+                WatchFile(target, path, nowMs);
     }
-    case TargetKind::SceneFile:
-        // Watched also while it does not exist: a scene file that appears is loaded.
-        WatchFile(files, kSceneFilePath, nowMs);
-        for (const std::string& path : target.refusedScene)
-            WatchFile(files, path, nowMs);
-        break;
+    for (const std::string& path : target.waitsFor)
+        WatchFile(target, path, nowMs);
+}
+
+// Stops watching the files that no target names any more (those of a scene
+// that has gone, a texture that a material no longer names, what a refused
+// version waited for), so that the looks go to the files in use.
+void ForgetUnnamedFiles()
+{
+    ContentWatch& watch = g_reload.watch;
+    std::vector<bool> named(watch.FileCount(), false);
+    for (const Target& target : g_reload.targets)
+        for (size_t index : target.files)
+            named[index] = true;
+    const std::vector<size_t> moved = watch.KeepOnly(named);
+    for (Target& target : g_reload.targets) {
+        for (size_t& index : target.files)
+            index = moved[index];
+        for (size_t& index : target.pending.files)
+            index = moved[index];
+        // Its target no longer names a version it is about: nothing to say.
+        if (Contains(target.pending.files, ContentWatch::kNotWatched))
+            target.pending = PendingReport{};
     }
 }
 
-// Every target of the scene in use, from its description.
+// Every target of the scene in use, from its description. A target of the
+// last scene hands what it waits for and its pending report to the new
+// target of the same file: a material kept from one scene to the next is
+// still refused, and still waits.
 void WatchTargets(int64_t nowMs)
 {
+    std::vector<Target> last = std::move(g_reload.targets);
     std::vector<Target>& targets = g_reload.targets;
     targets.clear();
     const LoadedScene& scene = g_sceneContent.scene;
+    const SceneOverlayFiles& overlay = scene.description.overlay;
     for (size_t i = 0; i < kOverlayTextureCount; ++i)
-        targets.push_back({TargetKind::OverlayTexture, i, {}, {}, {}, {}});
-    targets.push_back({TargetKind::SpriteShaders, 0, {}, {}, {}, {}});
+        targets.emplace_back(TargetKind::OverlayTexture, i, overlay.*kOverlayTextures[i].path);
+    targets.emplace_back(TargetKind::SpriteShaders, 0, overlay.spritePixelProgram);
     for (size_t i = 0; i < scene.meshes.size(); ++i)
-        targets.push_back({TargetKind::Mesh, i, {}, {}, {}, {}});
+        targets.emplace_back(TargetKind::Mesh, i, scene.description.meshFiles[i]);
     for (size_t i = 0; i < scene.materials.size(); ++i)
-        targets.push_back({TargetKind::Material, i, {}, {}, {}, {}});
-    targets.push_back({TargetKind::SceneFile, 0, {}, {}, {}, {}});
-    // A scene file refused at start-up is watched as a refused save is.
-    targets.back().refusedScene = std::move(g_sceneContent.refusedAtStart);
-    g_sceneContent.refusedAtStart.clear();
-    for (Target& target : targets)
+        targets.emplace_back(TargetKind::Material, i, scene.description.materialFiles[i]);
+    targets.emplace_back(TargetKind::SceneFile, 0, kSceneFilePath);
+    for (Target& target : targets) {
+        for (Target& old : last) {
+            if (old.kind == target.kind && old.name == target.name) {
+                target.waitsFor = std::move(old.waitsFor);
+                target.pending = std::move(old.pending);
+                break;
+            }
+        }
+        // A scene file refused at start-up waits as a refused save does.
+        if (target.kind == TargetKind::SceneFile && !g_sceneContent.refusedAtStart.empty()) {
+            target.waitsFor = std::move(g_sceneContent.refusedAtStart);
+            g_sceneContent.refusedAtStart.clear();
+        }
         WatchTarget(target, nowMs);
+    }
+    ForgetUnnamedFiles();
 }
 
 void ReportTexture(const std::string& path)
@@ -181,7 +217,10 @@ void PutInPlace(Object*& member, Object* fresh)
         old->Release();
 }
 
-bool RebuildOverlayTexture(size_t slot)
+// Each rebuild below returns false when the new version is refused, with
+// the paths of the files at fault in `faults`.
+
+bool RebuildOverlayTexture(size_t slot, std::vector<std::string>& faults)
 {
     IDirect3DDevice9* device = g_graphics.device;
     const OverlayTextureFile& file = kOverlayTextures[slot];
@@ -189,6 +228,7 @@ bool RebuildOverlayTexture(size_t slot)
     IDirect3DTexture9* fresh = nullptr;
     if (!LoadTextureFile(device, path, &fresh)) {
         ReportTexture(path);
+        faults.push_back(path);
         return false;
     }
     if (Sprite* sprite = g_overlay.*file.sprite)
@@ -197,11 +237,16 @@ bool RebuildOverlayTexture(size_t slot)
     return true;
 }
 
-bool RebuildSpriteShaders()
+bool RebuildSpriteShaders(std::vector<std::string>& faults)
 {
     IDirect3DDevice9* device = g_graphics.device;
+    const SceneOverlayFiles& files = g_sceneContent.scene.description.overlay;
     SpritePipeline fresh;
-    if (!LoadSpriteShaders(fresh, g_sceneContent.scene.description.overlay)) {
+    if (!LoadSpriteShaders(fresh, files)) {
+        if (!fresh.pixelShader)
+            faults.push_back(files.spritePixelProgram);
+        if (!fresh.vertexShader)
+            faults.push_back(files.spriteVertexProgram);
         ReleaseSpriteShaders(fresh);
         return false;
     }
@@ -216,50 +261,97 @@ bool RebuildSpriteShaders()
     return true;
 }
 
-bool RebuildMesh(size_t slot)
+bool RebuildMesh(const Target& target, std::vector<std::string>& faults)
 {
-    LoadedScene& scene = g_sceneContent.scene;
     Mesh* fresh = nullptr;
-    if (!LoadMesh(fresh, scene.description.meshFiles[slot].c_str())) {
+    if (!LoadMesh(fresh, target.name.c_str())) {
         fresh->Release();
+        faults.push_back(target.name);
         return false;
     }
-    PutInPlace(scene.meshes[slot], fresh);
+    PutInPlace(g_sceneContent.scene.meshes[target.slot], fresh);
     return true;
 }
 
-bool RebuildMaterial(Target& target)
+// The files at fault when `material`, loaded from `path`, is not whole: the
+// material file when it cannot be run or names no program, otherwise each
+// file that it names and that did not load; the texture only `withTexture`
+// (a scene file's load goes on without it, as start-up does).
+std::vector<std::string> MaterialFaults(const Material& material, const std::string& path,
+                                        bool withTexture)
+{
+    if (!material.file.problem.empty())
+        return {path};
+    std::vector<std::string> faults;
+    ForEachNamedFile(material.file, [&](NamedFileRole role, const std::string& named) {
+        bool loaded = true;
+        switch (role) {
+        case NamedFileRole::Texture:
+            loaded = material.texture || !withTexture;
+            break;
+        case NamedFileRole::PixelProgram:
+            loaded = material.pixelShader != nullptr;
+            break;
+        case NamedFileRole::VertexProgram:
+            loaded = material.vertexShader != nullptr;
+            break;
+        }
+        if (!loaded)
+            faults.push_back(named.empty() ? path : named);
+    });
+    return faults;
+}
+
+bool RebuildMaterial(Target& target, std::vector<std::string>& faults)
 {
     LoadedScene& scene = g_sceneContent.scene;
     const size_t slot = target.slot;
     Material* fresh = nullptr;
-    LoadMaterial(fresh, scene.description.materialFiles[slot].c_str());
+    LoadMaterial(fresh, target.name.c_str());
     // A file that failed to run has shown its message and left the record
     // empty; the shader and texture loaders have shown theirs.
-    const MaterialFileFields& file = fresh->file;
-    const bool textureFailed = file.problem.empty() && file.texturePath.present && !fresh->texture;
-    if (!file.problem.empty() || !fresh->pixelShader || !fresh->vertexShader || textureFailed) {
-        target.refused = file;
+    faults = MaterialFaults(*fresh, target.name, true);
+    if (!faults.empty()) {
+        target.waitsFor = NamedFiles(fresh->file);
         fresh->Release();
         return false;
     }
-    target.refused = MaterialFileFields{};
+    target.waitsFor.clear();
     BindSceneMaterial(scene, slot, *fresh);
     PutInPlace(scene.materials[slot], fresh);
     return true;
 }
 
+// Where `refused` stopped: the load ends at the first mesh or material that
+// fails, which is therefore the last one that it holds.
+std::vector<std::string> SceneLoadFaults(const LoadedScene& refused)
+{
+    const SceneDescription& description = refused.description;
+    if (!refused.materials.empty()) {
+        const size_t last = refused.materials.size() - 1;
+        if (const Material* material = refused.materials[last])
+            return MaterialFaults(*material, description.materialFiles[last], false);
+        return {};
+    }
+    if (!refused.meshes.empty())
+        return {description.meshFiles[refused.meshes.size() - 1]};
+    return {};
+}
+
 // A new scene built beside the one in use, keeping what both name; the
 // built-in scene when the file has gone.
-bool RebuildScene(Target& target)
+bool RebuildScene(Target& target, std::vector<std::string>& faults)
 {
-    target.refusedScene.clear();
+    target.waitsFor.clear();
     SceneDescription description;
-    if (ReadSceneDescription(description) == SceneFileRead::Refused)
-        return false;  // the file's message is given; the old scene stays
+    if (ReadSceneDescription(description) == SceneFileRead::Refused) {
+        faults.push_back(kSceneFilePath);  // its message is given; the old scene stays
+        return false;
+    }
     LoadedScene fresh;
     if (!LoadScene(description, fresh, &g_sceneContent.scene)) {
-        target.refusedScene = FilesLoadedAnew(fresh, &g_sceneContent.scene);
+        target.waitsFor = FilesLoadedAnew(fresh, &g_sceneContent.scene);
+        faults = SceneLoadFaults(fresh);
         ReleaseLoadedScene(fresh, &g_sceneContent.scene);
         return false;
     }
@@ -268,19 +360,19 @@ bool RebuildScene(Target& target)
     return true;
 }
 
-bool Rebuild(Target& target)
+bool Rebuild(Target& target, std::vector<std::string>& faults)
 {
     switch (target.kind) {
     case TargetKind::OverlayTexture:
-        return RebuildOverlayTexture(target.slot);
+        return RebuildOverlayTexture(target.slot, faults);
     case TargetKind::SpriteShaders:
-        return RebuildSpriteShaders();
+        return RebuildSpriteShaders(faults);
     case TargetKind::Mesh:
-        return RebuildMesh(target.slot);
+        return RebuildMesh(target, faults);
     case TargetKind::Material:
-        return RebuildMaterial(target);
+        return RebuildMaterial(target, faults);
     case TargetKind::SceneFile:
-        return RebuildScene(target);
+        return RebuildScene(target, faults);
     }
     return false;
 }
@@ -304,134 +396,123 @@ void PutLoadTimeConstants()
     }
 }
 
-// Keeps the reports of a rebuild instead of showing them.
-bool HoldReport(const ProblemReport& report, void* context)
+// Rebuilds, in start-up order, every target that names a file that is ready
+// in the watch: each one, whatever became of the others, so that a material
+// refused beside others keeps none of them from a new program. A refused
+// rebuild keeps its messages in the target's pending report, about the
+// versions at fault: the files that it found at fault, and its own file when
+// that changed (a new version of it is news; a refused material rebuilt only
+// for another file's change says nothing new). Each ready file is then
+// handled, or refused when it was at fault. False when nothing depended on a
+// change or something was refused.
+bool RebuildReady(int64_t nowMs)
 {
-    static_cast<std::vector<HeldReport>*>(context)->push_back(
-        {report.caption, report.text, report.owner, report.icon});
-    return false;
-}
-
-void ShowReports(const std::vector<HeldReport>& reports)
-{
-    for (const HeldReport& report : reports)
-        ReportProblem(report.caption.c_str(), report.text.c_str(), report.owner, report.icon);
-}
-
-// A rebuild whose reports are held: the caller decides when they show.
-bool RebuildHoldingReports(Target& target, std::vector<HeldReport>& reports)
-{
-    void* lastContext = nullptr;
-    const ReportObserver last = CurrentReportObserver(&lastContext);
-    SetReportObserver(HoldReport, &reports);
-    const bool rebuilt = Rebuild(target);
-    SetReportObserver(last, lastContext);
-    return rebuilt;
-}
-
-// Rebuilds, in start-up order, every target that depends on a changed file.
-// A refused rebuild has its message for the file at fault; the files that
-// made it rebuild then count as unchanged for the targets after it, so that
-// a program that three materials name is refused, and reported, once. With
-// `holdReports`, a refusal's messages wait in the target's pending report,
-// and `refusedFiles` marks the files whose versions were refused; otherwise
-// they show at once. False when nothing depended on a change or something
-// was refused.
-bool RebuildChanged(std::vector<bool>& changed, int64_t nowMs, bool holdReports,
-                    std::vector<bool>& refusedFiles)
-{
+    ContentWatch& watch = g_reload.watch;
+    const size_t fileCount = watch.FileCount();
+    std::vector<size_t> atFault;
     bool rebuiltAny = false;
     bool refusedAny = false;
-    for (size_t t = 0; t < g_reload.targets.size(); ++t) {
-        Target& target = g_reload.targets[t];
-        // The changed files that it depends on, taken before the rebuild,
+    bool namesChanged = false;
+    bool sceneRebuilt = false;
+    for (Target& target : g_reload.targets) {
+        // The ready files that it depends on, taken before the rebuild,
         // which may watch other names for it.
         std::vector<size_t> causes;
         for (size_t index : target.files)
-            if (index < changed.size() && changed[index])
+            if (index < fileCount && watch.IsReady(index))
                 causes.push_back(index);
         if (causes.empty())
             continue;
         std::vector<HeldReport> reports;
-        const bool rebuilt = holdReports ? RebuildHoldingReports(target, reports) : Rebuild(target);
-        // Its watch may have changed: in use, or refused, it names what it names.
-        if (target.kind == TargetKind::Material || target.kind == TargetKind::SceneFile)
+        std::vector<std::string> faults;
+        bool rebuilt = false;
+        {
+            const ReportHold hold(reports);
+            rebuilt = Rebuild(target, faults);
+        }
+        // In use, or refused, it names what it names.
+        if (target.kind == TargetKind::Material || target.kind == TargetKind::SceneFile) {
             WatchTarget(target, nowMs);
-        PendingReport& pending = target.pending;
+            namesChanged = true;
+        }
         if (rebuilt) {
             rebuiltAny = true;
-            pending = PendingReport{};
+            target.pending = PendingReport{};
             // A rebuild that is taken has reported nothing so far; should
             // one ever report, it shows now.
             ShowReports(reports);
-            // A new scene has new targets: the files it names are watched now.
+            // A new scene has new targets, made below.
             if (target.kind == TargetKind::SceneFile) {
-                WatchTargets(nowMs);
+                sceneRebuilt = true;
                 break;
             }
             continue;
         }
         refusedAny = true;
+        PendingReport pending;
         pending.reports = std::move(reports);
-        pending.waiting = holdReports;
-        for (size_t index : causes) {
-            refusedFiles[index] = true;
-            changed[index] = false;
+        for (const std::string& path : faults) {
+            const size_t index = watch.Find(path);
+            if (index != ContentWatch::kNotWatched)
+                AddOnce(pending.files, index);
         }
-        pending.files = std::move(causes);
+        for (size_t i = 0; i < target.ownFiles; ++i)
+            if (Contains(causes, target.files[i]))
+                AddOnce(pending.files, target.files[i]);
+        if (pending.files.empty())
+            pending.files = causes;
+        for (size_t index : pending.files)
+            AddOnce(atFault, index);
+        target.pending = std::move(pending);
     }
+    // Loaded or refused, each of these versions has been tried: a refused one
+    // is not tried again until it changes, and reported once it has held.
+    for (size_t index : atFault)
+        watch.Refused(index);
+    for (size_t i = 0; i < fileCount; ++i)
+        if (watch.IsReady(i))
+            watch.Handled(i);
+    if (sceneRebuilt)
+        WatchTargets(nowMs);
+    else if (namesChanged)
+        ForgetUnnamedFiles();
     if (rebuiltAny || refusedAny)
         PutLoadTimeConstants();
     return rebuiltAny && !refusedAny;
 }
 
-void ReloadReadyFiles(int64_t nowMs)
-{
-    ContentWatch& watch = g_reload.watch;
-    const size_t fileCount = watch.FileCount();
-    std::vector<bool> changed(fileCount);
-    for (size_t i = 0; i < fileCount; ++i)
-        changed[i] = watch.IsReady(i);
-    std::vector<bool> refused(fileCount);
-    RebuildChanged(changed, nowMs, true, refused);
-    // Loaded or refused, each of these versions has been tried: a refused one
-    // is not tried again until it changes, and reported once it has held.
-    for (size_t i = 0; i < fileCount; ++i) {
-        if (refused[i])
-            watch.Refused(i);
-        else
-            watch.Handled(i);
-    }
-}
-
-// The held reports of the refused versions that have held long enough, each
-// once; those of a version that a newer one has replaced are dropped: that
-// one is tried in its turn.
-void ShowDueReports()
+// The pending reports that are due (all that wait, `now`), each once. A
+// report is dropped when a version that it is about has changed since (the
+// new one is tried in its turn), and when each of them has been reported:
+// a box is about one version of a file, however many rebuilds it makes fail.
+void ShowDueReports(bool now)
 {
     ContentWatch& watch = g_reload.watch;
     for (Target& target : g_reload.targets) {
         PendingReport& pending = target.pending;
-        if (!pending.waiting)
+        if (pending.files.empty())
             continue;
-        bool replaced = false;
+        bool changed = false;
+        bool shown = true;
         bool due = true;
         for (size_t index : pending.files) {
-            replaced = replaced || !watch.IsReportPending(index);
-            due = due && watch.IsReportDue(index);
+            const ContentWatch::Report report = watch.ReportOf(index);
+            changed = changed || report == ContentWatch::Report::None;
+            shown = shown && report == ContentWatch::Report::Shown;
+            due = due && (now || report != ContentWatch::Report::Waiting);
         }
-        if (replaced) {
+        if (changed || shown) {
             pending = PendingReport{};
             continue;
         }
         if (!due)
             continue;
         // Taken out first: the boxes are modal, and nothing here runs twice.
-        const PendingReport shown = std::move(pending);
+        const PendingReport taken = std::move(pending);
         pending = PendingReport{};
-        for (size_t index : shown.files)
+        for (size_t index : taken.files)
             watch.Reported(index);
-        ShowReports(shown.reports);
+        ShowReports(taken.reports);
     }
 }
 
@@ -473,9 +554,9 @@ void ReloadChangedContent()
         watch.Looked(due[i], StatFile(watch.Path(due[i]).c_str()), now);
     if (count == 0)
         return;
-    ShowDueReports();
+    ShowDueReports(false);
     if (watch.AnyReady())
-        ReloadReadyFiles(now);
+        RebuildReady(now);
 }
 
 bool ReloadContentFile(const char* path)
@@ -483,10 +564,17 @@ bool ReloadContentFile(const char* path)
     if (!g_reload.watching || g_graphics.deviceLost)
         return false;
     ContentWatch& watch = g_reload.watch;
-    std::vector<bool> changed(watch.FileCount());
-    const size_t file = watch.Find(path);
-    if (file != ContentWatch::kNotWatched)
-        changed[file] = true;
-    std::vector<bool> refused(changed.size());
-    return RebuildChanged(changed, NowMs(), false, refused);
+    const size_t index = watch.Find(path);
+    if (index == ContentWatch::kNotWatched)
+        return false;
+    const int64_t now = NowMs();
+    watch.TakeNow(index, StatFile(path), now);
+    const bool rebuilt = RebuildReady(now);
+    ShowDueReports(true);
+    return rebuilt;
+}
+
+bool IsContentFileWatched(const char* path)
+{
+    return g_reload.watch.Find(path) != ContentWatch::kNotWatched;
 }

@@ -24,11 +24,13 @@ bool operator!=(const FileFacts& a, const FileFacts& b)
 
 size_t ContentWatch::Watch(const std::string& path, const FileFacts& loaded, int64_t nowMs)
 {
-    const auto added = index_.emplace(SameFileKey(path), files_.size());
+    std::string key = SameFileKey(path);
+    const auto added = index_.emplace(key, files_.size());
     if (!added.second)
         return added.first->second;
     File file;
     file.path = path;
+    file.key = std::move(key);
     file.loaded = loaded;
     file.seen = loaded;
     file.seenSince = nowMs;
@@ -42,6 +44,29 @@ size_t ContentWatch::Find(const std::string& path) const
 {
     const auto found = index_.find(SameFileKey(path));
     return found == index_.end() ? kNotWatched : found->second;
+}
+
+std::vector<size_t> ContentWatch::KeepOnly(const std::vector<bool>& keep)
+{
+    std::vector<size_t> moved(files_.size(), kNotWatched);
+    size_t kept = 0;
+    size_t cursor = 0;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (i == cursor_)
+            cursor = kept;
+        if (i < keep.size() && !keep[i])
+            continue;
+        moved[i] = kept;
+        if (kept != i)
+            files_[kept] = std::move(files_[i]);
+        ++kept;
+    }
+    files_.resize(kept);
+    cursor_ = kept == 0 ? 0 : cursor % kept;
+    index_.clear();
+    for (size_t i = 0; i < kept; ++i)
+        index_.emplace(files_[i].key, i);
+    return moved;
 }
 
 void ContentWatch::Clear()
@@ -76,13 +101,12 @@ void ContentWatch::Looked(size_t index, const FileFacts& facts, int64_t nowMs)
         // it is a refused one, `seenSince` is still when it was first seen.
         file.seen = facts;
         file.changed = false;
-        if (file.reportPending && nowMs - file.seenSince >= kReportMs)
-            file.reportDue = true;
+        if (file.report == Report::Waiting && nowMs - file.seenSince >= kReportMs)
+            file.report = Report::Due;
         return;
     }
     // A newer version: whatever it turns out to be, the refused one is past.
-    file.reportPending = false;
-    file.reportDue = false;
+    file.report = Report::None;
     if (!file.changed || facts != file.seen) {
         // Still being written, or newly changed: judged again once it could
         // have held for long enough.
@@ -96,6 +120,17 @@ void ContentWatch::Looked(size_t index, const FileFacts& facts, int64_t nowMs)
         file.ready = true;
     else
         file.nextLook = file.seenSince + kStableMs;
+}
+
+void ContentWatch::TakeNow(size_t index, const FileFacts& facts, int64_t nowMs)
+{
+    File& file = files_[index];
+    if (facts != file.seen)
+        file.seenSince = nowMs;
+    file.seen = facts;
+    file.changed = true;
+    file.ready = true;
+    file.report = Report::None;
 }
 
 bool ContentWatch::AnyReady() const
@@ -114,22 +149,23 @@ void ContentWatch::Handled(size_t index)
     file.loaded = file.seen;
     file.changed = false;
     file.ready = false;
-    file.reportPending = false;
-    file.reportDue = false;
+    file.report = Report::None;
 }
 
 void ContentWatch::Refused(size_t index)
 {
     File& file = files_[index];
-    if (!file.ready)
+    if (file.ready)
+        Handled(index);
+    else if (file.changed)
         return;
-    Handled(index);
-    file.reportPending = true;
+    if (file.report == Report::None)
+        file.report = Report::Waiting;
 }
 
 void ContentWatch::Reported(size_t index)
 {
     File& file = files_[index];
-    file.reportPending = false;
-    file.reportDue = false;
+    if (file.report == Report::Waiting || file.report == Report::Due)
+        file.report = Report::Shown;
 }

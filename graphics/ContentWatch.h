@@ -16,11 +16,13 @@
 // kReportMs from when a look first found it: a writer that pauses for longer
 // than kStableMs (a large export, a network share) has its pieces tried and
 // refused, but a piece that is soon followed by the next one, and in the end
-// by a version that loads, is never reported.
+// by a version that loads, is never reported. A version is reported once,
+// however many rebuilds it makes fail.
 #include "files/FileStat.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +42,15 @@ public:
     // At most this many looks in one frame, however late the frame is.
     static constexpr int kMaxLooksPerFrame = 4;
 
+    // What is to be said of the version that a file holds.
+    enum class Report {
+        None,     // nothing: it loaded, or it is not settled yet
+        Waiting,  // it was refused, and has not held for kReportMs yet
+        Due,      // ... and a look has found it unchanged kReportMs after it was first seen
+        Shown,    // its report has been shown
+    };
+    static constexpr size_t kNotWatched = std::numeric_limits<size_t>::max();
+
     // Watches `path`, whose loaded version has the facts `loaded`, and returns
     // its index; a file watched already, under any spelling of its path
     // (files/SameFile.h), keeps its index, its path and its state. The
@@ -48,12 +59,14 @@ public:
     // Allocates: at start-up and in a reload, never in a frame that only
     // looks.
     size_t Watch(const std::string& path, const FileFacts& loaded, int64_t nowMs);
-    void Clear();
-
-    // The index of the file that `path` names, however it is spelt; kNotWatched
-    // when it is not watched.
-    static constexpr size_t kNotWatched = static_cast<size_t>(-1);
+    // The index of the file that `path` names, however it is spelt, or
+    // kNotWatched.
     size_t Find(const std::string& path) const;
+    // Stops watching every file whose entry in `keep` is false; the others
+    // keep their state and their order. Returns each old index's new one, or
+    // kNotWatched for a file no longer watched.
+    std::vector<size_t> KeepOnly(const std::vector<bool>& keep);
+    void Clear();
 
     size_t FileCount() const { return files_.size(); }
     const std::string& Path(size_t index) const { return files_[index].path; }
@@ -66,6 +79,9 @@ public:
     int DueLooks(int64_t nowMs, size_t due[kMaxLooksPerFrame]);
     // What a look at file `index` found at nowMs.
     void Looked(size_t index, const FileFacts& facts, int64_t nowMs);
+    // The version with `facts` that file `index` holds at nowMs is to be
+    // tried now, stable or not (a reload asked for by name).
+    void TakeNow(size_t index, const FileFacts& facts, int64_t nowMs);
 
     // True when the file holds a new version that is stable: one to load.
     bool IsReady(size_t index) const { return files_[index].ready; }
@@ -73,29 +89,28 @@ public:
     // The ready version of file `index` has been tried, loaded or refused: it
     // becomes the loaded version.
     void Handled(size_t index);
-    // As Handled, for a version that was refused: its report waits until the
-    // version has held for kReportMs, and is dropped when the file changes
-    // first.
+    // A rebuild was refused for the version of file `index`: a ready version
+    // is handled, and its report waits until the version has held for
+    // kReportMs; it is dropped when the file changes first. A file that is
+    // not ready is refused as it stands (a rebuild for another file's change
+    // found it at fault), unless a newer version is on its way. A version
+    // that waits, is due or has been shown stays so.
     void Refused(size_t index);
-    // The refused version's report waits, or is due: the file has not changed
-    // since the version was refused.
-    bool IsReportPending(size_t index) const { return files_[index].reportPending; }
-    // ... and a look has found it unchanged kReportMs after it was first seen.
-    bool IsReportDue(size_t index) const { return files_[index].reportDue; }
-    // The report has been shown (or is no longer wanted).
+    Report ReportOf(size_t index) const { return files_[index].report; }
+    // The report of the refused version has been shown.
     void Reported(size_t index);
 
 private:
     struct File {
         std::string path;
+        std::string key;        // files/SameFile.h's, the same for every spelling
         FileFacts loaded;       // the version that was loaded, or last tried
         FileFacts seen;         // what the last look found
         int64_t seenSince = 0;  // when a look first found `seen`
         int64_t nextLook = 0;
-        bool changed = false;        // `seen` differs from `loaded`
-        bool ready = false;          // ... and has held for kStableMs
-        bool reportPending = false;  // `loaded` was refused and is still there
-        bool reportDue = false;      // ... and has held for kReportMs
+        bool changed = false;          // `seen` differs from `loaded`
+        bool ready = false;            // ... and has held for kStableMs
+        Report report = Report::None;  // of `loaded`
     };
     std::vector<File> files_;
     std::unordered_map<std::string, size_t> index_;  // by each file's key

@@ -18,9 +18,9 @@ int main()
 {
     const SceneDescription scene = BuiltInScene();
     std::vector<std::string> files = FilesRead(scene);
-    const auto add = [&files](const MaterialText& name) {
-        if (name.present && std::find(files.begin(), files.end(), name.text) == files.end())
-            files.push_back(name.text);
+    const auto add = [&files](NamedFileRole, const std::string& name) {
+        if (!name.empty() && std::find(files.begin(), files.end(), name) == files.end())
+            files.push_back(name);
     };
     // One state for every material file, as the program shares one.
     lua_State* state = NewScriptState();
@@ -31,9 +31,7 @@ int main()
             std::fprintf(stderr, "list_scene_files: error: %s\n", fields.problem.c_str());
             exitCode = 1;
         }
-        add(fields.vertexShaderPath);
-        add(fields.pixelShaderPath);
-        add(fields.texturePath);
+        ForEachNamedFile(fields, add);
     }
     CloseScriptState(state);
     for (const std::string& file : files)

@@ -36,15 +36,22 @@ void BuildMaterial(const MaterialFileFields& fields, Material& material)
         ReportProblem(kMaterialProblemCaption, fields.problem.c_str(), g_graphics.mainWindow);
         return;
     }
-    // Without its texture the mesh draws black: never without a word.
-    if (fields.texturePath.present &&
-        !LoadTextureFile(g_graphics.device, fields.texturePath.text.c_str(), &material.texture))
-        ReportTextureFile(fields.texturePath.text.c_str());
-    LoadPixelShaderFile(fields.pixelShaderPath.text.c_str(),
-                        fields.hasColor ? fields.color : nullptr, &material.pixelShader,
-                        &material.pixelConstants);
-    LoadVertexShaderFile(fields.vertexShaderPath.text.c_str(), &material.vertexShader,
-                         &material.vertexConstants);
+    ForEachNamedFile(fields, [&fields, &material](NamedFileRole role, const std::string& path) {
+        switch (role) {
+        case NamedFileRole::Texture:
+            // Without its texture the mesh draws black: never without a word.
+            if (!LoadTextureFile(g_graphics.device, path.c_str(), &material.texture))
+                ReportTextureFile(path.c_str());
+            break;
+        case NamedFileRole::PixelProgram:
+            LoadPixelShaderFile(path.c_str(), fields.hasColor ? fields.color : nullptr,
+                                &material.pixelShader, &material.pixelConstants);
+            break;
+        case NamedFileRole::VertexProgram:
+            LoadVertexShaderFile(path.c_str(), &material.vertexShader, &material.vertexConstants);
+            break;
+        }
+    });
     if (material.pixelConstants && fields.samplerName.present) {
         D3DXHANDLE sampler =
             material.pixelConstants->GetConstantByName(nullptr, fields.samplerName.text.c_str());

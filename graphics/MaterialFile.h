@@ -39,6 +39,23 @@ struct MaterialFileFields {
     std::string problem;
 };
 
+// What a file that a material names is for.
+enum class NamedFileRole { Texture, PixelProgram, VertexProgram };
+
+// Calls visit(role, path) for each file that `fields` name, in the order in
+// which a material loads them: the texture, only when "texture" is present,
+// then the pixel and the vertex program, whose empty path stands for an
+// absent name (their loaders report it). Whatever walks a material's files
+// (its load, the live reload's watch) walks them through this.
+template <typename Visit>
+void ForEachNamedFile(const MaterialFileFields& fields, Visit&& visit)
+{
+    if (fields.texturePath.present)
+        visit(NamedFileRole::Texture, fields.texturePath.text);
+    visit(NamedFileRole::PixelProgram, fields.pixelShaderPath.text);
+    visit(NamedFileRole::VertexProgram, fields.vertexShaderPath.text);
+}
+
 // Runs the material file at `path` (null is taken as the empty path) in
 // `state`, a state of settings/LuaSandbox.h shared by every material file so
 // that one file's globals are seen by the next, and reads its fields. Null

@@ -3,6 +3,7 @@
 #include "files/DiskFile.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
+#include "graphics/MaterialFile.h"
 #include "graphics/Mesh.h"
 #include "graphics/SceneFile.h"
 #include "graphics/ShaderLoaders.h"
@@ -68,11 +69,11 @@ std::vector<std::string> FilesLoadedAnew(const LoadedScene& refused, const Loade
         paths.push_back(path);
         if (i >= refused.materials.size() || !refused.materials[i])
             continue;
-        const MaterialFileFields& file = refused.materials[i]->file;
-        paths.push_back(file.vertexShaderPath.text);
-        paths.push_back(file.pixelShaderPath.text);
-        if (file.texturePath.present)
-            paths.push_back(file.texturePath.text);
+        ForEachNamedFile(refused.materials[i]->file,
+                         [&paths](NamedFileRole, const std::string& named) {
+                             if (!named.empty())
+                                 paths.push_back(named);
+                         });
     }
     return paths;
 }

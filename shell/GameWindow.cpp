@@ -54,9 +54,6 @@ int GameWindow::Run()
     if (!StartUpGraphics(windowHandle))
         return 0;
     InstallDisplayKeys();
-    // Only with reload = true in the settings; otherwise no file is looked at
-    // from here on.
-    StartWatchingContent();
 
     MSG message = {};
     FrameClock clock;

@@ -12,6 +12,7 @@ bool StartUpGraphics(HWND window)
         ShutDownGraphics();
         return false;
     }
+    StartWatchingContent();
     return true;
 }
 

@@ -183,12 +183,12 @@ TEST(ContentWatch, AChangedFileIsLookedAtAgainWhenItCanBeStableAndNotWhileItWait
 // was first seen; a newer version first drops the report.
 TEST(ContentWatch, ARefusedVersionIsReportedOnceItHasHeldForASecond)
 {
+    using Report = ContentWatch::Report;
     enum class Then { Nothing, Loaded, Refused, Reported };
     struct Step {
         int64_t atMs;
         FileFacts facts;
-        bool pendingAfter;
-        bool dueAfter;
+        Report after;
         Then then = Then::Nothing;
     };
     struct ReportCase {
@@ -199,38 +199,49 @@ TEST(ContentWatch, ARefusedVersionIsReportedOnceItHasHeldForASecond)
                     whole = Present(2500, 300);
     const ReportCase cases[] = {
         {"first seen at 50, refused at 150: due at the look at 1050, not at 1049",
-         {{50, piece1, false, false},
-          {150, piece1, false, false, Then::Refused},
-          {200, piece1, true, false},
-          {1049, piece1, true, false},
-          {1050, piece1, true, true, Then::Reported},
-          {1100, piece1, false, false}}},
+         {{50, piece1, Report::None},
+          {150, piece1, Report::None, Then::Refused},
+          {200, piece1, Report::Waiting},
+          {1049, piece1, Report::Waiting},
+          {1050, piece1, Report::Due, Then::Reported},
+          {1100, piece1, Report::Shown},
+          {5000, piece1, Report::Shown, Then::Refused},
+          {5050, piece1, Report::Shown}}},
         {"written in pieces 250 ms apart, the whole loads: never due",
-         {{50, piece1, false, false},
-          {150, piece1, false, false, Then::Refused},
-          {300, piece2, false, false},
-          {400, piece2, false, false, Then::Refused},
-          {550, whole, false, false},
-          {650, whole, false, false, Then::Loaded},
-          {2000, whole, false, false},
-          {5000, whole, false, false}}},
+         {{50, piece1, Report::None},
+          {150, piece1, Report::None, Then::Refused},
+          {300, piece2, Report::None},
+          {400, piece2, Report::None, Then::Refused},
+          {550, whole, Report::None},
+          {650, whole, Report::None, Then::Loaded},
+          {2000, whole, Report::None},
+          {5000, whole, Report::None}}},
         {"the last piece refused too: due a second after it was first seen",
-         {{50, piece1, false, false},
-          {150, piece1, false, false, Then::Refused},
-          {300, piece2, false, false},
-          {400, piece2, false, false, Then::Refused},
-          {1250, piece2, true, false},
-          {1300, piece2, true, true}}},
+         {{50, piece1, Report::None},
+          {150, piece1, Report::None, Then::Refused},
+          {300, piece2, Report::None},
+          {400, piece2, Report::None, Then::Refused},
+          {1250, piece2, Report::Waiting},
+          {1300, piece2, Report::Due}}},
         {"a deleted file that stays deleted is reported; one put back in time is not",
-         {{50, kMissing, false, false},
-          {150, kMissing, false, false, Then::Refused},
-          {1050, kMissing, true, true, Then::Reported},
-          {1100, kLoaded, false, false},
-          {1200, kLoaded, false, false, Then::Loaded},
-          {1300, kMissing, false, false},
-          {1400, kMissing, false, false, Then::Refused},
-          {1500, kLoaded, false, false},
-          {3000, kLoaded, false, false}}},
+         {{50, kMissing, Report::None},
+          {150, kMissing, Report::None, Then::Refused},
+          {1050, kMissing, Report::Due, Then::Reported},
+          {1100, kLoaded, Report::None},
+          {1200, kLoaded, Report::None, Then::Loaded},
+          {1300, kMissing, Report::None},
+          {1400, kMissing, Report::None, Then::Refused},
+          {1500, kLoaded, Report::None},
+          {3000, kLoaded, Report::None}}},
+        // A rebuild for another file's change finds this one at fault.
+        {"refused as it stands, never changed: due a second after it was watched",
+         {{50, kLoaded, Report::None, Then::Refused},
+          {100, kLoaded, Report::Waiting},
+          {1000, kLoaded, Report::Due}}},
+        {"refused as it stands while a newer version is on its way: nothing to say",
+         {{50, piece1, Report::None, Then::Refused},
+          {100, piece1, Report::None},
+          {1500, piece1, Report::None}}},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,8 +249,7 @@ TEST(ContentWatch, ARefusedVersionIsReportedOnceItHasHeldForASecond)
         const size_t file = watch.Watch("data/stone.dds", kLoaded, 0);
         for (const Step& step : c.steps) {
             watch.Looked(file, step.facts, step.atMs);
-            EXPECT_EQ(watch.IsReportPending(file), step.pendingAfter) << "at " << step.atMs;
-            EXPECT_EQ(watch.IsReportDue(file), step.dueAfter) << "at " << step.atMs;
+            EXPECT_EQ(watch.ReportOf(file), step.after) << "at " << step.atMs;
             switch (step.then) {
             case Then::Nothing:
                 break;
@@ -248,7 +258,6 @@ TEST(ContentWatch, ARefusedVersionIsReportedOnceItHasHeldForASecond)
                 watch.Handled(file);
                 break;
             case Then::Refused:
-                ASSERT_TRUE(watch.IsReady(file)) << "at " << step.atMs;
                 watch.Refused(file);
                 break;
             case Then::Reported:
@@ -257,4 +266,62 @@ TEST(ContentWatch, ARefusedVersionIsReportedOnceItHasHeldForASecond)
             }
         }
     }
+}
+
+// A reload asked for by name tries the version that the file holds, stable
+// or not, and the same version once more when asked again.
+TEST(ContentWatch, AVersionTakenNowIsTriedAtOnce)
+{
+    ContentWatch watch;
+    const size_t file = watch.Watch("data/cat.mesh", kLoaded, 0);
+    watch.Looked(file, Present(2000, 80), 50);
+    watch.TakeNow(file, Present(2000, 80), 60);
+    ASSERT_TRUE(watch.IsReady(file));
+    watch.Refused(file);
+    EXPECT_FALSE(watch.IsReady(file));
+    EXPECT_EQ(watch.ReportOf(file), ContentWatch::Report::Waiting);
+    watch.TakeNow(file, Present(2000, 80), 70);
+    EXPECT_TRUE(watch.IsReady(file));
+    EXPECT_EQ(watch.ReportOf(file), ContentWatch::Report::None);
+    watch.Handled(file);
+    // The version that it took is the loaded one now: a look finds nothing new.
+    watch.Looked(file, Present(2000, 80), 200);
+    watch.Looked(file, Present(2000, 80), 400);
+    EXPECT_FALSE(watch.IsReady(file));
+}
+
+// Files that nothing names any more are dropped; the rest keep their order,
+// their state and their turn.
+TEST(ContentWatch, KeepOnlyDropsTheOthersAndTheRestKeepTheirState)
+{
+    ContentWatch watch;
+    for (int i = 0; i < 5; ++i)
+        watch.Watch("file" + std::to_string(i), kLoaded, 0);
+    watch.Looked(3, Present(2000, 80), 10);
+    watch.Looked(3, Present(2000, 80), 110);
+    ASSERT_TRUE(watch.IsReady(3));
+    const std::vector<size_t> moved = watch.KeepOnly({false, true, false, true, true});
+    EXPECT_EQ(moved,
+              (std::vector<size_t>{ContentWatch::kNotWatched, 0, ContentWatch::kNotWatched, 1, 2}));
+    ASSERT_EQ(watch.FileCount(), 3u);
+    EXPECT_EQ(watch.Path(0), "file1");
+    EXPECT_EQ(watch.Path(1), "file3");
+    EXPECT_EQ(watch.Path(2), "file4");
+    EXPECT_TRUE(watch.IsReady(1));
+    EXPECT_EQ(watch.Find("file3"), 1u);
+    EXPECT_EQ(watch.Find("file0"), ContentWatch::kNotWatched);
+    // Every kept file that is not waiting still has its turn.
+    size_t due[ContentWatch::kMaxLooksPerFrame];
+    std::set<size_t> looked;
+    for (int64_t now = 50; now < 200; ++now) {
+        const int count = watch.DueLooks(now, due);
+        for (int i = 0; i < count; ++i) {
+            looked.insert(due[i]);
+            watch.Looked(due[i], kLoaded, now);
+        }
+    }
+    EXPECT_EQ(looked, (std::set<size_t>{0, 2}));
+    EXPECT_TRUE(watch.KeepOnly({false, false, false}).size() == 3);
+    EXPECT_EQ(watch.FileCount(), 0u);
+    EXPECT_EQ(watch.DueLooks(1000, due), 0);
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lua.h>
@@ -164,6 +165,35 @@ TEST_F(MaterialFileTest, GlobalsOfOneFileAreSeenByTheNext)
     const MaterialFileFields second =
         Read("return { vs_path = shared_program }", "data/second.mat.lua");
     ExpectText(second.vertexShaderPath, "data/shared.shd", "vs_path");
+}
+
+// What a material's load and the live reload's watch walk: the texture only
+// when it is named, the programs always, an absent one as the empty path.
+TEST_F(MaterialFileTest, ForEachNamedFileWalksTheTextureWhenNamedAndBothProgramsAlways)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        std::vector<std::string> walked;  // "role path", in the order of the load
+    } cases[] = {
+        {"all three",
+         "return { vs_path = 'v.shd', ps_path = 'p.shd', texture = 't.dds' }",
+         {"texture t.dds", "pixel p.shd", "vertex v.shd"}},
+        {"no texture",
+         "return { vs_path = 'v.shd', ps_path = 'p.shd' }",
+         {"pixel p.shd", "vertex v.shd"}},
+        {"nothing named", "return {}", {"pixel ", "vertex "}},
+        {"a file that cannot be run", "return {", {"pixel ", "vertex "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> walked;
+        ForEachNamedFile(Read(c.file), [&walked](NamedFileRole role, const std::string& path) {
+            const char* names[] = {"texture ", "pixel ", "vertex "};
+            walked.push_back(names[static_cast<int>(role)] + path);
+        });
+        EXPECT_EQ(walked, c.walked);
+    }
 }
 
 }  // namespace

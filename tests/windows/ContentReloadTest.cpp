@@ -11,6 +11,7 @@
 #include "graphics/Mesh.h"
 #include "graphics/SceneContent.h"
 #include "graphics/ShaderRegisters.h"
+#include "scene/SceneState.h"
 #include "settings/LuaSandbox.h"
 #include "settings/SettingsStore.h"
 #include "shell/GraphicsStartUp.h"
@@ -24,12 +25,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -51,6 +57,19 @@ constexpr ULONGLONG kSettleMs = 400;
 std::string FlatGreenProgram()
 {
     return ReadRepositoryFile("tests/fixtures/reload/FlatGreenFragmentShader.shd");
+}
+
+// FlatGreenProgram with another colour in its one constant: a new pixel
+// program for each colour.
+std::string FlatProgram(float red, float green, float blue)
+{
+    std::string program = FlatGreenProgram();
+    // The def instruction's token, its register, then the four floats.
+    const size_t def = program.find(std::string("\x51\x00\x00\x05", 4));
+    const float color[4] = {red, green, blue, 1.0f};
+    if (def != std::string::npos && def + 8 + sizeof color <= program.size())
+        std::memcpy(&program[def + 8], color, sizeof color);
+    return program;
 }
 
 std::string StoneMaterial(const std::string& extra, const std::string& texture = "data/stone.dds")
@@ -108,8 +127,10 @@ protected:
         g_settingsStore = SettingsStore{};
         folder_.CopyShippedData();
         folder_.Write("settings.ini", "width = 640\nheight = 480\nreload = true\n");
+        // As a new process has it: the eye of an earlier test or sequence
+        // stays otherwise, as g_sceneState lives for the whole run.
+        g_sceneState = SceneState{};
         ASSERT_TRUE(StartUpGraphics(window_.Handle()));
-        StartWatchingContent();
         ASSERT_TRUE(IsWatchingContent());
         capture_ = std::make_unique<PresentCapture>();
         before_ = Frame();
@@ -167,8 +188,8 @@ protected:
     {
         capture_.reset();
         ShutDownGraphics();
+        g_sceneState = SceneState{};
         EXPECT_TRUE(StartUpGraphics(window_.Handle()));
-        StartWatchingContent();
         capture_ = std::make_unique<PresentCapture>();
         return TakeReadBack();
     }
@@ -615,53 +636,456 @@ std::string FirstDifferingRegister(const ShaderRegisters& a, const ShaderRegiste
     return std::string();
 }
 
-// After any sequence of reloads the device holds what a fresh start on the
-// same files leaves: the frame pixel for pixel, and every shader register,
-// those that programs write once as they load (the shared colour register,
-// whose value the start-up order decides) among them.
-TEST_F(ContentReloadTest, AfterEverySequenceOfReloadsTheDeviceIsAsAFreshStartLeavesIt)
+// The property below: sequences of edits, each a file written (in place, or
+// beside it and renamed over it) or deleted, and then reloaded.
+struct Edit {
+    std::string path;
+    bool present = true;  // false: the file is deleted
+    std::string bytes;
+    bool byRename = false;
+    std::string what;  // for the printed sequence
+};
+
+using Sequence = std::vector<Edit>;
+
+std::string Describe(const Sequence& sequence)
 {
-    struct Edit {
-        const char* path;
-        std::function<std::string(ContentReloadTest&)> bytes;  // empty: the file is deleted
+    std::string text;
+    for (size_t i = 0; i < sequence.size(); ++i) {
+        const Edit& edit = sequence[i];
+        text += "\n  " + std::to_string(i + 1) + ". " + edit.path + ": " + edit.what +
+                (edit.present && edit.byRename ? " (renamed over it)" : "");
+    }
+    return text;
+}
+
+// The files that the drawn sequences edit, and what each may become. A file
+// that is broken, deleted or not yet provided is mended or provided at the
+// end of every sequence (the scene file may be left deleted), so that a
+// fresh start on the files shows what the reloads must show.
+enum class FileKind { Program, Texture, Mesh, Material, Scene };
+
+struct ContentFile {
+    const char* path;
+    FileKind kind;
+    bool optional;  // absent in the shipped data
+};
+
+constexpr ContentFile kContentFiles[] = {
+    {"data/MeshFragmentShader.shd", FileKind::Program, false},
+    {"data/MeshVertexShader.shd", FileKind::Program, false},
+    {"data/SpriteFragmentShader.shd", FileKind::Program, false},
+    {"data/SpriteVertexShader.shd", FileKind::Program, false},
+    {"data/New.shd", FileKind::Program, true},
+    {"data/stone.dds", FileKind::Texture, false},
+    {"data/wood.dds", FileKind::Texture, false},
+    {"data/fur.dds", FileKind::Texture, false},
+    {"data/logo.dds", FileKind::Texture, false},
+    {"data/numbers.dds", FileKind::Texture, false},
+    {"data/new.dds", FileKind::Texture, true},
+    {"data/cat.mesh", FileKind::Mesh, false},
+    {"data/plane.mesh", FileKind::Mesh, false},
+    {"data/cube.mesh", FileKind::Mesh, false},
+    {"data/new.mesh", FileKind::Mesh, true},
+    {"data/cat.mat.lua", FileKind::Material, false},
+    {"data/stone.mat.lua", FileKind::Material, false},
+    {"data/wood.mat.lua", FileKind::Material, false},
+    {"data/red.mat.lua", FileKind::Material, true},
+    {"data/new.mat.lua", FileKind::Material, true},
+    {"data/scene.lua", FileKind::Scene, true},
+};
+
+// Draws with the generator's own numbers only, so that a seed gives the same
+// sequence on every standard library.
+class SequenceDrawer {
+public:
+    explicit SequenceDrawer(uint32_t seed) : random_(seed)
+    {
+        for (const ContentFile& file : kContentFiles)
+            state_.push_back({file.optional ? std::string() : ReadRepositoryFile(file.path),
+                              !file.optional, !file.optional});
+    }
+
+    // 6 to 16 edits of every kind, then the mending of what they left broken.
+    Sequence Draw()
+    {
+        Sequence sequence;
+        const size_t count = 6 + Pick(11);
+        for (size_t i = 0; i < count; ++i)
+            sequence.push_back(DrawEdit());
+        for (size_t offset = Pick(std::size(kContentFiles)), i = 0; i < std::size(kContentFiles);
+             ++i) {
+            const size_t f = (offset + i) % std::size(kContentFiles);
+            if (!Settled(f))
+                sequence.push_back(Record(f, Valid(f)));
+        }
+        return sequence;
+    }
+
+private:
+    struct FileState {
+        std::string bytes;
+        bool present;
+        bool valid;
     };
+    struct Version {
+        bool present;
+        std::string bytes;
+        bool valid;
+        std::string what;
+    };
+
+    size_t Pick(size_t count) { return random_() % count; }
+    template <typename T, size_t n>
+    const T& PickOf(const T (&items)[n])
+    {
+        return items[Pick(n)];
+    }
+    size_t FileIndex(const char* path) const
+    {
+        for (size_t i = 0; i < std::size(kContentFiles); ++i)
+            if (std::strcmp(kContentFiles[i].path, path) == 0)
+                return i;
+        return 0;
+    }
+    // A file of `kind`, each alike.
+    size_t PickFile(FileKind kind)
+    {
+        std::vector<size_t> files;
+        for (size_t i = 0; i < std::size(kContentFiles); ++i)
+            if (kContentFiles[i].kind == kind)
+                files.push_back(i);
+        return files[Pick(files.size())];
+    }
+    bool Settled(size_t f) const
+    {
+        return state_[f].valid && (state_[f].present || kContentFiles[f].kind == FileKind::Scene);
+    }
+
+    Edit Record(size_t f, const Version& version)
+    {
+        state_[f] = {version.bytes, version.present, version.valid};
+        Edit edit;
+        edit.path = kContentFiles[f].path;
+        edit.present = version.present;
+        edit.bytes = version.bytes;
+        edit.byRename = version.present && Pick(2) == 0;
+        edit.what = version.what;
+        return edit;
+    }
+
+    Version Shipped(const char* path, const char* what) const
+    {
+        return {true, ReadRepositoryFile(path), true, what};
+    }
+
+    std::string DrawMaterial(std::string& what)
+    {
+        const char* programs[] = {"data/MeshFragmentShader.shd", "data/MeshFragmentShader.shd",
+                                  "data/MeshFragmentShader.shd", "data/New.shd"};
+        const char* textures[] = {"data/stone.dds", "data/wood.dds", "data/fur.dds",
+                                  "data/new.dds"};
+        const std::string program = PickOf(programs);
+        const std::string texture = PickOf(textures);
+        std::string color;
+        if (Pick(3) != 0)
+            color = "{" + std::to_string(Pick(256)) + ", " + std::to_string(Pick(256)) + ", " +
+                    std::to_string(Pick(256)) + "}";
+        what = "a material of " + program + " and " + texture +
+               (color.empty() ? ", no colour" : ", colour " + color);
+        return "return {\n"
+               "  vs_path = \"data/MeshVertexShader.shd\",\n"
+               "  ps_path = \"" +
+               program + "\",\n  texture = \"" + texture +
+               "\",\n  sampler = \"g_diffuse_sampler\",\n" +
+               (color.empty() ? "" : "  color = " + color + ",\n") + "}\n";
+    }
+
+    // Mostly a file of `kind` that loads as it stands, so that most scenes
+    // load; now and then any of `paths`, missing or broken ones included.
+    std::string PickUsable(const std::vector<const char*>& paths)
+    {
+        std::vector<const char*> usable;
+        for (const char* path : paths)
+            if (state_[FileIndex(path)].present && state_[FileIndex(path)].valid)
+                usable.push_back(path);
+        const std::vector<const char*>& from = usable.empty() || Pick(5) == 0 ? paths : usable;
+        return from[Pick(from.size())];
+    }
+
+    std::string DrawScene(std::string& what)
+    {
+        std::string text = "return {\n";
+        const size_t camera = Pick(3);
+        if (camera == 1) {
+            text += "  camera = { eye = {0, 0, -10}, look_at = {0, 0, 0} },\n";
+            what = "a scene with the default camera written out";
+        } else if (camera == 2) {
+            const std::string eye = std::to_string(static_cast<int>(Pick(9)) - 4) + ", " +
+                                    std::to_string(static_cast<int>(Pick(5)) - 2) + ", -10";
+            text += "  camera = { eye = {" + eye + "}, look_at = {0, 0, 0} },\n";
+            what = "a scene seen from {" + eye + "}";
+        } else {
+            what = "a scene without a camera";
+        }
+        text += "  objects = {\n";
+        const size_t objects = 1 + Pick(4);
+        for (size_t i = 0; i < objects; ++i) {
+            const std::string mesh =
+                PickUsable({"data/cat.mesh", "data/cat.mesh", "data/plane.mesh", "data/cube.mesh",
+                            "data/new.mesh"});
+            const std::string material =
+                PickUsable({"data/cat.mat.lua", "data/stone.mat.lua", "data/wood.mat.lua",
+                            "data/cat.mat.lua", "data/stone.mat.lua", "data/wood.mat.lua",
+                            "data/red.mat.lua", "data/new.mat.lua"});
+            const std::string position = std::to_string(static_cast<int>(Pick(9)) - 4) + ", " +
+                                         std::to_string(static_cast<int>(Pick(3)) - 1) + ", " +
+                                         std::to_string(static_cast<int>(Pick(5)) - 2);
+            text += "    { mesh = '" + mesh + "', material = '" + material + "', position = {" +
+                    position + "} },\n";
+            what += (i == 0 ? ": " : "; ") + mesh.substr(5) + " with " + material.substr(5) +
+                    " at {" + position + "}";
+        }
+        return text + "  },\n}\n";
+    }
+
+    // A version that loads, unlike the one the file holds when it can.
+    Version Valid(size_t f)
+    {
+        const ContentFile& file = kContentFiles[f];
+        const std::string path = file.path;
+        std::vector<Version> versions;
+        switch (file.kind) {
+        case FileKind::Program:
+            if (path == "data/MeshVertexShader.shd") {
+                versions.push_back(Shipped("data/MeshVertexShader.shd", "the shipped program"));
+                versions.push_back(Shipped("tests/fixtures/reload/SwappedUvVertexShader.shd",
+                                           "a program that swaps u and v"));
+            } else if (path == "data/MeshFragmentShader.shd" || path == "data/New.shd") {
+                versions.push_back(
+                    Shipped("data/MeshFragmentShader.shd", "the shipped mesh pixel program"));
+                const size_t red = Pick(256), green = Pick(256), blue = Pick(256);
+                versions.push_back({true, FlatProgram(red / 255.0f, green / 255.0f, blue / 255.0f),
+                                    true,
+                                    "a flat program of colour {" + std::to_string(red) + ", " +
+                                        std::to_string(green) + ", " + std::to_string(blue) + "}"});
+            } else {
+                versions.push_back(Shipped(file.path, "the shipped program"));
+            }
+            break;
+        case FileKind::Texture: {
+            const bool overlay = path == "data/logo.dds" || path == "data/numbers.dds";
+            for (const char* texture :
+                 overlay
+                     ? std::vector<const char*>{"data/logo.dds", "data/numbers.dds"}
+                     : std::vector<const char*>{"data/stone.dds", "data/wood.dds", "data/fur.dds"})
+                versions.push_back(
+                    Shipped(texture, (std::string("the bytes of ") + texture).c_str()));
+            break;
+        }
+        case FileKind::Mesh:
+            for (const char* mesh : {"data/cat.mesh", "data/plane.mesh", "data/cube.mesh"})
+                versions.push_back(Shipped(mesh, (std::string("the bytes of ") + mesh).c_str()));
+            break;
+        case FileKind::Material: {
+            std::string what;
+            const std::string text = DrawMaterial(what);
+            versions.push_back({true, text, true, what});
+            break;
+        }
+        case FileKind::Scene: {
+            std::string what;
+            const std::string text = DrawScene(what);
+            versions.push_back({true, text, true, what});
+            break;
+        }
+        }
+        std::vector<Version> others;
+        for (const Version& version : versions)
+            if (!state_[f].present || version.bytes != state_[f].bytes)
+                others.push_back(version);
+        const std::vector<Version>& from = others.empty() ? versions : others;
+        return from[Pick(from.size())];
+    }
+
+    // A version that cannot be loaded: deleted, cut short or refused.
+    Version Broken(size_t f)
+    {
+        const ContentFile& file = kContentFiles[f];
+        if (Pick(3) == 0)
+            return {false, std::string(), file.kind == FileKind::Scene, "deleted"};
+        const std::string whole =
+            state_[f].present && state_[f].valid
+                ? state_[f].bytes
+                : ReadRepositoryFile(file.optional ? "data/cat.mesh" : file.path);
+        switch (file.kind) {
+        case FileKind::Program:
+        case FileKind::Texture:
+            return {true, whole.substr(0, whole.size() / 2), false, "cut in half"};
+        case FileKind::Mesh: {
+            std::string mesh = ReadRepositoryFile("data/cube.mesh");
+            mesh[3] = '\x80';
+            return {true, mesh, false, "a negative vertex count"};
+        }
+        case FileKind::Material:
+            return {true, "return { = }\n", false, "a syntax error"};
+        case FileKind::Scene:
+            return Pick(2) == 0
+                       ? Version{true, "return { objects = \n", false, "cut short"}
+                       : Version{true,
+                                 "return { objects = { { mesh = 'data/cat.mesh', "
+                                 "material = 'data/cat.mat.lua', colour = {1, 0, 0} } } }\n",
+                                 false, "an object with an unknown key"};
+        }
+        return {};
+    }
+
+    // The shipped scene's materials more often than the others.
+    size_t PickMaterial()
+    {
+        const char* materials[] = {"data/cat.mat.lua", "data/stone.mat.lua", "data/wood.mat.lua",
+                                   "data/cat.mat.lua", "data/stone.mat.lua", "data/wood.mat.lua",
+                                   "data/red.mat.lua", "data/new.mat.lua"};
+        return FileIndex(PickOf(materials));
+    }
+
+    enum class EditKind {
+        ChangeMaterial,  // its colour, texture or programs
+        ReplaceProgram,  // a mesh program by another valid one
+        ReplaceFile,     // a texture or a mesh by another valid one
+        WriteScene,      // created or changed, with a camera or without
+        DeleteScene,
+        Break,        // broken or deleted
+        Mend,         // a broken or deleted file mended or put back
+        NameMissing,  // a material that names a file not provided yet
+        SameBytes,
+    };
+
+    EditKind PickKind()
+    {
+        static constexpr struct {
+            EditKind kind;
+            size_t weight;
+        } kWeights[] = {
+            {EditKind::ChangeMaterial, 3}, {EditKind::ReplaceProgram, 4},
+            {EditKind::ReplaceFile, 2},    {EditKind::WriteScene, 3},
+            {EditKind::DeleteScene, 1},    {EditKind::Break, 3},
+            {EditKind::Mend, 2},           {EditKind::NameMissing, 1},
+            {EditKind::SameBytes, 1},
+        };
+        size_t total = 0;
+        for (const auto& entry : kWeights)
+            total += entry.weight;
+        size_t pick = Pick(total);
+        for (const auto& entry : kWeights) {
+            if (pick < entry.weight)
+                return entry.kind;
+            pick -= entry.weight;
+        }
+        return EditKind::SameBytes;
+    }
+
+    Edit DrawEdit()
+    {
+        const size_t scene = FileIndex("data/scene.lua");
+        switch (PickKind()) {
+        case EditKind::ChangeMaterial: {
+            const size_t f = PickMaterial();
+            return Record(f, Valid(f));
+        }
+        case EditKind::ReplaceProgram: {
+            const size_t f = FileIndex(Pick(2) == 0 ? "data/MeshFragmentShader.shd"
+                                                    : "data/MeshVertexShader.shd");
+            return Record(f, Valid(f));
+        }
+        case EditKind::ReplaceFile: {
+            const size_t f = PickFile(Pick(2) == 0 ? FileKind::Texture : FileKind::Mesh);
+            return Record(f, Valid(f));
+        }
+        case EditKind::WriteScene:
+            return Record(scene, Valid(scene));
+        case EditKind::DeleteScene:
+            return Record(scene, {false, std::string(), true, "deleted"});
+        case EditKind::Break: {
+            const FileKind kinds[] = {FileKind::Material, FileKind::Material, FileKind::Material,
+                                      FileKind::Program,  FileKind::Texture,  FileKind::Mesh};
+            const FileKind kind = PickOf(kinds);
+            const size_t f = kind == FileKind::Material ? PickMaterial()
+                             : Pick(8) == 0             ? scene
+                                                        : PickFile(kind);
+            return Record(f, Broken(f));
+        }
+        case EditKind::Mend: {
+            // A broken or deleted file mended; one not provided yet waits
+            // for the end, as a name of it waits.
+            std::vector<size_t> unsettled;
+            for (size_t f = 0; f < std::size(kContentFiles); ++f)
+                if (!Settled(f) && (state_[f].present || !kContentFiles[f].optional))
+                    unsettled.push_back(f);
+            if (unsettled.empty())
+                break;
+            const size_t f = unsettled[Pick(unsettled.size())];
+            return Record(f, Valid(f));
+        }
+        case EditKind::NameMissing: {
+            const size_t f = PickMaterial();
+            Version version = Valid(f);
+            const bool texture = Pick(2) == 0;
+            const std::string missing = texture ? "data/new.dds" : "data/New.shd";
+            if (!state_[FileIndex(missing.c_str())].present) {
+                version.bytes =
+                    texture ? Replaced(Replaced(Replaced(version.bytes, "data/stone.dds", missing),
+                                                "data/wood.dds", missing),
+                                       "data/fur.dds", missing)
+                            : Replaced(version.bytes, "data/MeshFragmentShader.shd", missing);
+                version.what += ", but naming the missing " + missing;
+            }
+            return Record(f, version);
+        }
+        case EditKind::SameBytes:
+            break;
+        }
+        std::vector<size_t> present;
+        for (size_t f = 0; f < std::size(kContentFiles); ++f)
+            if (state_[f].present)
+                present.push_back(f);
+        const size_t f = present[Pick(present.size())];
+        return Record(f, {true, state_[f].bytes, state_[f].valid, "the same bytes saved again"});
+    }
+
+    std::mt19937 random_;
+    std::vector<FileState> state_;  // as kContentFiles
+};
+
+// Written out: sequences that once ended unlike a fresh start.
+std::vector<std::pair<std::string, Sequence>> WrittenSequences()
+{
     const auto same = [](const char* path) {
-        return Edit{path, [path](ContentReloadTest& t) {
-                        return t.Read(path);
-                    }};
+        return Edit{path, true, ReadRepositoryFile(path), false, "the same bytes saved again"};
     };
     const auto shipped = [](const char* path) {
-        return Edit{path, [path](ContentReloadTest&) {
-                        return ReadRepositoryFile(path);
-                    }};
+        return Edit{path, true, ReadRepositoryFile(path), false, "the shipped version"};
     };
     const auto coloured = [](const char* path, const std::string& color) {
-        return Edit{path, [path, color](ContentReloadTest&) {
-                        const std::string file = ReadRepositoryFile(path);
-                        const std::string end = "sampler = \"g_diffuse_sampler\",\n";
-                        return Replaced(Replaced(file, "  color = {255, 255, 255},\n", ""), end,
-                                        end + "  color = {" + color + "},\n");
-                    }};
+        const std::string end = "sampler = \"g_diffuse_sampler\",\n";
+        return Edit{path, true,
+                    Replaced(Replaced(ReadRepositoryFile(path), "  color = {255, 255, 255},\n", ""),
+                             end, end + "  color = {" + color + "},\n"),
+                    false, "colour {" + color + "}"};
     };
     const Edit orangeCat = coloured("data/cat.mat.lua", "255, 128, 0");
     // A scene file keeps the cat material that the built-in scene loaded,
     // beside a red one of its own: each object draws with its own colour.
-    const Edit redMaterial{"data/red.mat.lua", [](ContentReloadTest&) {
-                               return kRedCat;
-                           }};
-    const Edit twoCats{"data/scene.lua", [](ContentReloadTest&) {
-                           return std::string(
-                               "return { objects = {\n"
-                               "  { mesh = 'data/cat.mesh', material = 'data/cat.mat.lua',"
-                               " position = {2, 0, 0} },\n"
-                               "  { mesh = 'data/cat.mesh', material = 'data/red.mat.lua',"
-                               " position = {-2, 0, 0} } } }\n");
-                       }};
-    const Edit noScene{"data/scene.lua", nullptr};
-    const struct {
-        const char* name;
-        std::vector<Edit> edits;
-    } sequences[] = {
+    const Edit redMaterial{"data/red.mat.lua", true, kRedCat, false, "a red material"};
+    const Edit twoCats{"data/scene.lua", true,
+                       "return { objects = {\n"
+                       "  { mesh = 'data/cat.mesh', material = 'data/cat.mat.lua',"
+                       " position = {2, 0, 0} },\n"
+                       "  { mesh = 'data/cat.mesh', material = 'data/red.mat.lua',"
+                       " position = {-2, 0, 0} } } }\n",
+                       false, "two cats, one red"};
+    const Edit noScene{"data/scene.lua", false, std::string(), false, "deleted"};
+    return {
         {"the cat's colour changed", {orangeCat}},
         {"the cat's colour changed, then the stone material saved unchanged",
          {orangeCat, same("data/stone.mat.lua")}},
@@ -674,32 +1098,51 @@ TEST_F(ContentReloadTest, AfterEverySequenceOfReloadsTheDeviceIsAsAFreshStartLea
          {orangeCat, same("data/SpriteFragmentShader.shd"), same("data/SpriteVertexShader.shd")}},
         {"the cat's colour changed, the mesh pixel program replaced and put back",
          {orangeCat,
-          {"data/MeshFragmentShader.shd",
-           [](ContentReloadTest&) {
-               return FlatGreenProgram();
-           }},
+          {"data/MeshFragmentShader.shd", true, FlatGreenProgram(), false, "a flat green program"},
           shipped("data/MeshFragmentShader.shd")}},
         {"the cat's colour changed, the stone material broken and then mended",
          {orangeCat,
-          {"data/stone.mat.lua",
-           [](ContentReloadTest&) {
-               return std::string("return { = }");
-           }},
+          {"data/stone.mat.lua", true, "return { = }", false, "a syntax error"},
           shipped("data/stone.mat.lua")}},
         {"the cat's colour changed, then the cat mesh and the logo saved unchanged",
          {orangeCat, same("data/cat.mesh"), same("data/logo.dds")}},
         {"a scene file with the cat material and a red one", {redMaterial, twoCats}},
         {"that scene file, then deleted", {redMaterial, twoCats, noScene}},
     };
-    for (const auto& sequence : sequences) {
-        SCOPED_TRACE(sequence.name);
+}
+
+// The drawn sequences come from these seeds; each test of the property below
+// takes every kShards-th of them, so that ctest runs them side by side.
+constexpr uint32_t kFirstSeed = 1;
+constexpr uint32_t kSeedCount = 50;
+constexpr int kShards = 5;
+
+// MYGAME_RELOAD_SEED=N runs the drawn sequence of seed N alone.
+bool ReplayedSeed(uint32_t* seed)
+{
+    const char* text = std::getenv("MYGAME_RELOAD_SEED");
+    if (!text || !*text)
+        return false;
+    *seed = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+    return true;
+}
+
+class FreshStartProperty : public ContentReloadTest, public testing::WithParamInterface<int> {
+protected:
+    void Run(const std::string& name, const Sequence& sequence)
+    {
+        SCOPED_TRACE(name + ":" + Describe(sequence));
         StartFromTheShippedScene();
-        for (const Edit& edit : sequence.edits) {
-            if (edit.bytes)
-                Write(edit.path, edit.bytes(*this));
-            else
+        for (const Edit& edit : sequence) {
+            if (!edit.present) {
                 Remove(edit.path);
-            ReloadContentFile(edit.path);
+            } else if (edit.byRename) {
+                Write(edit.path + ".new", edit.bytes);
+                fs::rename(InFolder(edit.path + ".new"), InFolder(edit.path));
+            } else {
+                Write(edit.path, edit.bytes);
+            }
+            ReloadContentFile(edit.path.c_str());
             Frame();
         }
         const ReadBack reloaded = TakeReadBack();
@@ -708,7 +1151,34 @@ TEST_F(ContentReloadTest, AfterEverySequenceOfReloadsTheDeviceIsAsAFreshStartLea
         EXPECT_EQ(DifferingPixels(reloaded.frame, fresh.frame), 0u);
         EXPECT_EQ(FirstDifferingRegister(*reloaded.registers, *fresh.registers), "");
     }
+};
+
+// After any sequence of reloads the device holds what a fresh start on the
+// same files leaves: the frame pixel for pixel, and every shader register,
+// those that programs write once as they load (the shared colour register,
+// whose value the start-up order decides) among them. The sequences are a
+// few written out and fifty drawn from fixed seeds; a failure prints its
+// sequence, and MYGAME_RELOAD_SEED replays one seed.
+TEST_P(FreshStartProperty, AfterEverySequenceOfReloadsTheDeviceIsAsAFreshStartLeavesIt)
+{
+    const int shard = GetParam();
+    uint32_t replayed = 0;
+    if (ReplayedSeed(&replayed)) {
+        if (static_cast<int>(replayed % kShards) == shard)
+            Run("seed " + std::to_string(replayed), SequenceDrawer(replayed).Draw());
+        return;
+    }
+    const auto written = WrittenSequences();
+    for (size_t i = shard; i < written.size(); i += kShards)
+        Run(written[i].first, written[i].second);
+    for (uint32_t seed = kFirstSeed; seed < kFirstSeed + kSeedCount; ++seed)
+        if (static_cast<int>(seed % kShards) == shard)
+            Run("seed " + std::to_string(seed) + " (MYGAME_RELOAD_SEED=" + std::to_string(seed) +
+                    " replays it)",
+                SequenceDrawer(seed).Draw());
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FreshStartProperty, testing::Range(0, kShards));
 
 // Whatever a refused version's message told the user to provide, providing
 // it is enough: the files that the version names are watched too.
@@ -753,6 +1223,205 @@ TEST_F(ContentReloadTest, AMaterialNamingAMissingFileLoadsOnceTheFileAppears)
         EXPECT_EQ(boxes_.Boxes().size(), 1u);
         const ReadBack reloaded = TakeReadBack();
         EXPECT_EQ(DifferingPixels(reloaded.frame, FreshStartReadBack().frame), 0u);
+    }
+}
+
+// A material that is refused while a program that it names changes keeps
+// neither the new program from the materials after it nor its box from
+// showing only once: each material that names a changed file is rebuilt with
+// it, and a box is about one version of the file at fault.
+TEST_F(ContentReloadTest, ANewProgramReachesEveryMaterialWhileAnotherThatNamesItIsRefused)
+{
+    const auto remove = [](const char* path) {
+        return [path](ContentReloadTest& t) {
+            t.Remove(path);
+        };
+    };
+    const auto breakSyntax = [](const char* path) {
+        return [path](ContentReloadTest& t) {
+            t.Write(path, "return { = }\n");
+        };
+    };
+    const struct {
+        const char* name;
+        bool inSceneFile;  // the refused material is a scene file's
+        const char* material;
+        std::function<void(ContentReloadTest&)> breakIt;
+        const char* program;
+        const char* fixture;  // the new version of the program
+    } rows[] = {
+        {"the undrawn wood deleted, a new pixel program", false, "data/wood.mat.lua",
+         remove("data/wood.mat.lua"), "data/MeshFragmentShader.shd",
+         "tests/fixtures/reload/FlatGreenFragmentShader.shd"},
+        {"the wood broken, a new vertex program", false, "data/wood.mat.lua",
+         breakSyntax("data/wood.mat.lua"), "data/MeshVertexShader.shd",
+         "tests/fixtures/reload/SwappedUvVertexShader.shd"},
+        {"the stone broken, a new vertex program", false, "data/stone.mat.lua",
+         breakSyntax("data/stone.mat.lua"), "data/MeshVertexShader.shd",
+         "tests/fixtures/reload/SwappedUvVertexShader.shd"},
+        {"a scene file's first material broken, a new pixel program", true, "data/red.mat.lua",
+         breakSyntax("data/red.mat.lua"), "data/MeshFragmentShader.shd",
+         "tests/fixtures/reload/FlatGreenFragmentShader.shd"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartFromTheShippedScene();
+        const std::string shipped = Read(row.material);
+        if (row.inSceneFile) {
+            Write("data/red.mat.lua", kRedCat);
+            Write("data/scene.lua",
+                  "return { objects = {\n"
+                  "  { mesh = 'data/cat.mesh', material = 'data/red.mat.lua', position = {-2, 0, "
+                  "0} },\n"
+                  "  { mesh = 'data/cat.mesh', material = 'data/cat.mat.lua', position = {2, 0, 0} "
+                  "},\n"
+                  "} }\n");
+            FramesUntil([](const BackBuffer&) { return !g_sceneContent.scene.description.builtIn; },
+                        kChangeShownMs);
+            ASSERT_FALSE(g_sceneContent.scene.description.builtIn);
+        }
+        const std::string mended = row.inSceneFile ? kRedCat : shipped;
+        row.breakIt(*this);
+        FramesUntil([this](const BackBuffer&) { return !boxes_.Boxes().empty(); }, kChangeShownMs);
+        before_ = FramesFor(kSettleMs);
+        ASSERT_EQ(boxes_.Boxes().size(), 1u);
+
+        Write(row.program, ReadRepositoryFile(row.fixture));
+        EXPECT_GT(DifferingPixels(FirstChangedFrame(), before_), 0u)
+            << "the materials after the refused one kept the old program";
+        FramesFor(ContentWatch::kReportMs + kSettleMs);
+        EXPECT_EQ(boxes_.Boxes().size(), 1u) << "the refused material's box came again";
+
+        const Material* refused = SceneMaterial(row.material);
+        Write(row.material, mended);
+        FramesUntil([&](const BackBuffer&) { return SceneMaterial(row.material) != refused; },
+                    kChangeShownMs);
+        const ReadBack reloaded = TakeReadBack();
+        const ReadBack fresh = FreshStartReadBack();
+        EXPECT_EQ(DifferingPixels(reloaded.frame, fresh.frame), 0u);
+        EXPECT_EQ(FirstDifferingRegister(*reloaded.registers, *fresh.registers), "");
+    }
+}
+
+// What a refused material's box asks for still loads it after any scene
+// change in between: its waiting list outlives the watch list of the scene.
+TEST_F(ContentReloadTest, ARefusedMaterialStillLoadsOnceItsFileAppearsAfterASceneChange)
+{
+    const std::string groundAndCat =
+        "return { objects = {\n"
+        "  { mesh = 'data/plane.mesh', material = 'data/stone.mat.lua' },\n"
+        "  { mesh = 'data/cat.mesh', material = 'data/cat.mat.lua', position = {3, 0, 0} },\n"
+        "} }\n";
+    const auto scene = [](const std::string& text) {
+        return [text](ContentReloadTest& t) {
+            t.Write("data/scene.lua", text);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(ContentReloadTest&)> before;  // may be empty
+        std::function<void(ContentReloadTest&)> change;
+        std::vector<float> drawn;  // once the change is in use
+    } rows[] = {
+        {"the scene file created", nullptr, scene(groundAndCat), {0.0f, 3.0f}},
+        {"the scene file saved",
+         scene(groundAndCat),
+         scene(Replaced(groundAndCat, "{3, 0, 0}", "{-3, 0, 0}")),
+         {0.0f, -3.0f}},
+        {"the scene file deleted",
+         scene(groundAndCat),
+         [](ContentReloadTest& t) { t.Remove("data/scene.lua"); },
+         {0.0f, 3.0f, -3.0f}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartFromTheShippedScene();
+        if (row.before) {
+            row.before(*this);
+            FramesUntil(
+                [](const BackBuffer&) {
+                    return DrawnXs() == std::vector<float>{0.0f, 3.0f};
+                },
+                kChangeShownMs);
+            ASSERT_EQ(DrawnXs(), (std::vector<float>{0.0f, 3.0f}));
+        }
+        Write("data/stone.mat.lua", StoneMaterial("", "data/new.dds"));
+        FramesUntil([this](const BackBuffer&) { return !boxes_.Boxes().empty(); }, kChangeShownMs);
+        ASSERT_EQ(boxes_.Boxes().size(), 1u);
+        EXPECT_EQ(boxes_.Boxes()[0].caption, "No Texture");
+
+        row.change(*this);
+        FramesUntil([&row](const BackBuffer&) { return DrawnXs() == row.drawn; }, kChangeShownMs);
+        ASSERT_EQ(DrawnXs(), row.drawn);
+
+        Write("data/new.dds", Read("data/wood.dds"));
+        const auto loaded = [] {
+            return SceneMaterial("data/stone.mat.lua")->file.texturePath.text == "data/new.dds";
+        };
+        FramesUntil([&loaded](const BackBuffer&) { return loaded(); }, kChangeShownMs);
+        EXPECT_TRUE(loaded()) << "the material was not loaded when its texture appeared";
+        const ReadBack reloaded = TakeReadBack();
+        const ReadBack fresh = FreshStartReadBack();
+        EXPECT_EQ(DifferingPixels(reloaded.frame, fresh.frame), 0u);
+        EXPECT_EQ(FirstDifferingRegister(*reloaded.registers, *fresh.registers), "");
+        EXPECT_EQ(boxes_.Boxes().size(), 1u);
+    }
+}
+
+// The watch looks only at what the content in use, or a refused version of
+// it, names: a file that nothing names any more is dropped.
+TEST_F(ContentReloadTest, AFileThatNothingNamesAnyMoreIsNoLongerWatched)
+{
+    const auto reload = [](ContentReloadTest& t, const char* path, const std::string& bytes) {
+        if (bytes.empty())
+            t.Remove(path);
+        else
+            t.Write(path, bytes);
+        ReloadContentFile(path);
+    };
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<void(ContentReloadTest&)> nameIt;
+        std::function<void(ContentReloadTest&)> forget;
+    } rows[] = {
+        {"a mesh of a scene file, once the scene file is deleted", "data/extra.mesh",
+         [&reload](ContentReloadTest& t) {
+             t.Write("data/extra.mesh", t.Read("data/cube.mesh"));
+             reload(t, "data/scene.lua",
+                    "return { objects = { { mesh = 'data/extra.mesh', "
+                    "material = 'data/cat.mat.lua' } } }\n");
+         },
+         [&reload](ContentReloadTest& t) {
+             reload(t, "data/scene.lua", "");
+         }},
+        {"a texture that its material no longer names", "data/other.dds",
+         [&reload](ContentReloadTest& t) {
+             t.Write("data/other.dds", t.Read("data/wood.dds"));
+             reload(t, "data/stone.mat.lua", StoneMaterial("", "data/other.dds"));
+         },
+         [&reload](ContentReloadTest& t) {
+             reload(t, "data/stone.mat.lua", ReadRepositoryFile("data/stone.mat.lua"));
+         }},
+        {"the missing mesh of a refused scene file, once the scene file is deleted",
+         "data/missing.mesh",
+         [&reload](ContentReloadTest& t) {
+             reload(t, "data/scene.lua",
+                    "return { objects = { { mesh = 'data/missing.mesh', "
+                    "material = 'data/cat.mat.lua' } } }\n");
+         },
+         [&reload](ContentReloadTest& t) {
+             reload(t, "data/scene.lua", "");
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StartFromTheShippedScene();
+        row.nameIt(*this);
+        EXPECT_TRUE(IsContentFileWatched(row.file));
+        row.forget(*this);
+        EXPECT_FALSE(IsContentFileWatched(row.file));
+        EXPECT_TRUE(IsContentFileWatched("data/scene.lua"));
     }
 }
 
@@ -826,7 +1495,6 @@ TEST(ContentReloadOff, WithoutTheSettingNoFileIsLookedAtAndAChangeShowsNothing)
         ReportRecorder boxes;
         TestWindow window(640, 480);
         ASSERT_TRUE(StartUpGraphics(window.Handle()));
-        StartWatchingContent();
         EXPECT_EQ(IsWatchingContent(), reload);
         BackBuffer before, after;
         {

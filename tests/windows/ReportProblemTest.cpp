@@ -1,3 +1,4 @@
+#include "report/HeldReports.h"
 #include "report/ReportProblem.h"
 #include "settings/SettingsStore.h"
 #include "testsupport/MessageBoxRecorder.h"
@@ -97,6 +98,41 @@ TEST_F(ReportProblemTest, TheProgramsOwnMessagesComeThroughIt)
         << observer_.seen[0].text;
     EXPECT_EQ(observer_.seen[0].owner, nullptr);
     EXPECT_EQ(observer_.seen[0].icon, UINT(MB_ICONERROR));
+    EXPECT_TRUE(recorder.Boxes().empty());
+}
+
+// A hold keeps the reports from the observer (and from any box) until they
+// are shown, then hands them on as they were made; the observer in place
+// before it is in place again after it, a hold inside it included.
+TEST_F(ReportProblemTest, AHoldKeepsReportsUntilTheyAreShownAndPutsTheObserverBack)
+{
+    TestWindow window;
+    MessageBoxRecorder recorder;
+    observer_.showBoxes = false;
+    std::vector<HeldReport> outer;
+    std::vector<HeldReport> inner;
+    {
+        ReportHold holdOuter(outer);
+        ReportProblem("First", "held", window.Handle(), MB_ICONWARNING);
+        {
+            ReportHold holdInner(inner);
+            ReportProblem("Inner", "held inside", nullptr);
+        }
+        ReportProblem("Second", "held too", nullptr);
+    }
+    EXPECT_TRUE(observer_.seen.empty());
+    ASSERT_EQ(outer.size(), 2u);
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].caption, "Inner");
+
+    ShowReports(outer);
+    ASSERT_EQ(observer_.seen.size(), 2u);
+    EXPECT_EQ(observer_.seen[0].caption, "First");
+    EXPECT_EQ(observer_.seen[0].text, "held");
+    EXPECT_EQ(observer_.seen[0].owner, window.Handle());
+    EXPECT_EQ(observer_.seen[0].icon, UINT(MB_ICONWARNING));
+    EXPECT_EQ(observer_.seen[1].caption, "Second");
+    EXPECT_EQ(observer_.seen[1].icon, UINT(MB_ICONERROR));
     EXPECT_TRUE(recorder.Boxes().empty());
 }
 
