@@ -73,3 +73,16 @@ TEST(SameFile, TheScenesListsAndTheWatchHoldEachFileOnce)
     EXPECT_EQ(scene.FindMaterialFile("data/dog.mesh"), kNoSceneFile);
     EXPECT_EQ(watch.Find("data/dog.mesh"), ContentWatch::kNotWatched);
 }
+
+// Dropping files moves the others down: every spelling still finds its file.
+TEST(SameFile, TheWatchFindsEverySpellingAfterFilesAreDropped)
+{
+    ContentWatch watch;
+    watch.Watch("data/a.mesh", {true, 1, 1}, 0);
+    watch.Watch("data/b.mesh", {true, 1, 1}, 0);
+    watch.KeepOnly({false, true});
+    EXPECT_EQ(watch.Find("DATA\\B.MESH"), 0u);
+    EXPECT_EQ(watch.Find("data/a.mesh"), ContentWatch::kNotWatched);
+    EXPECT_EQ(watch.Watch("./data/b.mesh", {true, 2, 2}, 0), 0u);
+    EXPECT_EQ(watch.Watch("Data/A.mesh", {true, 1, 1}, 0), 1u);
+}
