@@ -1,5 +1,7 @@
 #include "graphics/ContentWatch.h"
 
+#include "files/SameFile.h"
+
 namespace {
 
 // Files watched one after another start at these fractions of the period, so
@@ -22,11 +24,13 @@ bool operator!=(const FileFacts& a, const FileFacts& b)
 
 size_t ContentWatch::Watch(const std::string& path, const FileFacts& loaded, int64_t nowMs)
 {
-    for (size_t i = 0; i < files_.size(); ++i)
-        if (files_[i].path == path)
-            return i;
+    std::string key = SameFileKey(path);
+    const auto added = index_.emplace(key, files_.size());
+    if (!added.second)
+        return added.first->second;
     File file;
     file.path = path;
+    file.key = std::move(key);
     file.loaded = loaded;
     file.seen = loaded;
     file.seenSince = nowMs;
@@ -38,10 +42,8 @@ size_t ContentWatch::Watch(const std::string& path, const FileFacts& loaded, int
 
 size_t ContentWatch::Find(const std::string& path) const
 {
-    for (size_t i = 0; i < files_.size(); ++i)
-        if (files_[i].path == path)
-            return i;
-    return kNotWatched;
+    const auto found = index_.find(SameFileKey(path));
+    return found == index_.end() ? kNotWatched : found->second;
 }
 
 std::vector<size_t> ContentWatch::KeepOnly(const std::vector<bool>& keep)
@@ -61,12 +63,16 @@ std::vector<size_t> ContentWatch::KeepOnly(const std::vector<bool>& keep)
     }
     files_.resize(kept);
     cursor_ = kept == 0 ? 0 : cursor % kept;
+    index_.clear();
+    for (size_t i = 0; i < kept; ++i)
+        index_.emplace(files_[i].key, i);
     return moved;
 }
 
 void ContentWatch::Clear()
 {
     files_.clear();
+    index_.clear();
     cursor_ = 0;
 }
 
