@@ -1,5 +1,6 @@
--- The cat. Loaded last, so its colour is the one that every mesh is drawn
--- with: white, which leaves the textures and vertex colours as they are.
+-- The cat. In the program's own scene it is loaded last, so its colour is the one
+-- that every mesh is drawn with; in a scene file it colours the cat's meshes. White
+-- leaves the textures and vertex colours as they are.
 return {
   vs_path = "data/MeshVertexShader.shd",
   ps_path = "data/MeshFragmentShader.shd",

@@ -18,12 +18,11 @@ enum class DiskFileKind {
 // pipe, not a file on disk"; empty for a file or nothing.
 const char* DiskFileRefusal(DiskFileKind kind);
 
-// What `path` names. Never opens the path, so it cannot wait on a device. On
-// Windows, a name that the system maps to a device (AUX, COM1, NUL,
-// "data/aux.dds" and the like, by the system's own rules), any path in the
-// device namespace (\\.\, \\?\), and whatever the file system does not call
-// a plain file or a directory are Other; on other systems, whatever stat
-// does not call a regular file or a directory. For a File, `*fileBytes` (when given) gets its length.
+// What `path` names, by the plain-file rule (PlainFileRule.h), with the
+// path in UTF-8 (Utf8Files.h), as the program opens it. Never opens the
+// path, so it cannot wait on a device. A name that the system cannot take,
+// and a path that is not UTF-8, are Other. For a File, `*fileBytes` (when
+// given) gets its length.
 DiskFileKind CheckDiskFile(const char* path, uint64_t* fileBytes = nullptr);
 
 // True when `path` names an existing regular disk file.

@@ -11,7 +11,7 @@ struct FileFacts {
 };
 
 // Whether the file at `path` (relative to the working directory, as the
-// loaders take it) exists, its last-write time and its size, from the
+// loaders take it, in UTF-8) exists, its last-write time and its size, from the
 // directory entry alone. A path that cannot be looked at counts as missing.
 // Allocates nothing.
 FileFacts StatFile(const char* path);

@@ -1,5 +1,7 @@
 #include "files/ReadFileIntoMallocBlock.h"
 
+#include "files/Utf8Files.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -10,8 +12,11 @@ bool ReadFileIntoMallocBlock(const char* path, uint8_t** bytes, size_t* byteCoun
     if (byteCount)
         *byteCount = 0;
 
-    HANDLE file = CreateFileA(path, FILE_GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = WidePathFromUtf8(path);
+    if (wide.empty())
+        return false;
+    HANDLE file = CreateFileW(wide.c_str(), FILE_GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
 

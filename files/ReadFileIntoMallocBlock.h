@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Reads the file at `path` (relative to the working directory) into one block
+// Reads the file at `path` (in UTF-8, relative to the working directory) into one block
 // from malloc. True when the file was opened, sized, read whole and closed.
 //
 // `*bytes` is set to null first. On true it holds the block and `*byteCount`

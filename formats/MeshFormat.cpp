@@ -24,6 +24,16 @@ uint32_t SaturatedChannel(float value)
 
 }  // namespace
 
+float MeshColorForLevel(float display)
+{
+    if (!(display > 0.0f) || display >= 1.0f)
+        return display;
+    const float level = std::floor(display * 255.0f + 0.5f);
+    if (level <= 0.0f)
+        return 0.0f;
+    return level >= 255.0f ? 1.0f : (level + 0.5f) / 255.0f;
+}
+
 std::string CheckMeshImage(const uint8_t* bytes, size_t size)
 {
     if (!bytes || size < kMeshHeaderBytes)

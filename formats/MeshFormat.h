@@ -37,6 +37,11 @@ std::string CheckMeshImage(const uint8_t* bytes, size_t size);
 // with 255 truncated toward zero and saturated to 0..255 (NaN gives 0).
 uint32_t PackMeshColor(float red, float green, float blue);
 
+// The file colour that PackMeshColor packs to the level nearest to
+// `display` (0 to 1) of 256: the middle of that level, so that the
+// truncation lands on it. Values outside 0 to 1 come back as they are.
+float MeshColorForLevel(float display);
+
 // The file image of a mesh.
 std::vector<uint8_t> EncodeMeshImage(const std::vector<MeshFileVertex>& vertices,
                                      const std::vector<uint32_t>& indices);

@@ -1,5 +1,7 @@
 #include "graphics/ContentWatch.h"
 
+#include "files/SameFile.h"
+
 namespace {
 
 // Files watched one after another start at these fractions of the period, so
@@ -26,11 +28,13 @@ bool operator!=(const FileFacts& a, const FileFacts& b)
 
 size_t ContentWatch::Watch(const std::string& path, const FileFacts& loaded, int64_t nowMs)
 {
-    const size_t watched = Find(path);
-    if (watched != kNotWatched)
-        return watched;
+    std::string key = SameFileKey(path);
+    const auto added = index_.emplace(key, files_.size());
+    if (!added.second)
+        return added.first->second;
     File file;
     file.path = path;
+    file.key = std::move(key);
     file.loaded = loaded;
     file.seen = loaded;
     file.seenSince = nowMs;
@@ -45,10 +49,8 @@ size_t ContentWatch::Watch(const std::string& path, const FileFacts& loaded, int
 
 size_t ContentWatch::Find(const std::string& path) const
 {
-    for (size_t i = 0; i < files_.size(); ++i)
-        if (files_[i].path == path)
-            return i;
-    return kNotWatched;
+    const auto found = index_.find(SameFileKey(path));
+    return found == index_.end() ? kNotWatched : found->second;
 }
 
 std::vector<size_t> ContentWatch::KeepOnly(const std::vector<bool>& keep)
@@ -76,6 +78,9 @@ std::vector<size_t> ContentWatch::KeepOnly(const std::vector<bool>& keep)
             waiting_[keptWaiting++] = moved[index];
     waiting_.resize(keptWaiting);
     ++revision_;
+    index_.clear();
+    for (size_t i = 0; i < kept; ++i)
+        index_.emplace(files_[i].key, i);
     return moved;
 }
 
@@ -83,6 +88,7 @@ void ContentWatch::Clear()
 {
     files_.clear();
     waiting_.clear();
+    index_.clear();
     cursor_ = 0;
     lastRoundMs_ = INT64_MAX;
     notifiedCredit_ = 0;

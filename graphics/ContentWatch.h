@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Missing files are all alike, whatever their other fields hold.
@@ -70,13 +71,15 @@ public:
     static constexpr size_t kNotWatched = std::numeric_limits<size_t>::max();
 
     // Watches `path`, whose loaded version has the facts `loaded`, and returns
-    // its index; a path watched already keeps its index and its state. The
+    // its index; a file watched already, under any spelling of its path
+    // (files/SameFile.h), keeps its index, its path and its state. The
     // first look comes within kLookPeriodMs, spread over that time so that
     // files watched together are not all looked at in the same frame.
     // Allocates: at start-up and in a reload, never in a frame that only
     // looks.
     size_t Watch(const std::string& path, const FileFacts& loaded, int64_t nowMs);
-    // The index of `path`, or kNotWatched.
+    // The index of the file that `path` names, however it is spelt, or
+    // kNotWatched.
     size_t Find(const std::string& path) const;
     // Stops watching every file whose entry in `keep` is false; the others
     // keep their state and their order. Returns each old index's new one, or
@@ -136,6 +139,7 @@ public:
 private:
     struct File {
         std::string path;
+        std::string key;        // files/SameFile.h's, the same for every spelling
         FileFacts loaded;       // the version that was loaded, or last tried
         FileFacts seen;         // what the last look found
         int64_t seenSince = 0;  // when a look first found `seen`
@@ -152,6 +156,7 @@ private:
     void Judge(File& file, const FileFacts& facts, int64_t nowMs, int64_t writtenMsAgo);
 
     std::vector<File> files_;
+    std::unordered_map<std::string, size_t> index_;  // by each file's key
     std::vector<size_t> waiting_;      // the files looked at when their time comes; room for all
     size_t cursor_ = 0;                // where the round's next search for due files begins
     int64_t lastRoundMs_ = INT64_MAX;  // when the round last ran

@@ -1,5 +1,7 @@
 #include "graphics/FolderChanges.h"
 
+#include "files/Utf8Files.h"
+
 #include <cstdlib>
 
 namespace {
@@ -17,8 +19,11 @@ bool FolderChanges::Add(const std::string& folder)
 {
     folders_.push_back(std::make_unique<Folder>());
     Folder& entry = *folders_.back();
-    entry.handle = CreateFileA(
-        folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const std::wstring wide = WidePathFromUtf8(folder.c_str());
+    if (wide.empty())
+        return false;
+    entry.handle = CreateFileW(
+        wide.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (entry.handle == INVALID_HANDLE_VALUE)
         return false;
@@ -94,7 +99,7 @@ void FolderChanges::Poll(Visitor& visitor)
                 reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(at);
             char name[MAX_PATH * 4];
             const int wide = static_cast<int>(info->FileNameLength / sizeof(WCHAR));
-            const int length = WideCharToMultiByte(CP_ACP, 0, info->FileName, wide, name,
+            const int length = WideCharToMultiByte(CP_UTF8, 0, info->FileName, wide, name,
                                                    sizeof name, nullptr, nullptr);
             if (length > 0)
                 visitor.Named(index, name, static_cast<size_t>(length));

@@ -14,8 +14,8 @@ class FolderChanges {
 public:
     // What a poll found, in a folder given by its index among the Add calls.
     struct Visitor {
-        // A file called `name` (`length` bytes, in the narrow encoding that
-        // the program's paths use) was added, written, renamed or deleted.
+        // A file called `name` (`length` bytes, in UTF-8, as content files
+        // spell paths) was added, written, renamed or deleted.
         virtual void Named(size_t folder, const char* name, size_t length) = 0;
         // Some notifications were lost (too many at once for the buffer), or
         // the folder gives no more of them (`ended`).
@@ -30,7 +30,8 @@ public:
     FolderChanges(const FolderChanges&) = delete;
     FolderChanges& operator=(const FolderChanges&) = delete;
 
-    // Starts the notifications of `folder` (as the program's paths spell it)
+    // Starts the notifications of `folder` (in UTF-8, as content files spell
+    // paths)
     // as the next index. False when it gives none: it does not exist, or the
     // system cannot watch it (some network shares).
     bool Add(const std::string& folder);

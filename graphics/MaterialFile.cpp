@@ -1,5 +1,7 @@
 #include "graphics/MaterialFile.h"
 
+#include "files/Utf8Files.h"
+#include "formats/MaterialText.h"
 #include "settings/IntegerFromLuaNumber.h"
 #include "settings/LuaSandbox.h"
 
@@ -7,6 +9,8 @@ extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
+
+#include <utility>
 
 namespace {
 
@@ -23,7 +27,7 @@ void Assign(MaterialText& field, lua_State* state, const char* key)
 // Entries 1 to 3 of "color" of the table on top into `fields`, or the problem.
 std::string ReadColor(lua_State* state, MaterialFileFields& fields)
 {
-    lua_getfield(state, -1, "color");
+    lua_getfield(state, -1, material_keys::kColor);
     std::string problem;
     // Scripts cannot set metatables here, so anything but a table is a
     // mistake; a message rather than a length or index of it keeps it plain.
@@ -38,8 +42,8 @@ std::string ReadColor(lua_State* state, MaterialFileFields& fields)
             lua_pop(state, 1);
         }
     } else if (!lua_isnil(state, -1)) {
-        problem = std::string("its \"color\" is a ") + luaL_typename(state, -1) +
-                  ", not a sequence of numbers";
+        problem = std::string("its \"") + material_keys::kColor + "\" is a " +
+                  luaL_typename(state, -1) + ", not a sequence of numbers";
     }
     lua_pop(state, 1);
     return problem;
@@ -47,10 +51,19 @@ std::string ReadColor(lua_State* state, MaterialFileFields& fields)
 
 std::string ReadFields(lua_State* state, MaterialFileFields& fields)
 {
-    Assign(fields.vertexShaderPath, state, "vs_path");
-    Assign(fields.pixelShaderPath, state, "ps_path");
-    Assign(fields.texturePath, state, "texture");
-    Assign(fields.samplerName, state, "sampler");
+    Assign(fields.vertexShaderPath, state, material_keys::kVertexShader);
+    Assign(fields.pixelShaderPath, state, material_keys::kPixelShader);
+    Assign(fields.texturePath, state, material_keys::kTexture);
+    Assign(fields.samplerName, state, material_keys::kSampler);
+    // A name that is not UTF-8 names no file that its writer can have meant.
+    const std::pair<const char*, const MaterialText*> paths[] = {
+        {material_keys::kVertexShader, &fields.vertexShaderPath},
+        {material_keys::kPixelShader, &fields.pixelShaderPath},
+        {material_keys::kTexture, &fields.texturePath}};
+    for (const auto& path : paths)
+        if (path.second->present && !IsUtf8(path.second->text))
+            return std::string("its \"") + path.first +
+                   "\" is not UTF-8 text, as a file's name must be";
     return ReadColor(state, fields);
 }
 

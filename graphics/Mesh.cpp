@@ -1,6 +1,7 @@
 #include "graphics/Mesh.h"
 
 #include "files/DiskFile.h"
+#include "files/Utf8Files.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
 #include "report/ReportProblem.h"
@@ -30,12 +31,12 @@ constexpr int64_t kMaxMeshFileBytes = 0x7FFFFFFF;
 // The whole file in one block from malloc, or null with the reason. Not
 // files/ReadFileIntoMallocBlock, which reads through the Windows file calls
 // as the shader loader does: a mesh is read through the C file streams,
-// opened with fopen_s, sized by a seek to the end and back, and read by one
+// opened by its UTF-8 name (OpenUtf8), sized by a seek to the end and back, and read by one
 // fread, and one reader cannot make both sequences of calls.
 uint8_t* ReadImage(const char* path, size_t& size, std::string& problem)
 {
     FILE* file = nullptr;
-    if (!IsDiskFile(path) || fopen_s(&file, path, "rb") != 0 || !file) {
+    if (!IsDiskFile(path) || !(file = OpenUtf8(path, "rb"))) {
         problem = "cannot be opened";
         return nullptr;
     }

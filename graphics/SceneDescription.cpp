@@ -1,5 +1,7 @@
 #include "graphics/SceneDescription.h"
 
+#include "files/SameFile.h"
+
 #include <initializer_list>
 
 const char* const kSceneFilePath = "data/scene.lua";
@@ -24,25 +26,42 @@ constexpr BuiltInObject kBuiltInObjects[] = {
     {"data/cat.mesh", "data/cat.mat.lua", {-3.0f, 0.0f, 0.0f}},
 };
 
-size_t AddFile(std::vector<std::string>& files, const std::string& path)
+using FileIndex = std::unordered_map<std::string, size_t>;
+
+size_t AddFile(std::vector<std::string>& files, FileIndex& index, const std::string& path)
 {
-    for (size_t i = 0; i < files.size(); ++i)
-        if (files[i] == path)
-            return i;
-    files.push_back(path);
-    return files.size() - 1;
+    const auto added = index.emplace(SameFileKey(path), files.size());
+    if (added.second)
+        files.push_back(path);
+    return added.first->second;
+}
+
+size_t FindFile(const FileIndex& index, const std::string& path)
+{
+    const auto found = index.find(SameFileKey(path));
+    return found == index.end() ? kNoSceneFile : found->second;
 }
 
 }  // namespace
 
 size_t SceneDescription::AddMeshFile(const std::string& path)
 {
-    return AddFile(meshFiles, path);
+    return AddFile(meshFiles, meshIndex, path);
 }
 
 size_t SceneDescription::AddMaterialFile(const std::string& path)
 {
-    return AddFile(materialFiles, path);
+    return AddFile(materialFiles, materialIndex, path);
+}
+
+size_t SceneDescription::FindMeshFile(const std::string& path) const
+{
+    return FindFile(meshIndex, path);
+}
+
+size_t SceneDescription::FindMaterialFile(const std::string& path) const
+{
+    return FindFile(materialIndex, path);
 }
 
 SceneDescription BuiltInScene()
@@ -68,12 +87,13 @@ std::vector<std::string> FilesRead(const SceneDescription& scene)
 {
     const SceneOverlayFiles& overlay = scene.overlay;
     std::vector<std::string> files;
+    FileIndex index;
     for (const char* path : {overlay.logoTexture, overlay.numbersTexture,
                              overlay.spritePixelProgram, overlay.spriteVertexProgram})
-        AddFile(files, path);
+        AddFile(files, index, path);
     for (const std::string& path : scene.meshFiles)
-        AddFile(files, path);
+        AddFile(files, index, path);
     for (const std::string& path : scene.materialFiles)
-        AddFile(files, path);
+        AddFile(files, index, path);
     return files;
 }

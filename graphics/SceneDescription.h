@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Where an object stands: scaled, then turned, then moved.
@@ -60,19 +61,30 @@ struct SceneDescription {
     // chooses the way from this, once, when the scene is loaded).
     bool builtIn = false;
 
-    // The index of `path` in meshFiles or materialFiles, added at the end
-    // when it is not there yet.
+    // The index in meshFiles or materialFiles of the file that `path` names,
+    // however it is spelt (files/SameFile.h); added at the end, as spelt
+    // here, when it is not there yet.
     size_t AddMeshFile(const std::string& path);
     size_t AddMaterialFile(const std::string& path);
+    // The same index, or kNoSceneFile when the scene names no such file.
+    size_t FindMeshFile(const std::string& path) const;
+    size_t FindMaterialFile(const std::string& path) const;
+
+    // Each file's index by its key, filled by AddMeshFile and AddMaterialFile.
+    std::unordered_map<std::string, size_t> meshIndex;
+    std::unordered_map<std::string, size_t> materialIndex;
 };
+
+constexpr size_t kNoSceneFile = static_cast<size_t>(-1);
 
 // The program's own scene: the cube and the wood material loaded but never
 // drawn, the stone plane at the origin and the cat at x = 3 and x = -3.
 SceneDescription BuiltInScene();
 
-// Every file that loading `scene` reads itself, each once, in the order of
-// the load: the overlay's textures and sprite programs, the meshes, then the
-// materials. The files that each material file names come on top.
+// Every file that loading `scene` reads itself, each once however it is
+// spelt, in the order of the load: the overlay's textures and sprite
+// programs, the meshes, then the materials. The files that each material
+// file names come on top.
 std::vector<std::string> FilesRead(const SceneDescription& scene);
 
 extern const char* const kSceneFilePath;  // "data/scene.lua", optional

@@ -1,5 +1,6 @@
 #include "graphics/SceneFile.h"
 
+#include "files/Utf8Files.h"
 #include "report/ShownValue.h"
 #include "settings/LuaSandbox.h"
 
@@ -161,7 +162,7 @@ private:
 enum class Kind {
     Vector,  // three finite numbers; nil keeps the default
     Scale,   // one finite number for all three axes, or three; nil keeps the default
-    Path,    // a string that is not empty and holds no zero byte; never nil
+    Path,    // UTF-8 text that is not empty and holds no zero byte; never nil
     Read,    // read by a function of its own
 };
 
@@ -229,6 +230,8 @@ bool ReadPath(const Value& value, std::string& path)
         return value.Fail(value.Name() + " is empty");
     if (std::strlen(text) != length)
         return value.Fail(value.Name() + " holds a zero byte");
+    if (!IsUtf8(text, length))
+        return value.Fail(value.Name() + " is not UTF-8 text, as a file's name must be");
     path.assign(text, length);
     return true;
 }

@@ -17,13 +17,9 @@
 namespace {
 
 template <typename Object>
-Object* Find(const std::vector<std::string>& files, const std::vector<Object*>& objects,
-             const std::string& path)
+Object* Find(size_t index, const std::vector<Object*>& objects)
 {
-    for (size_t i = 0; i < files.size() && i < objects.size(); ++i)
-        if (files[i] == path)
-            return objects[i];
-    return nullptr;
+    return index < objects.size() ? objects[index] : nullptr;
 }
 
 template <typename Object>
@@ -52,12 +48,12 @@ bool SameCamera(const SceneDescription& a, const SceneDescription& b)
 
 Mesh* LoadedMesh(const LoadedScene& scene, const std::string& path)
 {
-    return Find(scene.description.meshFiles, scene.meshes, path);
+    return Find(scene.description.FindMeshFile(path), scene.meshes);
 }
 
 Material* LoadedMaterial(const LoadedScene& scene, const std::string& path)
 {
-    return Find(scene.description.materialFiles, scene.materials, path);
+    return Find(scene.description.FindMaterialFile(path), scene.materials);
 }
 
 std::vector<std::string> FilesLoadedAnew(const LoadedScene& refused, const LoadedScene* inUse)
@@ -136,14 +132,12 @@ bool LoadScene(const SceneDescription& description, LoadedScene& scene, const Lo
             return false;
     }
     for (const std::string& file : description.materialFiles) {
-        Material* kept = keep ? LoadedMaterial(*keep, file) : nullptr;
+        const size_t keptIndex = keep ? keep->description.FindMaterialFile(file) : kNoSceneFile;
+        Material* kept = keep ? Find(keptIndex, keep->materials) : nullptr;
         if (kept) {
             scene.materials.push_back(kept);
             if (keep->path == scene.path) {
-                const size_t index = static_cast<size_t>(
-                    std::find(keep->materials.begin(), keep->materials.end(), kept) -
-                    keep->materials.begin());
-                scene.bindings.push_back(keep->bindings[index]);
+                scene.bindings.push_back(keep->bindings[keptIndex]);
                 continue;
             }
             // A binding holds what its way of drawing reads: the grouped

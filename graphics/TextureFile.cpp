@@ -1,6 +1,7 @@
 #include "graphics/TextureFile.h"
 
 #include "files/DiskFile.h"
+#include "files/Utf8Files.h"
 #include "formats/DdsHeader.h"
 #include "graphics/GraphicsContext.h"
 #include "report/ReportProblem.h"
@@ -21,8 +22,7 @@ bool LoadTextureFile(IDirect3DDevice9* device, const char* path, IDirect3DTextur
     uint8_t header[kDdsHeaderBytes] = {};
     size_t headerSize = 0;
     int64_t fileBytes = 0;
-    FILE* file = nullptr;
-    if (fopen_s(&file, path, "rb") == 0 && file) {
+    if (FILE* file = OpenUtf8(path, "rb")) {
         headerSize = std::fread(header, 1, sizeof header, file);
         // In 64 bits: a long is 32 bits here.
         if (_fseeki64(file, 0, SEEK_END) == 0)
@@ -33,7 +33,7 @@ bool LoadTextureFile(IDirect3DDevice9* device, const char* path, IDirect3DTextur
     if (!CheckDdsHeader(header, headerSize, static_cast<uint64_t>(std::max<int64_t>(fileBytes, 0)))
              .empty())
         return false;
-    if (FAILED(D3DXCreateTextureFromFileA(device, path, texture))) {
+    if (FAILED(D3DXCreateTextureFromFileW(device, WidePathFromUtf8(path).c_str(), texture))) {
         *texture = nullptr;
         return false;
     }

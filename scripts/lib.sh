@@ -57,6 +57,9 @@ start_wine() {  # [PREFIX] (default: the windows build folder's); one server for
   # Quiet unless a channel is asked for (WINEDEBUG=+d3d9 traces the device).
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine names files on disk in the locale's encoding: in UTF-8, every name
+  # that a content file gives (猫, кошка, été) has one.
+  export LANG=C.UTF-8
   if [[ ! -f $WINEPREFIX/system.reg ]]; then
     "$wine_bin/wine64" wineboot --init >/dev/null 2>&1 || true
     "$wine_bin/wineserver" -w

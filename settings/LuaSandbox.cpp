@@ -1,6 +1,7 @@
 #include "settings/LuaSandbox.h"
 
 #include "files/DiskFile.h"
+#include "files/Utf8Files.h"
 #include "report/ShownValue.h"
 #include "settings/LuaMessage.h"
 
@@ -174,6 +175,67 @@ private:
     std::thread thread_;
 };
 
+// A script's text as lua_load reads it, in blocks, from the file; a first
+// line that starts with '#' is read as an empty line, as Lua's own file
+// loader reads it, and so is a UTF-8 byte order mark before it.
+struct ScriptReader {
+    std::FILE* file = nullptr;
+    char block[4096];
+    size_t pending = 0;  // bytes of `block` not yet handed to Lua
+};
+
+const char* ReadScriptBlock(lua_State*, void* data, size_t* size)
+{
+    auto& reader = *static_cast<ScriptReader*>(data);
+    if (reader.pending == 0 && !std::feof(reader.file))
+        reader.pending = std::fread(reader.block, 1, sizeof reader.block, reader.file);
+    *size = reader.pending;
+    reader.pending = 0;
+    return *size ? reader.block : nullptr;
+}
+
+// luaL_loadfilex for a path in UTF-8, which Lua's own loader would open in
+// the ANSI code page on Windows: the same chunk name ("@PATH"), the same
+// messages ("cannot open PATH: REASON") and statuses.
+int LoadUtf8File(lua_State* state, const char* path, const char* mode)
+{
+    ScriptReader reader;
+    reader.file = OpenUtf8(path, "r");
+    if (!reader.file) {
+        lua_pushfstring(state, "cannot open %s: %s", path, std::strerror(errno));
+        return LUA_ERRFILE;
+    }
+    int c = std::getc(reader.file);
+    static const char bom[] = "\xEF\xBB\xBF";
+    for (const char* mark = bom; *mark && c == static_cast<unsigned char>(*mark); ++mark) {
+        reader.block[reader.pending++] = char(c);
+        c = std::getc(reader.file);
+    }
+    if (reader.pending == 3)
+        reader.pending = 0;  // a whole mark is dropped, a part of one is text
+    if (c == '#') {
+        while (c != EOF && c != '\n')
+            c = std::getc(reader.file);
+        reader.block[reader.pending++] = '\n';
+        if (c != EOF)
+            c = std::getc(reader.file);
+    }
+    if (c != EOF)
+        reader.block[reader.pending++] = char(c);
+    lua_pushfstring(state, "@%s", path);
+    int status = lua_load(state, ReadScriptBlock, &reader, lua_tostring(state, -1), mode);
+    const bool readFailed = std::ferror(reader.file) != 0;
+    const int readErrno = errno;
+    std::fclose(reader.file);
+    if (readFailed) {
+        lua_pop(state, 2);
+        lua_pushfstring(state, "cannot read %s: %s", path, std::strerror(readErrno));
+        return LUA_ERRFILE;
+    }
+    lua_remove(state, -2);  // the name
+    return status;
+}
+
 int LoadProtected(lua_State* state)
 {
     const char* path = static_cast<const char*>(lua_touserdata(state, 1));
@@ -197,7 +259,7 @@ int LoadProtected(lua_State* state)
         lua_pushinteger(state, LUA_ERRFILE);
         return 2;
     }
-    const int status = luaL_loadfilex(state, path, "t");
+    const int status = LoadUtf8File(state, path, "t");
     lua_pushinteger(state, status);
     return 2;
 }
@@ -232,7 +294,7 @@ int LoadScriptFile(lua_State* state, const char* path)
 {
     ScriptBudget& budget = BudgetOf(state);
     budget.name = path;
-    // luaL_loadfilex pushes the chunk's name and its file messages outside
+    // The loader pushes the chunk's name and its file messages outside
     // the parser's protection: the whole load runs in a protected call, so
     // that a refusal there is an error status rather than a panic.
     lua_pushcfunction(state, LoadProtected);

@@ -25,7 +25,8 @@ constexpr size_t kScriptMemoryBytes = size_t(32) << 20;
 lua_State* NewScriptState();
 void CloseScriptState(lua_State* state);
 
-// Loads the file at `path` as source text (luaL_loadfilex with mode "t"),
+// Loads the file at `path` (in UTF-8) as source text, as luaL_loadfilex
+// with mode "t" loads it,
 // within the memory budget, and returns Lua's status; a path that names no
 // disk file (a device, a pipe, a directory) is not opened and fails as Lua
 // cannot open it, saying what it is (LUA_ERRFILE, "cannot open PATH: it is a

@@ -1,8 +1,10 @@
 #include "testsupport/SceneTestSupport.h"
 
+#include "graphics/ContentReload.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
+#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +117,19 @@ void ShippedSceneTest::SetUp()
 void ShippedSceneTest::TearDown()
 {
     ReleaseSceneContent();
+}
+
+void ReloadingSceneTest::SetUp()
+{
+    ShippedSceneTest::SetUp();
+    g_settingsStore = SettingsStore{};
+    g_settingsStore.reload = true;
+    g_settingsStore.loaded = true;
+}
+
+void ReloadingSceneTest::TearDown()
+{
+    StopWatchingContent();
+    ShippedSceneTest::TearDown();
+    g_settingsStore = SettingsStore{};
 }

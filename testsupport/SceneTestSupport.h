@@ -67,3 +67,11 @@ protected:
     WorkingFolder folder_;
     TestDevice device_{640, 480, SamplerFilters::StartUp};
 };
+
+// The same with the settings' reload = true, for the tests that start the
+// live reload's watch (StartWatchingContent); it is stopped at the end.
+class ReloadingSceneTest : public ShippedSceneTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -57,7 +57,7 @@ WorkingFolder::~WorkingFolder()
 
 void WorkingFolder::Write(const std::string& name, const std::string& contents) const
 {
-    const fs::path file = fs::path(path_) / name;
+    const fs::path file = fs::path(path_) / fs::u8path(name);
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out << contents;
@@ -65,7 +65,7 @@ void WorkingFolder::Write(const std::string& name, const std::string& contents) 
 
 void WorkingFolder::MakeFolder(const std::string& name) const
 {
-    fs::create_directories(fs::path(path_) / name);
+    fs::create_directories(fs::path(path_) / fs::u8path(name));
 }
 
 void WorkingFolder::CopyShippedData() const
@@ -78,7 +78,7 @@ void WorkingFolder::CopyShippedData() const
 
 void WorkingFolder::CopyFromRepository(const std::string& source, const std::string& name) const
 {
-    const fs::path target = fs::path(path_) / name;
+    const fs::path target = fs::path(path_) / fs::u8path(name);
     fs::create_directories(target.parent_path());
     fs::remove(target);  // mingw's copy_file refuses to overwrite, overwrite_existing or not
     fs::copy_file(RepositoryPath(source), target, fs::copy_options::overwrite_existing);

@@ -11,6 +11,7 @@ public:
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
     const std::string& Path() const { return path_; }
+    // Names are UTF-8, relative to the folder.
     // Writes `contents` to a file, relative to the folder.
     void Write(const std::string& name, const std::string& contents) const;
     void MakeFolder(const std::string& name) const;

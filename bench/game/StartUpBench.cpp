@@ -33,48 +33,43 @@ Opening g_openings[kMaxOpenings];
 int g_openingCount = 0;
 bool g_recording = false;
 
-void Record(const char* path)
+// The program opens its files by their UTF-8 names, made wide.
+void Record(const wchar_t* path)
 {
     if (!g_recording || !path || g_openingCount == kMaxOpenings)
         return;
     Opening& opening = g_openings[g_openingCount++];
     opening.time = Now();
-    std::snprintf(opening.path, sizeof opening.path, "%s", path);
+    if (!WideCharToMultiByte(CP_UTF8, 0, path, -1, opening.path, sizeof opening.path, nullptr,
+                             nullptr))
+        opening.path[0] = '\0';
 }
 
-using CreateFileAFunction = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
+using CreateFileWFunction = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD,
                                             DWORD, HANDLE);
-using FopenFunction = FILE* (*)(const char*, const char*);
-using FopenSFunction = errno_t (*)(FILE**, const char*, const char*);
-using TextureFromFileFunction = HRESULT(WINAPI*)(IDirect3DDevice9*, const char*,
+using WfopenFunction = FILE* (*)(const wchar_t*, const wchar_t*);
+using TextureFromFileFunction = HRESULT(WINAPI*)(IDirect3DDevice9*, const wchar_t*,
                                                  IDirect3DTexture9**);
 
-CreateFileAFunction g_createFileA = nullptr;
-FopenFunction g_fopen = nullptr;
-FopenSFunction g_fopenS = nullptr;
+CreateFileWFunction g_createFileW = nullptr;
+WfopenFunction g_wfopen = nullptr;
 TextureFromFileFunction g_textureFromFile = nullptr;
 
-HANDLE WINAPI RecordingCreateFileA(LPCSTR path, DWORD access, DWORD share,
+HANDLE WINAPI RecordingCreateFileW(LPCWSTR path, DWORD access, DWORD share,
                                    LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                                    HANDLE templateFile)
 {
     Record(path);
-    return g_createFileA(path, access, share, security, disposition, flags, templateFile);
+    return g_createFileW(path, access, share, security, disposition, flags, templateFile);
 }
 
-FILE* RecordingFopen(const char* path, const char* mode)
+FILE* RecordingWfopen(const wchar_t* path, const wchar_t* mode)
 {
     Record(path);
-    return g_fopen(path, mode);
+    return g_wfopen(path, mode);
 }
 
-errno_t RecordingFopenS(FILE** file, const char* path, const char* mode)
-{
-    Record(path);
-    return g_fopenS(file, path, mode);
-}
-
-HRESULT WINAPI RecordingTextureFromFile(IDirect3DDevice9* device, const char* path,
+HRESULT WINAPI RecordingTextureFromFile(IDirect3DDevice9* device, const wchar_t* path,
                                         IDirect3DTexture9** texture)
 {
     Record(path);
@@ -84,15 +79,13 @@ HRESULT WINAPI RecordingTextureFromFile(IDirect3DDevice9* device, const char* pa
 // The swaps last as long as the sample process.
 void HookFileOpenings()
 {
-    static ImportSwap createFileA("kernel32.dll", "CreateFileA",
-                                  reinterpret_cast<void*>(&RecordingCreateFileA));
-    static ImportSwap fopen("msvcrt.dll", "fopen", reinterpret_cast<void*>(&RecordingFopen));
-    static ImportSwap fopenS("msvcrt.dll", "fopen_s", reinterpret_cast<void*>(&RecordingFopenS));
-    static ImportSwap textureFromFile("d3dx9_43.dll", "D3DXCreateTextureFromFileA",
+    static ImportSwap createFileW("kernel32.dll", "CreateFileW",
+                                  reinterpret_cast<void*>(&RecordingCreateFileW));
+    static ImportSwap wfopen("msvcrt.dll", "_wfopen", reinterpret_cast<void*>(&RecordingWfopen));
+    static ImportSwap textureFromFile("d3dx9_43.dll", "D3DXCreateTextureFromFileW",
                                       reinterpret_cast<void*>(&RecordingTextureFromFile));
-    g_createFileA = reinterpret_cast<CreateFileAFunction>(createFileA.Original());
-    g_fopen = reinterpret_cast<FopenFunction>(fopen.Original());
-    g_fopenS = reinterpret_cast<FopenSFunction>(fopenS.Original());
+    g_createFileW = reinterpret_cast<CreateFileWFunction>(createFileW.Original());
+    g_wfopen = reinterpret_cast<WfopenFunction>(wfopen.Original());
     g_textureFromFile = reinterpret_cast<TextureFromFileFunction>(textureFromFile.Original());
 }
 

@@ -211,6 +211,54 @@ int main(int argc, char** argv)
             std::remove((folder + "/large.mesh").c_str());
         }
     }
+    // The same against real geometry, with no bytes that no accessor reads: a
+    // million triangles as a .glb and as an OBJ.
+    const struct {
+        const char* option;
+        const char* file;
+        bool (*write)(const std::string&, int);
+        const char* label;
+    } geometry[] = {
+        {"--gltf-command", "grid-peak.glb", WriteGridGlb, "meshbuild gltf, a 1M-triangle .glb"},
+        {"--mesh-command", "grid-peak.obj", WriteGridObj, "meshbuild obj, a 1M-triangle OBJ"},
+    };
+    for (const auto& model : geometry) {
+        const char* command = Option(argc, argv, model.option);
+        if (!command)
+            continue;
+        const std::string path = folder + "/" + model.file;
+        if (!InChild([&] { return model.write(path, 1000000); })) {
+            PrintNote("tool bench: cannot write " + path);
+            continue;
+        }
+        const double peak = PeakBytes(Substitute(command, path, folder + "/grid-peak.mesh"));
+        const std::string format = path.substr(path.size() - 3);
+        if (peak > 0.0)
+            PrintFigure("tools.meshbuild.peak_over_file_grid_1M_" + format, peak / FileBytes(path),
+                        "x", std::string("peak memory / file size, ") + model.label);
+        else
+            PrintNote("tool bench: meshbuild failed on " + path);
+        std::remove(path.c_str());
+        std::remove((folder + "/grid-peak.mesh").c_str());
+    }
+    // texbuild's peak memory against the decoded picture, which it holds
+    // as the picture, its mip chain and the file.
+    if (const char* textureCommand = Option(argc, argv, "--texture-command")) {
+        const int side = 4096;
+        const std::string png = folder + "/peak-" + std::to_string(side) + ".png";
+        if (InChild([&] { return WriteTestPng(png, side); })) {
+            const double peak = PeakBytes(Substitute(textureCommand, png, folder + "/peak.dds"));
+            if (peak > 0.0)
+                PrintFigure("tools.texbuild.peak_over_decoded_4096", peak / (4.0 * side * side),
+                            "x", "texbuild convert's peak memory / the decoded 4096x4096 picture");
+            else
+                PrintNote("tool bench: texbuild failed on " + png);
+        } else {
+            PrintNote("tool bench: cannot write " + png);
+        }
+        std::remove(png.c_str());
+        std::remove((folder + "/peak.dds").c_str());
+    }
     // Each tool also on an input a tenth or a quarter the size: a cost per
     // triangle or per pixel that grows with the input shows a step that is
     // worse than linear.

@@ -383,9 +383,10 @@ TEST_F(GltfImportTest, ColoursUvsNormalsAndTheTextureNoteFollowTheFileAndTheOpti
     }
     // The picture as a path from where meshbuild runs, to hand to texbuild.
     EXPECT_EQ(report.notes,
-              std::vector<std::string>{"the base colour texture of material 'Fur' is " +
-                                       folder_.Path("textures/ginger fur.png") +
-                                       " (make it a .dds with texbuild convert)"});
+              std::vector<std::string>{
+                  "the base colour texture of material 'Fur' is " +
+                  folder_.Path("textures/ginger fur.png") +
+                  " (make it a .dds with texbuild convert, or give --texture OUT.dds)"});
     ImportOptions white;
     white.uniformColor = true;
     for (const MeshFileVertex& v : Import(gltf, GltfForm::kGlb, white).vertices)

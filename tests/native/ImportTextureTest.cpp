@@ -2,6 +2,7 @@
 // a user runs them: the picture of each kind of model becomes the DDS that
 // texbuild convert would make, and the material file reads back through the
 // program's own reader.
+#include "formats/MeshFormat.h"
 #include "graphics/MaterialFile.h"
 #include "settings/LuaSandbox.h"
 #include "tests/native/support/GltfWriter.h"
@@ -188,7 +189,8 @@ TEST_F(ImportTextureTest, EachKindOfModelBringsItsPictureAsTheTextureAndAMateria
         {"an OBJ whose .mtl names a JPEG", "stool.obj",
          [&] {
              Write("stool.jpg", jpeg);
-             Write("stool.mtl", "newmtl wood\nKd 1 1 1\nmap_Kd stool.jpg\n");
+             // No Kd: white, the picture's own colours.
+             Write("stool.mtl", "newmtl wood\nmap_Kd stool.jpg\n");
              Write("stool.obj",
                    "mtllib stool.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
                    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nusemtl wood\nf 1/1 2/2 3/3 4/4\n");
@@ -200,25 +202,26 @@ TEST_F(ImportTextureTest, EachKindOfModelBringsItsPictureAsTheTextureAndAMateria
         c.write();
         const std::string command =
             std::string(fs::path(c.model).extension() == ".obj" ? "obj" : "gltf");
-        const ToolRun run =
-            Meshbuild(command + " " + Path(c.model) + " " + Path("out.mesh") + " --fit --texture " +
-                      Path("out.dds") + " --material " + Path("out.mat.lua") + c.format);
+        fs::create_directory(Path("data"));
+        const ToolRun run = Meshbuild(command + " " + Path(c.model) + " " + Path("data/out.mesh") +
+                                      " --fit --texture " + Path("data/out.dds") + " --material " +
+                                      Path("data/out.mat.lua") + c.format);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_NE(run.output.find("the texture " + Path("out.dds") + " is made of " +
+        EXPECT_NE(run.output.find("the texture " + Path("data/out.dds") + " is made of " +
                                   c.pictureName + ", the picture of material '"),
                   std::string::npos)
             << run.output;
         BuiltMesh mesh;
-        EXPECT_EQ(ReadMeshFile(Path("out.mesh"), mesh), "");
-        EXPECT_LE(LargestDifference(TopLevel("out.dds"), *c.expected), c.tolerance);
-        const MaterialFileFields material = Material("out.mat.lua");
+        EXPECT_EQ(ReadMeshFile(Path("data/out.mesh"), mesh), "");
+        EXPECT_LE(LargestDifference(TopLevel("data/out.dds"), *c.expected), c.tolerance);
+        const MaterialFileFields material = Material("data/out.mat.lua");
         EXPECT_EQ(material.problem, "");
         EXPECT_EQ(material.vertexShaderPath.text, "data/MeshVertexShader.shd");
         EXPECT_EQ(material.pixelShaderPath.text, "data/MeshFragmentShader.shd");
-        EXPECT_EQ(material.texturePath.text, Path("out.dds"));
+        EXPECT_EQ(material.texturePath.text, "data/out.dds");
         EXPECT_EQ(material.samplerName.text, "g_diffuse_sampler");
         EXPECT_FALSE(material.hasColor) << "a white material gives no colour";
-        for (const char* output : {"out.mesh", "out.dds", "out.mat.lua"})
+        for (const char* output : {"data/out.mesh", "data/out.dds", "data/out.mat.lua"})
             fs::remove(Path(output));
     }
 }
@@ -234,19 +237,38 @@ TEST_F(ImportTextureTest, ThePictureOfTheMaterialOnMostTrianglesIsTakenAndSaidSo
     Write("two.obj",
           "mtllib two.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\n"
           "usemtl small\nf 1 2 3\nusemtl large\nf 1 3 4\nf 2 5 6\n");
+    fs::create_directory(Path("data"));
     ToolRun run = Meshbuild("obj " + Path("two.obj") + " " + Path("two.mesh") + " --texture " +
-                            Path("two.dds") + " --material " + Path("two.mat.lua"));
+                            Path("data/two.dds") + " --material " + Path("data/two.mat.lua"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "meshbuild: " + Path("two.obj") + ": the texture " + Path("two.dds") +
-                              " is made of " + Path("b.png") +
+    EXPECT_EQ(run.output, "meshbuild: " + Path("two.obj") + ": the texture " +
+                              Path("data/two.dds") + " is made of " + Path("b.png") +
                               ", the picture of material 'large', which covers the most "
                               "triangles of the 2 materials with pictures\n");
-    EXPECT_EQ(TopLevel("two.dds").rgba, picture.rgba);
+    EXPECT_EQ(TopLevel("data/two.dds").rgba, picture.rgba);
     // OBJ's Kd is a display value already: 0.5 is 128.
-    const MaterialFileFields material = Material("two.mat.lua");
+    const MaterialFileFields material = Material("data/two.mat.lua");
     EXPECT_TRUE(material.hasColor);
     EXPECT_EQ(std::vector<int32_t>(material.color, material.color + 3),
               (std::vector<int32_t>{255, 128, 0}));
+
+    // A tie for the most triangles is said to be one, and an -s option that
+    // the import does not apply is named.
+    Write("tie.mtl", "newmtl small\nmap_Kd -s 2 2 1 a.png\nnewmtl large\nmap_Kd b.png\n");
+    Write("tie.obj",
+          "mtllib tie.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+          "usemtl large\nf 1 2 3\nusemtl small\nf 1 3 4\n");
+    run = Meshbuild("obj " + Path("tie.obj") + " " + Path("tie.mesh") + " --texture " +
+                    Path("tie.dds"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "meshbuild: warning: the map_Kd of material 'small' has -o or -s options, which "
+              "the import does not apply: the picture is drawn once across the texture "
+              "coordinates as the file gives them\nmeshbuild: " +
+                  Path("tie.obj") + ": the texture " + Path("tie.dds") + " is made of " +
+                  Path("a.png") +
+                  ", the picture of material 'small', which ties with material 'large' for the "
+                  "most triangles; the first in the file is taken\n");
 
     // glTF: the factor is linear, and only the material's colour when it is
     // not already in the vertex colours. Without --texture, the shipped fur.
@@ -263,6 +285,12 @@ TEST_F(ImportTextureTest, ThePictureOfTheMaterialOnMostTrianglesIsTakenAndSaidSo
     EXPECT_EQ(fur.texturePath.text, "data/fur.dds");
     EXPECT_TRUE(fur.hasColor);
     EXPECT_EQ(std::vector<int32_t>(fur.color, fur.color + 3), (std::vector<int32_t>{188, 255, 0}));
+    // COLOR_0 0.5 is 188 on the display: written so that the program's
+    // truncating packing lands there.
+    BuiltMesh greyMesh;
+    ASSERT_EQ(ReadMeshFile(Path("grey.mesh"), greyMesh), "");
+    for (const MeshFileVertex& vertex : greyMesh.vertices)
+        EXPECT_EQ(PackMeshColor(vertex.color[0], vertex.color[1], vertex.color[2]), 0xFFBCBCBCu);
     gltf.json["meshes"][0]["primitives"][0]["attributes"].erase("COLOR_0");
     ASSERT_TRUE(gltf.Save(Path("plain.glb"), GltfForm::kGlb));
     ASSERT_EQ(Meshbuild("gltf " + Path("plain.glb") + " " + Path("plain.mesh") + " --material " +
@@ -294,10 +322,25 @@ TEST_F(ImportTextureTest, AModelWithoutAPictureWeCanReadIsRefusedBeforeAnythingI
     folderPicture.json["images"] = {{{"uri", "folder.png"}}};
     ASSERT_TRUE(folderPicture.Save(Path("folder.gltf"), GltfForm::kGltfWithDataUri));
     Write("no-mtl.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    Write("gone-mtl.obj", "mtllib gone.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl fur\nf 1 2 3\n");
+    GltfWriter webpOnly = webp;
+    webpOnly.json["textures"] = {{{"extensions", {{"EXT_texture_webp", {{"source", 0}}}}}}};
+    webpOnly.json["extensionsUsed"] = {"EXT_texture_webp"};
+    ASSERT_TRUE(webpOnly.Save(Path("webp-only.glb"), GltfForm::kGlb));
     const struct {
         std::string arguments;
         std::string message;
+        std::string warnings = "";  // the lines before the error
     } cases[] = {
+        {"obj " + Path("gone-mtl.obj"),
+         Path("gone-mtl.obj") + ": no material of the model has a map_Kd picture, so --texture "
+                                "has no picture to make a texture of",
+         "meshbuild: warning: cannot open " + Path("gone.mtl") +
+             ": No such file or directory; its materials are left out\n"},
+        {"gltf " + Path("webp-only.glb"),
+         Path("webp-only.glb") + ": the base colour texture of material 'Leaf' is a WebP picture "
+                                 "(EXT_texture_webp) with no PNG or JPEG source to fall back on; "
+                                 "--texture reads PNG and JPEG"},
         {"gltf " + Path("plain.glb"),
          Path("plain.glb") + ": no material of the scene has a base colour texture, so --texture "
                              "has no picture to make a texture of"},
@@ -318,8 +361,44 @@ TEST_F(ImportTextureTest, AModelWithoutAPictureWeCanReadIsRefusedBeforeAnythingI
         const ToolRun run = Meshbuild(c.arguments + " " + Path("x.mesh") + " --texture " +
                                       Path("x.dds") + " --material " + Path("x.mat.lua"));
         EXPECT_EQ(run.exitCode, 1) << c.arguments;
-        EXPECT_EQ(run.output, "meshbuild: error: " + c.message + "\n") << c.arguments;
+        EXPECT_EQ(run.output, c.warnings + "meshbuild: error: " + c.message + "\n") << c.arguments;
         for (const char* output : {"x.mesh", "x.dds", "x.mat.lua"})
             EXPECT_FALSE(fs::exists(Path(output))) << c.arguments << ": " << output;
     }
+}
+
+// A JPEG that its EXIF block says to turn is not turned by the decoder: the
+// tools say so, for texbuild convert and for an import's --texture alike.
+TEST_F(ImportTextureTest, AJpegThatItsExifTurnsIsWarnedAbout)
+{
+    const std::vector<uint8_t> plain = JpegBytes(Quarters());
+    const auto withOrientation = [&](uint8_t orientation) {
+        // APP1: "Exif", a big-endian TIFF header, one IFD entry (0x0112,
+        // SHORT, 1, the value).
+        const uint8_t app1[] = {0xFF, 0xE1, 0, 34, 'E', 'x',         'i', 'f', 0,    0,    'M', 'M',
+                                0,    0x2A, 0, 0,  0,   8,           0,   1,   0x01, 0x12, 0,   3,
+                                0,    0,    0, 1,  0,   orientation, 0,   0,   0,    0,    0,   0};
+        std::vector<uint8_t> jpeg = plain;
+        jpeg.insert(jpeg.begin() + 2, std::begin(app1), std::end(app1));
+        return jpeg;
+    };
+    Write("turned.jpg", withOrientation(6));
+    Write("upright.jpg", withOrientation(1));
+    Write("turned.mtl", "newmtl wood\nmap_Kd turned.jpg\n");
+    Write("turned.obj", "mtllib turned.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl wood\nf 1 2 3\n");
+    const std::string warning = "warning: " + Path("turned.jpg") +
+                                " has an EXIF orientation of 6 (turned or mirrored), which is not "
+                                "applied: the texture holds the picture as it is stored\n";
+    const ToolRun converted = RunTool(std::string(TEXBUILD_PATH) + " convert " +
+                                      Path("turned.jpg") + " " + Path("turned.dds"));
+    EXPECT_EQ(converted.exitCode, 0);
+    EXPECT_EQ(converted.output, "texbuild: " + warning);
+    const ToolRun imported = Meshbuild("obj " + Path("turned.obj") + " " + Path("turned.mesh") +
+                                       " --texture " + Path("turned.dds"));
+    EXPECT_EQ(imported.exitCode, 0);
+    EXPECT_EQ(imported.output.rfind("meshbuild: " + warning, 0), 0u) << imported.output;
+    const ToolRun upright = RunTool(std::string(TEXBUILD_PATH) + " convert " + Path("upright.jpg") +
+                                    " " + Path("upright.dds"));
+    EXPECT_EQ(upright.exitCode, 0);
+    EXPECT_EQ(upright.output, "");
 }

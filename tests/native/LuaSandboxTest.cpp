@@ -245,6 +245,35 @@ TEST_F(LuaSandbox, ReadsOnlyDiskFilesAndNeverWaitsOnOthers)
         << message;
 }
 
+// Lua's own file loader drops a byte order mark and reads a first line that
+// starts with '#' as an empty one; the program's loader reads files the same.
+TEST_F(LuaSandbox, ReadsAFileAsLuasOwnLoaderDoes)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string message;  // after the path; empty when the script runs
+    } cases[] = {
+        {"mark", bom + "x = 1", ""},
+        {"hash-line", "#!/usr/bin/lua\nfail()",
+         "(2): error: attempt to call global 'fail' (a nil value)"},
+        {"mark-and-hash-line", bom + "# first\n\nfail()",
+         "(3): error: attempt to call global 'fail' (a nil value)"},
+        {"part-of-a-mark", "\xEF\xBBx = 1", "(1): error: unexpected symbol near char(239)"},
+        // Lines past the loader's first blocks keep their numbers.
+        {"long", std::string(20000, '\n') + "fail()",
+         "(20001): error: attempt to call global 'fail' (a nil value)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message;
+        Run(Write(c.name, c.file), message);
+        EXPECT_EQ(message, c.message.empty() ? "" : c.name + c.message);
+        EXPECT_EQ(lua_gettop(state_), 0);
+    }
+}
+
 TEST_F(LuaSandbox, CutsAHugeTokenInItsMessage)
 {
     const std::string path = Write("unterminated", "width = '" + std::string(1 << 20, 'x') + "\n");

@@ -129,6 +129,11 @@ TEST_F(MaterialFileTest, GivesOneMessageForEachBadFileAndLeavesTheStackAsItWas)
          "its \"color\" is a function" + notASequence},
         {"colour as a boolean", MaterialSource("  color = false,\n"),
          "its \"color\" is a boolean" + notASequence},
+        {"a texture named in Latin-1", MaterialSource("  texture = 'data/\\xe9t\\xe9.dds',\n"),
+         "its \"texture\" is not UTF-8 text, as a file's name must be"},
+        {"a program named with a surrogate",
+         "return { vs_path = 'data/\\xed\\xa0\\x80.shd', ps_path = 'data/p.shd' }",
+         "its \"vs_path\" is not UTF-8 text, as a file's name must be"},
         {"endless", "while true do end",
          "data/bad.mat.lua(1): error: the script ran for more than 1 second"},
     };

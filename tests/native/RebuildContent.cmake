@@ -1,5 +1,5 @@
-# Rebuilds the shipped meshes and textures and compares them with data/ byte
-# for byte, both with the builders' "all" commands and with the one-file
+# Rebuilds the shipped meshes, textures and the cat's material and compares
+# them with data/ byte for byte, both with the builders' "all" commands and with the one-file
 # commands that their "shipped" commands print (from tools/meshbuild/
 # ShippedMeshes.cpp and tools/texbuild/ShippedTextures.cpp).
 #   cmake -DMESHBUILD=<tool> -DTEXBUILD=<tool> -DDATA_DIR=<dir> -DOUTPUT_DIR=<dir>
@@ -30,7 +30,14 @@ set(meshbuild ${EMULATOR} ${MESHBUILD})
 set(texbuild ${EMULATOR} ${TEXBUILD})
 run(${meshbuild} all ${all})
 run(${texbuild} all ${all})
-# Each printed line is one command, its output a file name in ${one}.
+# Each printed line is one command as typed in the game's folder: the tool,
+# then its arguments, its output a file in data/ (here ${one}/data).
+file(MAKE_DIRECTORY ${one}/data)
+if(EMULATOR)
+  set(syntax WINDOWS_COMMAND)
+else()
+  set(syntax UNIX_COMMAND)
+endif()
 foreach(name meshbuild texbuild)
   set(tool ${${name}})
   execute_process(COMMAND ${tool} shipped OUTPUT_VARIABLE commands RESULT_VARIABLE result)
@@ -39,7 +46,8 @@ foreach(name meshbuild texbuild)
   endif()
   string(REPLACE "\n" ";" commands "${commands}")
   foreach(command ${commands})
-    separate_arguments(words UNIX_COMMAND "${command}")
+    separate_arguments(words ${syntax} "${command}")
+    list(POP_FRONT words printed_tool)
     execute_process(COMMAND ${tool} ${words} WORKING_DIRECTORY ${one}
                     RESULT_VARIABLE result ERROR_VARIABLE errors)
     if(NOT result EQUAL 0)
@@ -50,11 +58,17 @@ endforeach()
 
 # Every mesh and texture that data/ ships.
 file(GLOB shipped RELATIVE ${DATA_DIR} ${DATA_DIR}/*.mesh ${DATA_DIR}/*.dds)
+# The cat's material, which an import's --material replaces, from "all".
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${all}/cat.mat.lua ${DATA_DIR}/cat.mat.lua
+                RESULT_VARIABLE different)
+if(NOT different EQUAL 0)
+  set(failures "${failures}\n${DATA_DIR}/cat.mat.lua differs from ${all}/cat.mat.lua")
+endif()
 if(NOT shipped)
   set(failures "${failures}\n${DATA_DIR} holds no .mesh or .dds file")
 endif()
 foreach(file ${shipped})
-  foreach(folder ${all} ${one})
+  foreach(folder ${all} ${one}/data)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${folder}/${file} ${DATA_DIR}/${file}
                     RESULT_VARIABLE different)
     if(NOT different EQUAL 0)

@@ -188,6 +188,11 @@ TEST_F(SceneFileTest, EachBadFileGivesOneMessageNamingTheObjectAndTheField)
          "object 1: \"material\" is empty"},
         {"return { objects = { { mesh = 'data/a.mesh', material = 'a\\0b' } } }",
          "object 1: \"material\" holds a zero byte"},
+        // été in Latin-1, and 猫 cut short: no name that the writer meant.
+        {"return { objects = { { mesh = 'data/\\xe9t\\xe9.mesh', material = 'data/a.mat.lua' } } }",
+         "object 1: \"mesh\" is not UTF-8 text, as a file's name must be"},
+        {one("material = 'data/\\xe7\\x8c.mat.lua'"),
+         "object 2: \"material\" is not UTF-8 text, as a file's name must be"},
         {one("position = { 1, 2 }"), "object 2: \"position\" is not three finite numbers"},
         {one("position = { 1, 2, 3, 4 }"), "object 2: \"position\" is not three finite numbers"},
         {one("position = { 1, 2, '3' }"), "object 2: \"position\" is not three finite numbers"},

@@ -636,17 +636,24 @@ std::map<std::string, std::vector<uint8_t>> FolderContents(const fs::path& folde
     return contents;
 }
 
+// A one-triangle OBJ, furry.obj, whose .mtl (fur.mtl) names a picture of
+// `side` by `side` beside it (fur.png), in `folder`.
+void WriteFurryModel(const std::string& folder, uint32_t side)
+{
+    Image picture(side, side);
+    ASSERT_EQ(SavePng(folder + "/fur.png", picture), "");
+    std::ofstream(folder + "/fur.mtl") << "newmtl fur\nmap_Kd fur.png\n";
+    std::ofstream(folder + "/furry.obj")
+        << "mtllib fur.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl fur\nf 1 2 3\n";
+}
+
 // An output that is the same file as something the command reads, under any
 // name, is refused with one line before anything is written.
 TEST_F(ToolCommandTest, AnOutputThatIsAnInputUnderAnyNameIsRefusedAndNothingChanges)
 {
     fs::create_directories(Path("models/sub"));
     fs::copy_file(Fixture("cube.obj"), Path("models/cube.obj"));
-    Image picture(4, 4);
-    ASSERT_EQ(SavePng(Path("models/fur.png"), picture), "");
-    std::ofstream(Path("models/fur.mtl")) << "newmtl fur\nmap_Kd fur.png\n";
-    std::ofstream(Path("models/furry.obj"))
-        << "mtllib fur.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl fur\nf 1 2 3\n";
+    WriteFurryModel(Path("models"), 4);
     GltfWriter gltf;
     const int p = gltf.AddFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
     gltf.AddNode({{"mesh", gltf.AddMesh({{"attributes", {{"POSITION", p}}}, {"material", 0}})}});
@@ -688,6 +695,18 @@ TEST_F(ToolCommandTest, AnOutputThatIsAnInputUnderAnyNameIsRefusedAndNothingChan
          m + "/chair.bin"},
         {"meshbuild", "gltf " + m + "/chair.glb " + x + " --texture " + m + "/fur.png",
          m + "/fur.png", m + "/fur.png"},
+        // What the model names, whether this run reads it or not.
+        {"meshbuild", "obj " + m + "/furry.obj " + m + "/fur.mtl", m + "/fur.mtl", m + "/fur.mtl"},
+        {"meshbuild", "obj " + m + "/furry.obj " + m + "/sub/../fur.png", m + "/sub/../fur.png",
+         m + "/fur.png"},
+        {"meshbuild", "obj " + m + "/furry.obj " + x + " --material " + m + "/fur.png",
+         m + "/fur.png", m + "/fur.png"},
+        {"meshbuild", "gltf " + m + "/chair.gltf " + m + "/fur.png", m + "/fur.png",
+         m + "/fur.png"},
+        {"meshbuild", "gltf " + m + "/chair.glb " + x + " --material " + m + "/./fur.png",
+         m + "/./fur.png", m + "/fur.png"},
+        {"meshbuild", "gltf " + m + "/chair.gltf " + x + " --texture " + m + "/chair.bin",
+         m + "/chair.bin", m + "/chair.bin"},
         {"texbuild", "convert " + m + "/fur.png " + m + "/fur.png", m + "/fur.png", m + "/fur.png"},
         {"texbuild", "convert " + m + "/fur.png " + m + "/sub/../fur.png", m + "/sub/../fur.png",
          m + "/fur.png"},
@@ -762,5 +781,209 @@ TEST_F(ToolCommandTest, PipesDevicesAndFoldersAreRefusedAsInputsAndAsWhatAModelN
         const ToolRun run = RunTool("timeout 10 " + c.command);
         EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.message) << c.command;
         EXPECT_NE(run.exitCode, 124) << c.command << ": still waiting after 10 s";
+    }
+}
+
+// Two outputs of one command that are one file, whether it is there yet or
+// not, are refused before anything is written.
+TEST_F(ToolCommandTest, TwoOutputsThatAreOneFileAreRefused)
+{
+    fs::create_directories(Path("game/data/sub"));
+    WriteFurryModel(Path("game"), 4);
+    const std::string d = Path("game/data");
+    const auto before = FolderContents(folder_.path);
+    const struct {
+        std::string outputs;
+        std::string first, second;  // as the message names them
+    } cases[] = {
+        {d + "/cat.mesh --texture " + d + "/./cat.mesh", d + "/./cat.mesh", d + "/cat.mesh"},
+        {d + "/cat.mesh --material " + d + "/sub/../cat.mesh", d + "/sub/../cat.mesh",
+         d + "/cat.mesh"},
+        {d + "/cat.mesh --texture " + d + "/cat.dds --material " + d + "//cat.dds", d + "//cat.dds",
+         d + "/cat.dds"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run =
+            RunTool(meshbuild_ + " obj " + Path("game/furry.obj") + " " + c.outputs);
+        EXPECT_EQ(run.exitCode, 1) << c.outputs;
+        EXPECT_EQ(run.output,
+                  "meshbuild: error: " + c.first + " and " + c.second +
+                      " are one file, given as two of the outputs; nothing is written\n")
+            << c.outputs;
+        EXPECT_EQ(FolderContents(folder_.path), before) << c.outputs;
+    }
+}
+
+// The outputs of one import are all written or none: a write that fails
+// leaves every old output byte for byte, and no temporary file behind.
+TEST_F(ToolCommandTest, AnImportWritesAllItsOutputsOrNone)
+{
+    fs::create_directories(Path("game/data"));
+    WriteFurryModel(Path("game"), 128);
+    for (const char* old : {"game/data/cat.mesh", "game/data/cat.dds", "game/data/cat.mat.lua"})
+        std::ofstream(Path(old)) << "the old " << old;
+    const auto before = FolderContents(folder_.path);
+    const std::string d = Path("game/data");
+    const std::string import = meshbuild_ + " obj " + Path("game/furry.obj") + " " + d +
+                               "/cat.mesh --material " + d + "/cat.mat.lua --texture ";
+    const struct {
+        std::string command;
+        std::string message;
+    } cases[] = {
+        // The mesh fits in the limit, the texture (87 kB) does not: as on a
+        // full disk.
+        {"ulimit -f 64 && trap '' XFSZ && " + import + d + "/cat.dds",
+         "cannot write " + d + "/cat.dds: File too large"},
+        {import + d + "/missing/cat.dds",
+         "cannot create " + d + "/missing/cat.dds: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.command);
+        EXPECT_EQ(run.exitCode, 1) << c.command;
+        EXPECT_NE(run.output.find("meshbuild: error: " + c.message + "\n"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(FolderContents(folder_.path), before) << c.command;
+    }
+    const ToolRun run = RunTool(import + d + "/cat.dds");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* name : {"cat.mesh", "cat.dds", "cat.mat.lua"})
+        EXPECT_NE(FolderContents(folder_.path)["game/data/" + std::string(name)],
+                  before.at("game/data/" + std::string(name)))
+            << name;
+    EXPECT_EQ(FolderContents(folder_.path).size(), before.size()) << "no temporary file is left";
+}
+
+// The material names its texture as the program opens it, from the game
+// folder (the one that holds the material's data folder), however the
+// command spelt the texture and wherever it ran from.
+TEST_F(ToolCommandTest, TheMaterialNamesItsTextureFromTheGameFolder)
+{
+    fs::create_directories(Path("game/data/été"));
+    fs::create_directories(Path("game/tools"));
+    fs::create_directories(Path("elsewhere"));
+    WriteFurryModel(Path("game"), 4);
+    const std::string model = Path("game/furry.obj");
+    const struct {
+        std::string folder;  // where the command runs
+        std::string texture;
+        std::string material;
+    } cases[] = {
+        {Path("game"), "data/été/chat.dds", "data/cat.mat.lua"},
+        {Path("game/tools"), "..\\data\\été\\chat.dds", "../data/cat.mat.lua"},
+        {Path("elsewhere"), Path("game/data/./été/chat.dds"), Path("game/data/cat.mat.lua")},
+    };
+    for (const auto& c : cases) {
+        fs::remove(Path("game/data/cat.mat.lua"));
+#ifndef _WIN32
+        // '\\' separates folders on Windows only.
+        if (c.texture.find('\\') != std::string::npos)
+            continue;
+#endif
+        const ToolRun run =
+            RunTool("cd '" + c.folder + "' && " + meshbuild_ + " obj " + model + " " +
+                    Path("x.mesh") + " --texture '" + c.texture + "' --material " + c.material);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        std::string text;
+        ASSERT_EQ(ReadWholeFile(Path("game/data/cat.mat.lua"), text), "");
+        EXPECT_NE(text.find("  texture = \"data/été/chat.dds\",\n"), std::string::npos) << text;
+    }
+    // From the tools folder, spelt with '/'.
+    fs::remove(Path("game/data/cat.mat.lua"));
+    const ToolRun fromTools =
+        RunTool("cd '" + Path("game/tools") + "' && " + meshbuild_ + " obj " + model + " " +
+                Path("x.mesh") + " --texture ../data/cat.dds --material ../data/cat.mat.lua");
+    ASSERT_EQ(fromTools.exitCode, 0) << fromTools.output;
+    std::string text;
+    ASSERT_EQ(ReadWholeFile(Path("game/data/cat.mat.lua"), text), "");
+    EXPECT_NE(text.find("  texture = \"data/cat.dds\",\n"), std::string::npos) << text;
+
+    const std::string rule =
+        ": the program opens a material's files from its working folder, the folder that holds "
+        "data/, so the material goes into a data folder and its texture into that game folder\n";
+    const auto before = FolderContents(folder_.path);
+    const struct {
+        std::string outputs;
+        std::string message;
+    } refusals[] = {
+        {"--texture " + Path("game/data/cat.dds") + " --material " + Path("game/cat.mat.lua"),
+         "--material " + Path("game/cat.mat.lua") + " is not in a folder named data"},
+        {"--texture " + Path("elsewhere/cat.dds") + " --material " + Path("game/data/x.mat.lua"),
+         "--texture " + Path("elsewhere/cat.dds") + " is outside " + Path("game")},
+        {"--texture '" + Path("game/data/line\nbreak.dds") + "' --material " +
+             Path("game/data/x.mat.lua"),
+         "--material " + Path("game/data/x.mat.lua") +
+             ": its texture holds a control character (a line break, say), which a material "
+             "file cannot name\n"},
+    };
+    for (const auto& c : refusals) {
+        const ToolRun run =
+            RunTool(meshbuild_ + " obj " + model + " " + Path("y.mesh") + " " + c.outputs);
+        EXPECT_EQ(run.exitCode, 1) << c.outputs;
+        const std::string expected = "meshbuild: error: " + c.message;
+        EXPECT_EQ(run.output, expected.back() == '\n' ? expected : expected + rule) << c.outputs;
+        EXPECT_EQ(FolderContents(folder_.path), before) << c.outputs;
+    }
+}
+
+// A picture larger than the limit on a side is refused by its header,
+// before a pixel is decoded: with a memory limit far below what its pixels
+// would take, the message is still the size's.
+TEST_F(ToolCommandTest, APictureLargerThanTheLimitIsRefusedBeforeItIsDecoded)
+{
+    // A PNG's signature and header, and no pixels at all.
+    const auto header = [](uint32_t side) {
+        std::string png = "\x89PNG\r\n\x1a\n";
+        const unsigned char ihdr[] = {0,
+                                      0,
+                                      0,
+                                      13,
+                                      'I',
+                                      'H',
+                                      'D',
+                                      'R',
+                                      uint8_t(side >> 24),
+                                      uint8_t(side >> 16),
+                                      uint8_t(side >> 8),
+                                      uint8_t(side),
+                                      uint8_t(side >> 24),
+                                      uint8_t(side >> 16),
+                                      uint8_t(side >> 8),
+                                      uint8_t(side),
+                                      8,
+                                      6,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0,
+                                      0};
+        return png + std::string(reinterpret_cast<const char*>(ihdr), sizeof ihdr);
+    };
+    std::ofstream(Path("large.png"), std::ios::binary) << header(16384);
+    std::ofstream(Path("wide.png"), std::ios::binary) << header(9000);
+    const std::string big = Path("large.png"), wide = Path("wide.png");
+    const std::string limit = "ulimit -v 300000 && ";  // 300 MB; 16384 squared takes 1 GiB
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"convert " + big + " " + Path("x.dds"),
+         big + " is 16384 by 16384, larger than 8192 on a side, the most allowed (--max-size N "
+               "allows up to 16384, the largest texture that Direct3D 9 devices take)"},
+        {"convert " + wide + " " + Path("x.dds") + " --max-size 4096",
+         wide + " is 9000 by 9000, larger than 4096 on a side, the most allowed (--max-size N "
+                "allows up to 16384, the largest texture that Direct3D 9 devices take)"},
+        {"convert " + big + " " + Path("x.dds") + " --max-size 16385",
+         "--max-size needs a whole number from 1 to 16384"},
+        // Past the size check, the bytes are decoded and found wanting.
+        {"convert " + wide + " " + Path("x.dds") + " --max-size 9000",
+         wide + " is not an image that can be read"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(limit + texbuild_ + " " + c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments;
+        EXPECT_EQ(run.output.rfind("texbuild: error: " + c.message, 0), 0u) << run.output;
+        EXPECT_FALSE(fs::exists(Path("x.dds")));
     }
 }

@@ -61,9 +61,10 @@ TEST(WatchFolders, ANotificationFindsTheWatchedFilesOfItsName)
         std::vector<size_t> files;
     };
     const Case cases[] = {
-        {"data", "cat.mesh", {0}},     {"data", "stone.dds", {1, 3}},  // two spellings of one file
-        {"data", "STONE.dds", {1, 3}}, {"data", "stone.dd", {}},       {"data", "stone.ddsx", {}},
-        {".", "scene.lua", {2}},       {"textures", "stone.dds", {4}}, {"data", "wood.dds", {5}},
+        // Two spellings of one file are one entry of the watch.
+        {"data", "cat.mesh", {0}},      {"data", "stone.dds", {1}}, {"data", "STONE.dds", {1}},
+        {"data", "stone.dd", {}},       {"data", "stone.ddsx", {}}, {".", "scene.lua", {2}},
+        {"textures", "stone.dds", {3}}, {"data", "wood.dds", {4}},
     };
     for (const Case& c : cases) {
         std::vector<size_t> files = TouchedBy(watch, folders, c.folder, c.name);

@@ -1459,10 +1459,10 @@ int g_fileCalls = 0;
 void* g_realAttributesEx = nullptr;
 void* g_realAttributes = nullptr;
 void* g_realCreateFile = nullptr;
-BOOL WINAPI CountedAttributesEx(LPCSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID data)
+BOOL WINAPI CountedAttributesEx(LPCWSTR path, GET_FILEEX_INFO_LEVELS level, LPVOID data)
 {
     ++g_fileCalls;
-    using Function = BOOL(WINAPI*)(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID);
+    using Function = BOOL(WINAPI*)(LPCWSTR, GET_FILEEX_INFO_LEVELS, LPVOID);
     return reinterpret_cast<Function>(g_realAttributesEx)(path, level, data);
 }
 DWORD WINAPI CountedAttributes(LPCSTR path)
@@ -1470,13 +1470,13 @@ DWORD WINAPI CountedAttributes(LPCSTR path)
     ++g_fileCalls;
     return reinterpret_cast<DWORD(WINAPI*)(LPCSTR)>(g_realAttributes)(path);
 }
-HANDLE WINAPI CountedCreateFile(LPCSTR path, DWORD access, DWORD share,
+HANDLE WINAPI CountedCreateFile(LPCWSTR path, DWORD access, DWORD share,
                                 LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                                 HANDLE model)
 {
     ++g_fileCalls;
     using Function =
-        HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+        HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
     return reinterpret_cast<Function>(g_realCreateFile)(path, access, share, security, disposition,
                                                         flags, model);
 }
@@ -1505,11 +1505,11 @@ TEST(ContentReloadOff, WithoutTheSettingNoFileIsLookedAtAndAChangeShowsNothing)
             };
             before = frame();
             g_fileCalls = 0;
-            ImportSwap attributesEx("kernel32.dll", "GetFileAttributesExA",
+            ImportSwap attributesEx("kernel32.dll", "GetFileAttributesExW",
                                     reinterpret_cast<void*>(&CountedAttributesEx));
             ImportSwap attributes("kernel32.dll", "GetFileAttributesA",
                                   reinterpret_cast<void*>(&CountedAttributes));
-            ImportSwap createFile("kernel32.dll", "CreateFileA",
+            ImportSwap createFile("kernel32.dll", "CreateFileW",
                                   reinterpret_cast<void*>(&CountedCreateFile));
             ASSERT_TRUE(attributesEx.Swapped() && attributes.Swapped() && createFile.Swapped());
             g_realAttributesEx = attributesEx.Original();

@@ -209,9 +209,16 @@ TEST_F(MeshTest, FileColorsArePackedWithSaturationAndTheTwelfthFloatIgnored)
     const float nan = std::nanf("");
     const ColorCase cases[] = {
         {1.0f, 0.5f, 0.0f, 0.0f, 0xFFFF7F00},  // 127.5 truncates to 127
-        {1.01f, -0.01f, 0.5f, 0.0f, 0xFFFF007F}, {2.0f, -3.0f, 1.0f, 0.0f, 0xFFFF00FF},
-        {nan, 0.999f, 0.004f, 0.0f, 0xFF00FE01}, {0.2f, 0.4f, 0.6f, 0.0f, 0xFF336699},
-        {0.0f, 0.0f, 0.0f, -1.0f, 0xFF000000},   {1.0f, 1.0f, 1.0f, nan, 0xFFFFFFFF},
+        {1.01f, -0.01f, 0.5f, 0.0f, 0xFFFF007F},
+        {2.0f, -3.0f, 1.0f, 0.0f, 0xFFFF00FF},
+        {nan, 0.999f, 0.004f, 0.0f, 0xFF00FE01},
+        {0.2f, 0.4f, 0.6f, 0.0f, 0xFF336699},
+        {0.0f, 0.0f, 0.0f, -1.0f, 0xFF000000},
+        {1.0f, 1.0f, 1.0f, nan, 0xFFFFFFFF},
+        // As the tools write colours: glTF's 0.5 (0.735357 on the display)
+        // lands on 188, the display's 0.5 on 128.
+        {MeshColorForLevel(0.735357f), MeshColorForLevel(0.5f), MeshColorForLevel(0.2f), 0.0f,
+         0xFFBC8033},
     };
     std::vector<MeshFileVertex> vertices;
     for (const ColorCase& c : cases)

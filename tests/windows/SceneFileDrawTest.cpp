@@ -1,6 +1,7 @@
 // Scenes from data/scene.lua on a real device, read back: where each object's
 // pixels are, each object's own colour, the states a frame sets, and the bad
-// files that leave the built-in scene on screen with one message.
+// files that leave the built-in scene on screen with one message, and files
+// named in any language.
 #include "formats/MeshFormat.h"
 #include "graphics/GraphicsContext.h"
 #include "graphics/Material.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -498,5 +500,86 @@ TEST_F(SceneFileDrawTest, AStretchedObjectIsLitByItsInverseTransposeNormals)
         }
         EXPECT_GT(lit, 500u) << scale;
         EXPECT_LE(differing, lit / 100) << scale;
+    }
+}
+
+// A scene whose every file is named in another script draws exactly as the
+// shipped cat does; a name in a content file that is not UTF-8 gives one box.
+TEST_F(SceneFileDrawTest, FilesNamedInAnyLanguageLoadAndDraw)
+{
+    const auto scene = [](const std::string& mesh, const std::string& material) {
+        return "return { objects = { { mesh = '" + mesh + "', material = '" + material + "' } } }";
+    };
+    Load(scene("data/cat.mesh", "data/cat.mat.lua"));
+    const BackBuffer shipped = CountedFrame().Pixels();
+    ASSERT_EQ(shipped.pixels.size(), 640u * 480u);
+    ReleaseSceneContent();
+
+    struct Files {
+        std::string mesh, material, texture, vertex, pixel;
+    };
+    // Each in a folder of the same name.
+    const auto named = [](const std::string& name) {
+        const std::string stem = "data/" + name + "/" + name;
+        return Files{stem + ".mesh", stem + ".mat.lua", stem + ".dds", stem + ".vs.shd",
+                     stem + ".ps.shd"};
+    };
+    Files latin1Texture = named("plain"), latin1Mesh = named("plain");
+    latin1Texture.texture = "data/\xE9t\xE9.dds";
+    latin1Mesh.mesh = "data/\xE9t\xE9.mesh";
+    const struct {
+        const char* label;
+        Files files;
+        const char* caption;  // of the one box; none when the scene draws
+        std::string text;
+    } cases[] = {
+        {"Latin with accents", named("\xC3\xA9t\xC3\xA9 d\xC3\xA9j\xC3\xA0 vu"), nullptr, ""},
+        {"Cyrillic", named("\xD0\xBA\xD0\xBE\xD1\x88\xD0\xBA\xD0\xB0"), nullptr, ""},
+        {"CJK", named("\xE7\x8C\xAB"), nullptr, ""},
+        {"a mesh named in Latin-1", latin1Mesh, "No Scene",
+         "Error in scene file data/scene.lua: object 1: \"mesh\" is not UTF-8 text, as a file's "
+         "name must be"},
+        {"a texture named in Latin-1", latin1Texture, "No Material",
+         "Error in material file data/plain/plain.mat.lua: its \"texture\" is not UTF-8 text, as "
+         "a file's name must be"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Files& files = c.files;
+        g_sceneState = SceneState{};
+        const std::pair<const char*, const std::string*> copies[] = {
+            {"data/cat.mesh", &files.mesh},
+            {"data/fur.dds", &files.texture},
+            {"data/MeshVertexShader.shd", &files.vertex},
+            {"data/MeshFragmentShader.shd", &files.pixel}};
+        for (const auto& copy : copies)
+            if (c.caption == nullptr || copy.second->find('\xE9') == std::string::npos)
+                folder_.CopyFromRepository(copy.first, *copy.second);
+        folder_.Write(files.material, "return { vs_path = '" + files.vertex + "', ps_path = '" +
+                                          files.pixel + "', texture = '" + files.texture +
+                                          "', sampler = 'g_diffuse_sampler' }");
+        folder_.Write("data/scene.lua", scene(files.mesh, files.material));
+        ReportRecorder boxes;
+        ASSERT_TRUE(LoadSceneContent());
+        if (c.caption) {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].caption, c.caption);
+            EXPECT_EQ(boxes.Boxes()[0].text, c.text);
+            EXPECT_TRUE(g_sceneContent.scene.description.builtIn);
+        } else {
+            for (const RecordedMessageBox& box : boxes.Boxes())
+                ADD_FAILURE() << box.caption << ": " << box.text;
+            ASSERT_FALSE(g_sceneContent.scene.description.builtIn);
+            ASSERT_EQ(g_sceneContent.scene.materials.size(), 1u);
+            EXPECT_NE(g_sceneContent.scene.materials[0]->texture, nullptr);
+            const BackBuffer drawn = CountedFrame().Pixels();
+            ASSERT_EQ(drawn.pixels.size(), shipped.pixels.size());
+            size_t differing = 0;
+            for (size_t i = 0; i < drawn.pixels.size(); ++i)
+                differing += drawn.pixels[i] != shipped.pixels[i];
+            EXPECT_EQ(differing, 0u) << "the shipped cat's picture";
+        }
+        ReleaseSceneContent();
+        ExpectSceneContentReleased();
     }
 }

@@ -5,7 +5,6 @@
 #include "graphics/ContentReload.h"
 #include "graphics/SceneContent.h"
 #include "scene/SceneState.h"
-#include "settings/SettingsStore.h"
 #include "testsupport/ReportRecorder.h"
 #include "testsupport/SceneTestSupport.h"
 
@@ -21,22 +20,8 @@ const std::string kCatAtOne =
     "{ mesh = 'data/cat.mesh', material = 'data/cat.mat.lua', position = {1, 0, 0} }";
 const std::string kAside = "camera = { eye = {-3, 3, -10}, look_at = {0, 0, 0} }, ";
 
-class SceneSwapTest : public ShippedSceneTest {
+class SceneSwapTest : public ReloadingSceneTest {
 protected:
-    void SetUp() override
-    {
-        ShippedSceneTest::SetUp();
-        g_settingsStore = SettingsStore{};
-        g_settingsStore.reload = true;
-        g_settingsStore.loaded = true;
-    }
-    void TearDown() override
-    {
-        StopWatchingContent();
-        ShippedSceneTest::TearDown();
-        g_settingsStore = SettingsStore{};
-    }
-
     // Starts on a scene file whose camera stands aside, watched for reloads.
     void StartAside(const std::string& objects)
     {

@@ -1,5 +1,5 @@
 // The texture builder's DXT1 and DXT5 files as the program loads them: through
-// its own texture loader (the header check, then D3DXCreateTextureFromFileA),
+// its own texture loader (the header check, then D3DXCreateTextureFromFileW),
 // on a device made as start-up makes it. Every level must hold the file's own
 // blocks, and D3DX must decode them to what the builder's decoder gives.
 #include "graphics/GraphicsContext.h"

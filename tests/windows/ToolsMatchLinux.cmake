@@ -22,7 +22,8 @@ endforeach()
 set(linux ${OUTPUT_DIR}/linux)
 set(windows ${OUTPUT_DIR}/windows)
 file(REMOVE_RECURSE ${OUTPUT_DIR})
-file(MAKE_DIRECTORY ${linux} ${windows})
+# A material file goes into a data folder, as the program finds it.
+file(MAKE_DIRECTORY ${linux}/data ${windows}/data)
 
 # A plain PNG, made by the Linux tools: the logo's first level.
 execute_process(COMMAND ${LINUX_TOOLS}/texbuild/texbuild make logo ${OUTPUT_DIR}/logo.dds
@@ -54,7 +55,7 @@ set(commands
   "meshbuild gltf @/strip-under-a-matrix.glb strip-under-a-matrix.mesh"
   "meshbuild gltf @/quantized-sparse-fan.glb quantized-sparse-fan.mesh --rotate-y 30"
   "meshbuild gltf @/meshopt.glb meshopt.mesh --color 1,0,0"
-  "meshbuild gltf @/blue-cube-embedded-png.glb blue-cube.mesh --fit --texture blue-cube.dds --material blue-cube.mat.lua"
+  "meshbuild gltf @/blue-cube-embedded-png.glb data/blue-cube.mesh --fit --texture data/blue-cube.dds --material data/blue-cube.mat.lua"
   "meshbuild gltf @/blue-cube-data-uri-jpeg.gltf blue-cube-jpeg.mesh --texture blue-cube-jpeg.dds --format dxt1"
   "meshbuild obj @/blue-cube.obj blue-cube-obj.mesh --texture blue-cube-obj.dds --format dxt5"
   "meshbuild cat cat-seed-3.mesh --seed 3"
@@ -81,7 +82,7 @@ foreach(entry ${commands})
   endforeach()
 endforeach()
 
-file(GLOB written RELATIVE ${linux} ${linux}/*)
+file(GLOB_RECURSE written RELATIVE ${linux} ${linux}/*)
 # One file a command, and one more for each --texture and --material.
 list(LENGTH commands expected)
 foreach(entry ${commands})

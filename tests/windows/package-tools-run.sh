@@ -22,6 +22,12 @@
 #      comes in one step as the cat and its fur (--texture): the texture's
 #      top level, read back through the package's texbuild, is the picture,
 #      and the program shows the model in the picture's blue.
+#   6. An output that is the model's .mtl or picture under another case,
+#      two outputs that are one file as Windows names them, and a name with
+#      a quote are refused with one line; an import run from tools\ with
+#      every output named in UTF-8 writes a material that names its texture
+#      data/fourrure été.dds, and that texture is the picture; README.txt's
+#      "meshbuild all data" puts the shipped cat's material back.
 #
 # usage: package-tools-run.sh WINE64 PACKAGE CLOSER FIXTURES WORK PREFIX
 #   WINE64   Wine's wine64;  PACKAGE  the unzipped package's folder
@@ -212,4 +218,49 @@ read -r shipped_blue _ < <(blue_stats shipped-cat left)
 echo "blue on screen: shipped cat $shipped_blue, the model with its picture $blue_left / $blue_right"
 awk "BEGIN { exit !($blue_left > 0.01 && $blue_right > 0.01 && $shipped_blue < 0.001) }" ||
   fail "the program does not show the model in its picture's colour"
+
+# 6. Outputs as Windows names them, and names in any language end to end.
+# A model's .mtl and its picture are files that no output may replace, under
+# any case; two outputs that are one file as Windows names them are refused
+# before either is there; a name with a quote is said to be one that the
+# system does not take.
+mkdir -p "$home/Modèles/o1/pics"
+cp "$fixtures/cube.obj" "$home/Modèles/o1/model.obj"
+sed -i '1i mtllib model.mtl' "$home/Modèles/o1/model.obj"
+printf 'newmtl fur\nmap_Kd pics/quad.png\n' >"$home/Modèles/o1/model.mtl"
+cp "$fixtures/blue-cube.png" "$home/Modèles/o1/pics/quad.png"
+o1="$user\\Modèles\\o1"
+refused "meshbuild: error: $o1\\O1\\..\\MODEL.MTL is the same file as $o1\\model.mtl, which this command reads; nothing is written" \
+  data/none.mesh 'tools\meshbuild.exe' obj "$o1\\model.obj" "$o1\\O1\\..\\MODEL.MTL"
+refused "meshbuild: error: $o1\\PICS\\QUAD.PNG is the same file as $o1\\pics\\quad.png, which this command reads; nothing is written" \
+  data/none.mesh 'tools\meshbuild.exe' obj "$o1\\model.obj" "$o1\\PICS\\QUAD.PNG"
+cmp -s "$home/Modèles/o1/pics/quad.png" "$fixtures/blue-cube.png" || fail "the model's picture was replaced"
+refused "meshbuild: error: DATA\\NEU.MESH and data\\neu.mesh are one file, given as two of the outputs; nothing is written" \
+  data/neu.mesh 'tools\meshbuild.exe' obj "$o1\\model.obj" 'data\neu.mesh' --texture 'DATA\NEU.MESH'
+refused "meshbuild: error: cannot open data\\a\"b.obj: the system takes no such name (no \", *, ?, <, > or |)" \
+  data/ab.mesh 'tools\meshbuild.exe' obj 'data\a"b.obj' 'data\ab.mesh'
+
+# The picture and every output with letters outside ASCII, from the tools
+# folder: the material names its texture from the game's folder, in UTF-8.
+cp "$package/data/fur.dds" data/fur.dds
+cp "$package/data/cat.mat.lua" data/cat.mat.lua
+(
+  cd tools && tool 'meshbuild.exe' gltf "$user\\Modèles\\chaise bleue\\chaise.glb" '..\data\chaise été.mesh' \
+    --fit --texture '..\data\fourrure été.dds' --material '..\data\cat.mat.lua' &&
+    echo "$code $errors" >"$work/utf8.said"
+)
+[[ $(cat "$work/utf8.said") == "0 " ]] || fail "the import with names in UTF-8 said: $(cat "$work/utf8.said")"
+grep -qF 'texture = "data/fourrure été.dds",' data/cat.mat.lua ||
+  fail "the material names its texture as: $(grep texture data/cat.mat.lua)"
+works 'tools\texbuild.exe' topng 'data\fourrure été.dds' "$user\\Modèles\\chaise bleue\\été.png"
+apart=$(compare -metric AE "$home/Modèles/chaise bleue/été.png" "$fixtures/blue-cube.png" null: 2>&1)
+[[ $apart == 0 ]] || fail "the texture with a UTF-8 name is not the picture ($apart texels differ)"
+leftovers
+echo "the material with names in UTF-8: $(grep '^  texture' data/cat.mat.lua)"
+
+# README.txt's way back restores every file that its steps changed, the
+# cat's material among them.
+works 'tools\meshbuild.exe' all data
+same data/cat.mat.lua "$package/data/cat.mat.lua"
+same data/cat.mesh "$package/data/cat.mesh"
 echo "PASS: screenshots in $work"

@@ -1,6 +1,6 @@
 #include "tools/common/FileBytes.h"
 
-#include "tools/common/Utf8Files.h"
+#include "files/Utf8Files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +22,8 @@ std::string ReadInto(const std::string& path, Bytes& bytes,
         return "cannot open " + path + ": it is a folder, not a file";
     if (kind == PathKind::kOther)
         return "cannot open " + path + ": it is a device or a pipe, not a file on disk";
+    if (kind == PathKind::kBadName)
+        return "cannot open " + path + ": the system takes no such name (no \", *, ?, <, > or |)";
     std::FILE* file = OpenUtf8(path, "rb");
     if (!file)
         return "cannot open " + path + ": " + std::strerror(errno);
@@ -113,36 +115,109 @@ std::string RefuseOutputThatIsAnInput(const std::string& output,
     return std::string();
 }
 
-std::string WriteWholeFile(const std::string& path, const void* bytes, size_t size)
+namespace {
+
+// Writes the bytes to `target`, a temporary name or a device, under the
+// output's name in the message.
+std::string WriteTo(const std::string& target, const OutputFile& output, bool temporary)
 {
-    // Written under a name of its own beside the file, then renamed over it:
-    // a write that fails half-way (a full disk) leaves the old file or none,
-    // never the part, and a program reading the file never sees a part. A
-    // device or a pipe (/dev/null, NUL) is written as it is.
-    const bool inPlace = IsDeviceOrPipe(path);
-    const std::string target = inPlace ? path : TemporaryNameBeside(path);
     std::FILE* file = OpenUtf8(target, "wb");
     if (!file)
-        return "cannot create " + path + ": " + std::strerror(errno);
+        return "cannot create " + output.path + ": " + std::strerror(errno);
     errno = 0;
-    const bool written = std::fwrite(bytes, 1, size, file) == size;
+    const bool written = std::fwrite(output.bytes, 1, output.size, file) == output.size;
     int reason = errno;
     const bool closed = std::fclose(file) == 0;
     if (written && !closed)
         reason = errno;
-    if (!written || !closed) {
-        if (!inPlace)
-            RemoveUtf8(target);
-        return "cannot write " + path + ": " +
-               (reason ? std::strerror(reason) : "the write was cut short");
+    if (written && closed)
+        return std::string();
+    if (temporary)
+        RemoveUtf8(target);
+    return "cannot write " + output.path + ": " +
+           (reason ? std::strerror(reason) : "the write was cut short");
+}
+
+}  // namespace
+
+std::string WriteAllFiles(const std::vector<OutputFile>& outputs)
+{
+    // Each is written whole under a name of its own beside it first: a write
+    // that fails (a full disk, a folder that cannot be written) leaves every
+    // old file, and no part of a new one. A device or a pipe (/dev/null,
+    // NUL) is written as it is, once every file is complete.
+    std::vector<std::string> temporary(outputs.size());
+    const auto removeTemporary = [&] {
+        for (const std::string& name : temporary)
+            if (!name.empty())
+                RemoveUtf8(name);
+    };
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (IsDeviceOrPipe(outputs[i].path))
+            continue;
+        const std::string name = TemporaryNameBeside(outputs[i].path);
+        const std::string problem = WriteTo(name, outputs[i], true);
+        if (!problem.empty()) {
+            removeTemporary();
+            return problem;
+        }
+        temporary[i] = name;
     }
-    if (inPlace)
-        return std::string();
-    const std::string renameError = RenameUtf8(target, path);
-    if (renameError.empty())
-        return std::string();
-    RemoveUtf8(target);
-    return "cannot replace " + path + ": " + renameError;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (!temporary[i].empty())
+            continue;
+        const std::string problem = WriteTo(outputs[i].path, outputs[i], false);
+        if (!problem.empty()) {
+            removeTemporary();
+            return problem;
+        }
+    }
+    // Then each takes its place. With more than one, an old file gets a
+    // second name first (or, where the file system has no links, is moved
+    // aside), so that a rename that fails can put every old file back.
+    const bool several = outputs.size() > 1;
+    std::vector<std::string> aside(outputs.size());
+    std::string problem;
+    size_t placed = 0;
+    for (; placed < outputs.size() && problem.empty(); ++placed) {
+        if (temporary[placed].empty())
+            continue;
+        const std::string& path = outputs[placed].path;
+        if (several && KindOfPath(path) == PathKind::kFile) {
+            const std::string name = TemporaryNameBeside(path) + ".old";
+            const std::string asideError = LinkUtf8(path, name) ? std::string()
+                                                                : RenameUtf8(path, name);
+            if (!asideError.empty()) {
+                problem = "cannot replace " + path + ": " + asideError;
+                break;
+            }
+            aside[placed] = name;
+        }
+        const std::string renameError = RenameUtf8(temporary[placed], path);
+        if (!renameError.empty())
+            problem = "cannot replace " + path + ": " + renameError;
+        else
+            temporary[placed].clear();
+    }
+    if (problem.empty()) {
+        for (const std::string& name : aside)
+            if (!name.empty())
+                RemoveUtf8(name);
+        return problem;
+    }
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (!aside[i].empty())
+            RenameUtf8(aside[i], outputs[i].path);
+        else if (i < placed && temporary[i].empty() && !IsDeviceOrPipe(outputs[i].path))
+            RemoveUtf8(outputs[i].path);  // new, where there was none
+    }
+    removeTemporary();
+    return problem;
+}
+
+std::string WriteWholeFile(const std::string& path, const void* bytes, size_t size)
+{
+    return WriteAllFiles({{path, bytes, size}});
 }
 
 std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -1,6 +1,6 @@
 #pragma once
 // Whole files read and written in one call, for the content tools, with
-// names in UTF-8 on every system (tools/common/Utf8Files.h). Each returns an
+// names in UTF-8 on every system (files/Utf8Files.h). Each returns an
 // empty string, or the error with the file named in it as it was given:
 // "cannot open PATH: REASON", "cannot read PATH", "cannot create PATH: REASON",
 // "cannot write PATH: REASON" or "cannot replace PATH: REASON". A read opens
@@ -33,4 +33,15 @@ std::string RefuseOutputThatIsAnInput(const std::string& output,
 // leaves nothing of itself, so that no partial file passes for a tool's
 // output.
 std::string WriteWholeFile(const std::string& path, const void* bytes, size_t size);
+
+// The same for every output of one command, all or none: each is written
+// whole beside its place before any takes it, and when one cannot be
+// written or put in place, every old file is as it was and nothing new is
+// left. The first error is returned.
+struct OutputFile {
+    std::string path;
+    const void* bytes;
+    size_t size;
+};
+std::string WriteAllFiles(const std::vector<OutputFile>& outputs);
 std::string WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);

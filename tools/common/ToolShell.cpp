@@ -1,8 +1,52 @@
 #include "tools/common/ToolShell.h"
 
-#include "tools/common/Utf8Files.h"
+#include "files/Utf8Files.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
+#ifdef _WIN32
+
+namespace {
+
+UINT consoleCodePage = 0;
+
+void RestoreConsoleCodePage()
+{
+    SetConsoleOutputCP(consoleCodePage);
+}
+
+}  // namespace
+
+std::vector<std::string> Utf8Arguments(int, char**)
+{
+    // Without a console (output to a file or a pipe) this changes nothing.
+    consoleCodePage = GetConsoleOutputCP();
+    if (consoleCodePage != 0 && consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit(RestoreConsoleCodePage);
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; wide && i < count; ++i)
+        args.push_back(Utf8FromWide(wide[i]));
+    LocalFree(wide);
+    return args;
+}
+
+#else
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+#endif
 
 int ToolError(const char* tool, const std::string& message)
 {
@@ -59,4 +103,15 @@ int RunToolShell(const ToolShell& shell, int argc, char** argv)
         return command.run(args);
     }
     return ToolError(shell.name, "unknown command " + name + " (see --help)");
+}
+
+std::string ShippedCommandLine(const char* tool, const std::string& command,
+                               const std::string& file, const std::string& options)
+{
+#ifdef _WIN32
+    const std::string line = std::string("tools\\") + tool + ".exe " + command + " data\\" + file;
+#else
+    const std::string line = std::string(tool) + " " + command + " data/" + file;
+#endif
+    return options.empty() ? line : line + " " + options;
 }

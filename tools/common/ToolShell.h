@@ -44,3 +44,15 @@ std::string ToolHelp(const ToolShell& shell);
 // in UTF-8 on every system, on Windows from the wide command line
 // (Utf8Arguments). Returns the exit code.
 int RunToolShell(const ToolShell& shell, int argc, char** argv);
+
+// The arguments after the program's name, in UTF-8. On Windows they are taken
+// from the wide command line, as argv there holds them in the ANSI code page,
+// and a console that the tool writes to shows UTF-8 until the tool ends.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// The command that makes one shipped file, as it runs when typed in the
+// game's folder: the tool as the package holds it (tools\meshbuild.exe on
+// Windows, the tool's name elsewhere), then `command`, then the file in
+// data, then `options` (which may be empty).
+std::string ShippedCommandLine(const char* tool, const std::string& command,
+                               const std::string& file, const std::string& options);

@@ -93,6 +93,11 @@ std::vector<uint8_t> EncodeDds(const std::vector<Image>& levels, DdsFormat forma
     }
     const uint8_t* headerBytes = reinterpret_cast<const uint8_t*>(&header);
     std::vector<uint8_t> bytes(headerBytes, headerBytes + sizeof header);
+    // Sized once: growing by doubling would hold up to twice the file.
+    size_t total = bytes.size();
+    for (const Image& level : levels)
+        total += size_t(LevelBytes(format, level.width, level.height));
+    bytes.reserve(total);
     if (IsCompressed(format)) {
         for (const Image& level : levels) {
             const std::vector<uint8_t> blocks = CompressLevel(level, Blocks(format));

@@ -1,6 +1,7 @@
 #include "tools/image/MipChain.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -61,9 +62,10 @@ Image Downsample(const Image& source)
     return target;
 }
 
-std::vector<Image> BuildMipChain(const Image& top)
+std::vector<Image> BuildMipChain(Image top)
 {
-    std::vector<Image> levels{top};
+    std::vector<Image> levels;
+    levels.push_back(std::move(top));
     while (levels.back().width > 1 || levels.back().height > 1)
         levels.push_back(Downsample(levels.back()));
     return levels;

@@ -14,7 +14,7 @@
 Image Downsample(const Image& source);
 
 // The image followed by every smaller level down to 1x1.
-std::vector<Image> BuildMipChain(const Image& top);
+std::vector<Image> BuildMipChain(Image top);
 
 // The number of levels of a full chain for a top level of this size.
 uint32_t FullMipCount(uint32_t width, uint32_t height);

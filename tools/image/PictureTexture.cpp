@@ -3,6 +3,8 @@
 #include "tools/common/FileBytes.h"
 #include "tools/image/MipChain.h"
 
+#include <utility>
+
 namespace {
 
 bool IsPowerOfTwo(uint32_t value)
@@ -27,21 +29,21 @@ std::string PowerOfTwoWarning(const Image& picture, const std::string& name)
            ", not a power of two on each side";
 }
 
-std::string EncodePictureTexture(const Image& picture, DdsFormat format, const std::string& name,
+std::string EncodePictureTexture(Image picture, DdsFormat format, const std::string& name,
                                  std::vector<uint8_t>& file)
 {
     file.clear();
     const std::string problem = CheckEncodable(picture, format);
     if (!problem.empty())
         return name + " " + problem;
-    file = EncodeDds(BuildMipChain(picture), format);
+    file = EncodeDds(BuildMipChain(std::move(picture)), format);
     return std::string();
 }
 
-std::string WritePictureTexture(const std::string& path, const Image& picture, DdsFormat format,
+std::string WritePictureTexture(const std::string& path, Image picture, DdsFormat format,
                                 const std::string& name)
 {
     std::vector<uint8_t> file;
-    const std::string problem = EncodePictureTexture(picture, format, name, file);
+    const std::string problem = EncodePictureTexture(std::move(picture), format, name, file);
     return problem.empty() ? WriteWholeFile(path, file) : problem;
 }

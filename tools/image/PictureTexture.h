@@ -17,9 +17,9 @@ std::string PowerOfTwoWarning(const Image& picture, const std::string& name);
 
 // The file image of the texture, in `file`. Returns an empty string, or why
 // the picture does not suit the format, after its name.
-std::string EncodePictureTexture(const Image& picture, DdsFormat format, const std::string& name,
+std::string EncodePictureTexture(Image picture, DdsFormat format, const std::string& name,
                                  std::vector<uint8_t>& file);
 
 // The same, written to `path`. Returns an empty string or the error.
-std::string WritePictureTexture(const std::string& path, const Image& picture, DdsFormat format,
+std::string WritePictureTexture(const std::string& path, Image picture, DdsFormat format,
                                 const std::string& name);

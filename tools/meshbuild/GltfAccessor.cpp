@@ -230,8 +230,8 @@ std::string CheckIndex(const tinygltf::Model& model, int index)
 
 }  // namespace
 
-std::string ReadAccessorFloats(const tinygltf::Model& model, int index, int& components,
-                               std::vector<float>& values)
+std::string ReadAccessorFloats(const tinygltf::Model& model, int index, int components,
+                               std::vector<float>& values, int* read)
 {
     values.clear();
     std::string problem = CheckIndex(model, index);
@@ -242,8 +242,9 @@ std::string ReadAccessorFloats(const tinygltf::Model& model, int index, int& com
         return "accessor " + std::to_string(index) + " has " + std::to_string(has) +
                " components an element, not " +
                (components == 0 ? std::string("3 or 4") : std::to_string(components));
-    components = has;
-    return ReadAccessor(model, index, components, values);
+    if (read)
+        *read = has;
+    return ReadAccessor(model, index, has, values);
 }
 
 std::string ReadAccessorIndices(const tinygltf::Model& model, int index,

@@ -22,11 +22,11 @@ constexpr uint64_t kMostAccessorElements = uint64_t(1) << 24;
 // have that many: 1 for SCALAR, 2 for VEC2, 3 for VEC3, 4 for VEC4; a
 // `components` of 0 takes 3 or 4), normalized integers mapped to 0..1 or
 // -1..1 and the others converted as they are. `values` gets the elements one
-// after another; `components` is set to what the accessor has. Returns an
+// after another; `*read` (when given) is set to what the accessor has. Returns an
 // empty string or what is wrong ("accessor 4 runs past the end of
 // bufferView 2").
-std::string ReadAccessorFloats(const tinygltf::Model& model, int index, int& components,
-                               std::vector<float>& values);
+std::string ReadAccessorFloats(const tinygltf::Model& model, int index, int components,
+                               std::vector<float>& values, int* read = nullptr);
 
 // Accessor `index` as vertex indices: SCALAR, unsigned bytes, shorts or
 // ints, not normalized.

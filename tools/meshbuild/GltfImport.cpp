@@ -97,6 +97,9 @@ std::string BaseColorImage(const tinygltf::Model& model, const GltfExtras& extra
     return image.file ? ModelFilePath(folder, image.text) : image.text;
 }
 
+const ImageName* BaseColorImageOf(const tinygltf::Model& model, const GltfExtras& extras,
+                                  int material);
+
 class Converter {
 public:
     Converter(const tinygltf::Model& model, const GltfExtras& extras, const std::string& folder,
@@ -291,10 +294,14 @@ private:
         if (image.empty() || options_.readsPicture)
             return;
         const std::string& materialName = model_.materials[size_t(material)].name;
+        const ImageName* named = BaseColorImageOf(model_, extras_, material);
         const std::string note =
             "the base colour texture of material " +
             (materialName.empty() ? std::to_string(material) : "'" + materialName + "'") + " is " +
-            image + " (make it a .dds with texbuild convert)";
+            image +
+            (named && named->file ? " (make it a .dds with texbuild convert, or give --texture "
+                                    "OUT.dds)"
+                                  : " (give --texture OUT.dds to make it a texture)");
         if (std::find(report_.notes.begin(), report_.notes.end(), note) == report_.notes.end())
             report_.notes.push_back(note);
     }
@@ -484,6 +491,9 @@ std::string FindPictureAndColor(const tinygltf::Model& model, const GltfExtras& 
         const ImageName& image = *BaseColorImageOf(model, extras, chosen);
         report.pictureName = image.file ? ModelFilePath(folder, image.text) : image.text;
         report.pictureMaterial = MaterialName(model, chosen);
+        const int tie = TiedMaterial(triangles, pictured, chosen);
+        if (tie >= 0)
+            report.pictureTie = MaterialName(model, tie);
         if (options.readsPicture) {
             const std::string problem = ReadPicture(model, image, access, report.picture);
             if (!problem.empty())
@@ -507,6 +517,33 @@ std::string FindPictureAndColor(const tinygltf::Model& model, const GltfExtras& 
             report.color = {LinearToDisplay(float(factor[0])), LinearToDisplay(float(factor[1])),
                             LinearToDisplay(float(factor[2]))};
         }
+    }
+    return std::string();
+}
+
+// Why a base colour texture has no picture that --texture reads: one only
+// in a format of an optional extension (WebP, KTX2), without a fallback
+// source. Empty when there is no such texture.
+std::string UnreadablePictureFormat(const tinygltf::Model& model)
+{
+    const struct {
+        const char* extension;
+        const char* format;
+    } formats[] = {{"EXT_texture_webp", "WebP"},
+                   {"KHR_texture_basisu", "KTX2"},
+                   {"MSFT_texture_dds", "DDS"},
+                   {"EXT_texture_avif", "AVIF"}};
+    for (size_t m = 0; m < model.materials.size(); ++m) {
+        const int texture = model.materials[m].pbrMetallicRoughness.baseColorTexture.index;
+        if (texture < 0 || size_t(texture) >= model.textures.size() ||
+            model.textures[size_t(texture)].source >= 0)
+            continue;
+        for (const auto& format : formats)
+            if (model.textures[size_t(texture)].extensions.count(format.extension))
+                return "the base colour texture of " + MaterialName(model, int(m)) + " is a " +
+                       format.format + " picture (" + format.extension +
+                       ") with no PNG or JPEG source to fall back on; --texture reads PNG and "
+                       "JPEG";
     }
     return std::string();
 }
@@ -622,9 +659,16 @@ std::string ImportGltfModel(std::vector<uint8_t>& bytes, const std::string& name
     if (problem.empty())
         problem = FindPictureAndColor(model, extras, converter, folder, options, access, said);
     if (problem.empty() && options.readsPicture && said.pictureName.empty())
+        problem = UnreadablePictureFormat(model);
+    if (problem.empty() && options.readsPicture && said.pictureName.empty())
         problem =
             "no material of the scene has a base colour texture, so --texture has no "
             "picture to make a texture of";
+    // Every picture file that the model names, taken or not: no output may
+    // replace one.
+    for (const ImageName& image : extras.images)
+        if (image.file && CheckModelUri(image.text).empty())
+            access.files.push_back(ModelFilePath(folder, image.text));
     if (problem.empty() && mesh.indices.empty())
         problem = "the scene has no triangles";
     if (problem.empty() && !PlaceModel(mesh, options))

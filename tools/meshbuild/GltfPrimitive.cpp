@@ -11,21 +11,21 @@ std::string ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitiv
         const auto found = primitive.attributes.find(key);
         return found == primitive.attributes.end() ? -1 : found->second;
     };
-    int three = 3;
-    std::string problem = ReadAccessorFloats(model, attribute("POSITION"), three, data.positions);
+    std::string problem = ReadAccessorFloats(model, attribute("POSITION"), 3, data.positions);
     const size_t vertexCount = data.VertexCount();
     const auto readMatching = [&](const std::string& key, int components,
                                   std::vector<float>& values, int* read = nullptr) {
         const int accessor = attribute(key);
         if (!problem.empty() || accessor < 0)
             return;
-        problem = ReadAccessorFloats(model, accessor, components, values);
-        if (problem.empty() && values.size() / size_t(components) != vertexCount)
+        int has = components;
+        problem = ReadAccessorFloats(model, accessor, components, values, &has);
+        if (problem.empty() && values.size() / size_t(has) != vertexCount)
             problem = "accessor " + std::to_string(accessor) + " (" + key + ") has " +
-                      std::to_string(values.size() / size_t(components)) +
+                      std::to_string(values.size() / size_t(has)) +
                       " elements, but the positions have " + std::to_string(vertexCount);
         if (read)
-            *read = components;
+            *read = has;
     };
     readMatching("NORMAL", 3, data.normals);
     readMatching("TEXCOORD_" + std::to_string(uvSet), 2, data.texcoords);

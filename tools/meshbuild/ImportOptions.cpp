@@ -159,3 +159,14 @@ int MostCoveringMaterial(const std::vector<size_t>& triangles, const std::vector
             best = int(m);
     return best;
 }
+
+int TiedMaterial(const std::vector<size_t>& triangles, const std::vector<bool>& eligible,
+                 int chosen)
+{
+    if (chosen < 0)
+        return -1;
+    for (size_t m = 0; m < triangles.size() && m < eligible.size(); ++m)
+        if (int(m) != chosen && eligible[m] && triangles[m] == triangles[size_t(chosen)])
+            return int(m);
+    return -1;
+}

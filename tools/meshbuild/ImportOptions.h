@@ -35,12 +35,15 @@ struct ImportOptions {
 struct ImportReport {
     std::vector<std::string> warnings;
     std::vector<std::string> notes;
-    std::vector<std::string> files;  // every file read, the model first
+    // Every file that the model names, read in this run or not (its .mtl,
+    // the pictures of its materials, its buffers), the model first.
+    std::vector<std::string> files;
     // The picture of the material that covers the most triangles among those
     // that have one: how messages name it, and its bytes when the options
     // read it. Empty names mean that no material has a picture.
     std::string pictureName;
     std::string pictureMaterial;  // "material 'Fur'"
+    std::string pictureTie;       // another that covers as many, or empty
     std::vector<uint8_t> picture;
     size_t materialsWithPictures = 0;
     // The colour of the material that covers the most triangles, in display
@@ -53,6 +56,10 @@ struct ImportReport {
 // for each (ties go to the first); -1 when none has any. `eligible` says
 // which may be chosen.
 int MostCoveringMaterial(const std::vector<size_t>& triangles, const std::vector<bool>& eligible);
+// The first eligible material other than `chosen` that covers as many
+// triangles as it, or -1.
+int TiedMaterial(const std::vector<size_t>& triangles, const std::vector<bool>& eligible,
+                 int chosen);
 
 // Where the program's space comes from the file's: a 3 by 3 matrix applied
 // to column vectors, for positions and normals alike (it only turns and

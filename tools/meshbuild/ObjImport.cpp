@@ -342,12 +342,52 @@ std::string PathInFolder(const std::string& folder, std::string name)
     return ModelFilePath(folder, name);
 }
 
+// The names of the .mtl text's materials that have a Kd line: one without is
+// white, whatever tinyobjloader's default.
+std::vector<std::string> MaterialsWithKd(const std::string& materialText)
+{
+    std::vector<std::string> named;
+    std::istringstream lines(materialText);
+    std::string line, current;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "newmtl") {
+            std::getline(words >> std::ws, current);
+            while (!current.empty() && IsSpace(current.back()))
+                current.pop_back();
+        } else if (word == "Kd") {
+            named.push_back(current);
+        }
+    }
+    return named;
+}
+
+// Every picture that the materials name, each once: files that no output may
+// replace, whether this run reads them or not.
+void AddNamedPictures(const std::vector<tinyobj::material_t>& materials,
+                      const std::string& materialFolder, ImportReport& report)
+{
+    for (const tinyobj::material_t& material : materials)
+        for (const std::string* name :
+             {&material.ambient_texname, &material.diffuse_texname, &material.specular_texname,
+              &material.specular_highlight_texname, &material.bump_texname,
+              &material.displacement_texname, &material.alpha_texname,
+              &material.reflection_texname})
+            if (!name->empty()) {
+                const std::string path = PathInFolder(materialFolder, *name);
+                if (std::find(report.files.begin(), report.files.end(), path) == report.files.end())
+                    report.files.push_back(path);
+            }
+}
+
 // The picture (map_Kd) and the colour (Kd) of the materials that cover the
 // most triangles. Returns an empty string or the error.
 std::string FindPictureAndColor(const tinyobj::ObjReader& reader,
                                 const std::vector<size_t>& triangles,
-                                const std::string& materialFolder, const ImportOptions& options,
-                                ImportReport& report)
+                                const std::string& materialFolder, const std::string& materialText,
+                                const ImportOptions& options, ImportReport& report)
 {
     const std::vector<tinyobj::material_t>& materials = reader.GetMaterials();
     std::vector<bool> pictured(materials.size());
@@ -359,9 +399,20 @@ std::string FindPictureAndColor(const tinyobj::ObjReader& reader,
         const tinyobj::material_t& material = materials[size_t(chosen)];
         report.pictureName = PathInFolder(materialFolder, material.diffuse_texname);
         report.pictureMaterial = "material '" + material.name + "'";
+        const int tie = TiedMaterial(triangles, pictured, chosen);
+        if (tie >= 0)
+            report.pictureTie = "material '" + materials[size_t(tie)].name + "'";
+        const tinyobj::texture_option_t& placing = material.diffuse_texopt;
+        for (int i = 0; i < 3; ++i)
+            if (placing.origin_offset[i] != 0 || placing.scale[i] != 1) {
+                report.warnings.push_back(
+                    "the map_Kd of " + report.pictureMaterial +
+                    " has -o or -s options, which the import does not apply: the picture is "
+                    "drawn once across the texture coordinates as the file gives them");
+                break;
+            }
         if (options.readsPicture) {
             std::string problem = ReadWholeFile(report.pictureName, report.picture);
-            report.files.push_back(report.pictureName);
             if (!problem.empty())
                 return problem;
             const std::string kind = PictureKind(report.picture.data(), report.picture.size());
@@ -374,8 +425,11 @@ std::string FindPictureAndColor(const tinyobj::ObjReader& reader,
     }
     const int colored = MostCoveringMaterial(triangles, std::vector<bool>(triangles.size(), true));
     if (colored >= 0) {
-        const float* kd = materials[size_t(colored)].diffuse;
-        if (kd[0] != 1 || kd[1] != 1 || kd[2] != 1) {
+        const tinyobj::material_t& material = materials[size_t(colored)];
+        const std::vector<std::string> withKd = MaterialsWithKd(materialText);
+        const float* kd = material.diffuse;
+        if (std::find(withKd.begin(), withKd.end(), material.name) != withKd.end() &&
+            (kd[0] != 1 || kd[1] != 1 || kd[2] != 1)) {
             report.colorGiven = true;
             report.color = {kd[0], kd[1], kd[2]};
         }
@@ -384,10 +438,10 @@ std::string FindPictureAndColor(const tinyobj::ObjReader& reader,
 }
 
 // The text of the model's .mtl files, one after another, as far as they
-// can be read; a file that cannot is a warning, and the model goes on
-// without its materials.
+// can be read; a file that cannot is a warning when `warns`, and the model
+// goes on without its materials.
 std::string ReadMaterialFiles(const std::vector<std::string>& names, const std::string& folder,
-                              ImportReport& report, std::string& materialFolder)
+                              bool warns, ImportReport& report, std::string& materialFolder)
 {
     std::string text;
     for (const std::string& name : names) {
@@ -396,7 +450,8 @@ std::string ReadMaterialFiles(const std::vector<std::string>& names, const std::
         const std::string error = ReadWholeFile(path, file);
         report.files.push_back(path);
         if (!error.empty()) {
-            report.warnings.push_back(error + "; its materials are left out");
+            if (warns)
+                report.warnings.push_back(error + "; its materials are left out");
             continue;
         }
         if (text.empty())
@@ -409,8 +464,8 @@ std::string ReadMaterialFiles(const std::vector<std::string>& names, const std::
 // The import of ImportObjText, with the folder that the model's .mtl files
 // are looked for in, when it reads them.
 std::string ImportObj(const std::string& fileText, const std::string& name,
-                      const std::string& folder, const ImportOptions& options, BuiltMesh& mesh,
-                      std::string* warning, ImportReport& report)
+                      const std::string& folder, bool readsFiles, const ImportOptions& options,
+                      BuiltMesh& mesh, std::string* warning, ImportReport& report)
 {
     mesh = BuiltMesh();
     if (warning)
@@ -433,13 +488,18 @@ std::string ImportObj(const std::string& fileText, const std::string& name,
     problem = CheckLines(text, name, faceLines, materialFiles);
     if (!problem.empty())
         return problem;
+    // The .mtl files are read whenever the model is read from a file: their
+    // pictures are files that no output may replace.
     std::string materialText, materialFolder = folder;
-    if (options.readsMaterials || options.readsPicture)
-        materialText = ReadMaterialFiles(materialFiles, folder, report, materialFolder);
+    if (readsFiles)
+        materialText =
+            ReadMaterialFiles(materialFiles, folder, options.readsMaterials || options.readsPicture,
+                              report, materialFolder);
     tinyobj::ObjReader reader;
     problem = Parse(text, materialText, name, reader);
     if (!problem.empty())
         return problem;
+    AddNamedPictures(reader.GetMaterials(), materialFolder, report);
     const Orientation orientation = OrientationFor(options);
     std::vector<tinyobj::index_t> corners;
     std::string tangled;
@@ -450,7 +510,8 @@ std::string ImportObj(const std::string& fileText, const std::string& name,
         return problem;
     if (corners.empty())
         return name + " has no faces";
-    problem = FindPictureAndColor(reader, trianglesOfMaterials, materialFolder, options, report);
+    problem = FindPictureAndColor(reader, trianglesOfMaterials, materialFolder, materialText,
+                                  options, report);
     if (!problem.empty())
         return name + ": " + problem;
     if (options.readsPicture && report.pictureName.empty())
@@ -481,7 +542,7 @@ std::string ImportObjText(const std::string& fileText, const std::string& name,
     ImportReport report;
     ImportOptions withoutFiles = options;
     withoutFiles.readsMaterials = withoutFiles.readsPicture = false;
-    return ImportObj(fileText, name, "", withoutFiles, mesh, warning, report);
+    return ImportObj(fileText, name, "", false, withoutFiles, mesh, warning, report);
 }
 
 std::string ImportObjFile(const std::string& path, const ImportOptions& options, BuiltMesh& mesh,
@@ -498,11 +559,14 @@ std::string ImportObjFile(const std::string& path, const ImportOptions& options,
     std::string error = ReadWholeFile(path, text);
     if (!error.empty())
         return error;
-    error = ImportObj(text, path, ModelFolder(path), options, mesh, warning, said);
+    error = ImportObj(text, path, ModelFolder(path), true, options, mesh, warning, said);
+    // The files and the warnings stay: a missing .mtl is said also when the
+    // model is then refused for want of a picture.
     if (!error.empty()) {
-        const std::vector<std::string> files = said.files;
-        said = ImportReport();
-        said.files = files;
+        ImportReport kept;
+        kept.files = said.files;
+        kept.warnings = said.warnings;
+        said = kept;
     }
     return error;
 }

@@ -1,5 +1,7 @@
 #include "tools/meshbuild/ShippedMeshes.h"
 
+#include "formats/MaterialText.h"
+#include "tools/common/ToolShell.h"
 #include "tools/meshbuild/CatModel.h"
 #include "tools/meshbuild/MeshOptimize.h"
 #include "tools/meshbuild/Primitives.h"
@@ -39,11 +41,25 @@ const std::vector<NamedMesh>& ShippedMeshes()
 int PrintShippedMeshes()
 {
     for (const NamedMesh& mesh : ShippedMeshes()) {
-        const std::string line = mesh.name + " " + mesh.name + ".mesh" +
-                                 (mesh.options.empty() ? "" : " " + mesh.options);
-        std::printf("%s\n", line.c_str());
+        std::printf(
+            "%s\n",
+            ShippedCommandLine("meshbuild", mesh.name, mesh.name + ".mesh", mesh.options).c_str());
     }
     return 0;
+}
+
+std::string ShippedCatMaterialText()
+{
+    MaterialDescription cat = ShippedMeshMaterial();
+    cat.comments = {
+        "The cat. In the program's own scene it is loaded last, so its colour is the one",
+        "that every mesh is drawn with; in a scene file it colours the cat's meshes. White",
+        "leaves the textures and vertex colours as they are.",
+    };
+    cat.hasColor = true;
+    std::string text;
+    WriteMaterialText(cat, text);
+    return text;
 }
 
 float ShippedCatHeight()

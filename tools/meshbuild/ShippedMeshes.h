@@ -17,9 +17,13 @@ struct NamedMesh {
 const std::vector<NamedMesh>& ShippedMeshes();
 
 // `meshbuild shipped`: the command that makes each shipped mesh, one a line,
-// without the tool's name and with the bare file name as the output
-// ("cat cat.mesh --seed 7"). Returns the exit code.
+// as it runs in the game's folder ("meshbuild cat data/cat.mesh --seed 7").
+// Returns the exit code.
 int PrintShippedMeshes();
+
+// data/cat.mat.lua, the cat's material, which `meshbuild all` writes too: an
+// import's --material replaces it.
+std::string ShippedCatMaterialText();
 
 // The height of the shipped cat, soles to ear tips, as built: what
 // `meshbuild obj --fit` scales other models to.

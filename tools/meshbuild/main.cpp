@@ -1,4 +1,7 @@
 // meshbuild: makes the program's .mesh files, procedurally or from OBJ or glTF.
+#include "files/Utf8Files.h"
+#include "formats/MaterialText.h"
+#include "formats/MeshFormat.h"
 #include "tools/common/FileBytes.h"
 #include "tools/common/OptionValues.h"
 #include "tools/common/ToolShell.h"
@@ -15,8 +18,10 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,7 +60,10 @@ int All(const std::vector<std::string>& args)
         if (!error.empty())
             return Fail(error);
     }
-    return 0;
+    const std::string material = ShippedCatMaterialText();
+    const std::string error =
+        WriteWholeFile(args[0] + "/cat.mat.lua", material.data(), material.size());
+    return error.empty() ? 0 : Fail(error);
 }
 
 int Cube(const std::vector<std::string>& args)
@@ -109,6 +117,7 @@ struct ImportOutputs {
     std::string texture;   // --texture OUT.dds, or empty
     std::string material;  // --material OUT.mat.lua, or empty
     DdsFormat format = DdsFormat::kA8R8G8B8;
+    uint32_t mostPictureSide = kDefaultMostPictureSide;
 };
 
 // The options that `obj` and `gltf` share, after the input and the output.
@@ -125,7 +134,8 @@ std::string ParseImportOptions(const std::vector<std::string>& args, ImportOptio
                       {"--rotate-y"},
                       {"--texture"},
                       {"--material"},
-                      {"--format", "--format needs a8r8g8b8, dxt1 or dxt5"}},
+                      {"--format", "--format needs a8r8g8b8, dxt1 or dxt5"},
+                      {"--max-size"}},
                      {"--fit"});
     if (!options.error.empty())
         return options.error;
@@ -140,6 +150,10 @@ std::string ParseImportOptions(const std::vector<std::string>& args, ImportOptio
         } else if (name == "--material") {
             outputs.material = value;
             import.readsMaterials = true;
+        } else if (name == "--max-size") {
+            problem = ParseMostPictureSide(value, outputs.mostPictureSide);
+            if (!problem.empty())
+                return problem;
         } else if (name == "--format") {
             problem = ParseTextureFormat(value, outputs.format);
             if (!problem.empty())
@@ -174,67 +188,78 @@ std::string ParseImportOptions(const std::vector<std::string>& args, ImportOptio
     return std::string();
 }
 
-// A path as a material file names it: with '/' between its folders, as the
-// program's content paths are written.
-std::string ContentPath(std::string path)
+// The texture's path as the program opens it: from its working folder, the
+// game folder that holds the data folder into which the material is
+// written, with '/' between folders. Returns an empty string or why the
+// program could not find the texture from there.
+std::string GameFolderPath(const std::string& material, const std::string& texture,
+                           std::string& path)
 {
-    for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    return path;
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::path materialPath = fs::absolute(fs::u8path(material), failed).lexically_normal();
+    const fs::path texturePath = fs::absolute(fs::u8path(texture), failed).lexically_normal();
+    if (failed)
+        return "cannot find the folder of " + material + ": " + failed.message();
+    const fs::path data = materialPath.parent_path();
+    std::string dataName = data.filename().u8string();
+#ifdef _WIN32
+    for (char& c : dataName)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+#endif
+    const std::string rule =
+        "the program opens a material's files from its working folder, the folder that holds "
+        "data" +
+        std::string(1, char(fs::path::preferred_separator)) +
+        ", so the material goes into a data folder and its texture into that game folder";
+    if (dataName != "data")
+        return "--material " + material + " is not in a folder named data: " + rule;
+    const fs::path relative = texturePath.lexically_relative(data.parent_path());
+    if (relative.empty() || *relative.begin() == "..")
+        return "--texture " + texture + " is outside " + data.parent_path().u8string() + ": " +
+               rule;
+    path = relative.generic_u8string();
+    return std::string();
 }
 
-// A string in Lua's double quotes, as the shipped materials write them.
-std::string LuaString(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-// A name as a Lua comment line holds it: a line break in it would end the
-// comment.
-std::string CommentText(std::string name)
-{
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = '?';
-    return name;
-}
-
-// The material file for the imported model, in the shipped materials' style.
+// The material file for the imported model, or what keeps it from being
+// written.
 std::string MaterialText(const std::string& model, const ImportOutputs& outputs,
-                         const ImportReport& report)
+                         const ImportReport& report, std::string& text)
 {
-    const bool ownTexture = !outputs.texture.empty();
-    std::string text = "-- The material of " + CommentText(model) + ", written by meshbuild.\n";
-    text += ownTexture ? "-- Its texture is " + CommentText(report.pictureName) +
-                             ", made a DDS by --texture.\n"
-                       : "-- No picture of its own (no --texture): the shipped fur.\n";
-    if (report.colorGiven)
-        text +=
-            "-- Its colour is that of the material on most of its triangles. The colour\n"
-            "-- of the material loaded last (the cat's) colours every mesh of the scene.\n";
-    text +=
-        "return {\n"
-        "  vs_path = \"data/MeshVertexShader.shd\",\n"
-        "  ps_path = \"data/MeshFragmentShader.shd\",\n"
-        "  texture = " +
-        (ownTexture ? LuaString(ContentPath(outputs.texture)) : std::string("\"data/fur.dds\"")) +
-        ",\n"
-        "  sampler = \"g_diffuse_sampler\",\n";
-    if (report.colorGiven) {
-        const auto channel = [](float value) {
-            return std::to_string(std::lround(std::fmin(1.0f, std::fmax(0.0f, value)) * 255));
-        };
-        text += "  color = {" + channel(report.color.x) + ", " + channel(report.color.y) + ", " +
-                channel(report.color.z) + "},\n";
+    MaterialDescription material = ShippedMeshMaterial();
+    material.comments.push_back("The material of " + model + ", written by meshbuild.");
+    if (!outputs.texture.empty()) {
+        material.comments.push_back("Its texture is made of " + report.pictureName + ".");
+        const std::string problem =
+            GameFolderPath(outputs.material, outputs.texture, material.texturePath);
+        if (!problem.empty())
+            return problem;
+    } else {
+        material.comments.push_back("No picture of its own (no --texture): the shipped fur.");
     }
-    return text + "}\n";
+    if (report.colorGiven) {
+        material.comments.push_back(
+            "Its colour is that of the material on most of its triangles: in a scene file it");
+        material.comments.push_back(
+            "colours this material's meshes, in the program's own scene every mesh.");
+        material.hasColor = true;
+        const float channels[3] = {report.color.x, report.color.y, report.color.z};
+        for (int i = 0; i < 3; ++i)
+            material.color[i] =
+                int(std::lround(std::fmin(1.0f, std::fmax(0.0f, channels[i])) * 255));
+    }
+    const std::string problem = WriteMaterialText(material, text);
+    return problem.empty() ? problem : "--material " + outputs.material + ": " + problem;
+}
+
+// Each colour of an imported mesh as the program will show it: the level
+// of 256 nearest to the display value.
+void ColorsToLevels(BuiltMesh& mesh)
+{
+    for (MeshFileVertex& vertex : mesh.vertices)
+        for (float& channel : vertex.color)
+            channel = MeshColorForLevel(channel);
 }
 
 // An import command: the input and output files, the options, then
@@ -258,10 +283,15 @@ int ImportCommand(const std::vector<std::string>& args, const char* command,
     for (const std::string* extra : {&outputs.texture, &outputs.material})
         if (!extra->empty())
             written.push_back(*extra);
-    // The input itself first: a model that is its own output is refused
-    // before it is read.
-    for (const std::string& output : written) {
-        error = RefuseOutputThatIsAnInput(output, {input});
+    // The input itself first, and the outputs with each other as the system
+    // names them, there yet or not: refused before the model is read.
+    for (size_t i = 0; i < written.size(); ++i) {
+        error = RefuseOutputThatIsAnInput(written[i], {input});
+        for (size_t j = 0; error.empty() && j < i; ++j)
+            if (NameOneFile(written[i], written[j]) ||
+                !RefuseOutputThatIsAnInput(written[i], {written[j]}).empty())
+                error = written[i] + " and " + written[j] +
+                        " are one file, given as two of the outputs; nothing is written";
         if (!error.empty())
             return Fail(error);
     }
@@ -272,12 +302,16 @@ int ImportCommand(const std::vector<std::string>& args, const char* command,
         ToolWarning(kTool, warning);
     if (!error.empty())
         return Fail(error);
-    for (size_t i = 0; i < written.size(); ++i) {
-        error = RefuseOutputThatIsAnInput(written[i], report.files);
-        for (size_t j = 0; error.empty() && j < i; ++j)
-            if (written[i] == written[j] ||
-                !RefuseOutputThatIsAnInput(written[i], {written[j]}).empty())
-                error = written[i] + " is given as two of the outputs; nothing is written";
+    // Every file that the model names is kept, whether this run read it or
+    // not.
+    for (const std::string& output : written) {
+        error = RefuseOutputThatIsAnInput(output, report.files);
+        if (!error.empty())
+            return Fail(error);
+    }
+    std::string materialText;
+    if (!outputs.material.empty()) {
+        error = MaterialText(input, outputs, report, materialText);
         if (!error.empty())
             return Fail(error);
     }
@@ -287,31 +321,43 @@ int ImportCommand(const std::vector<std::string>& args, const char* command,
     if (!outputs.texture.empty()) {
         Image picture;
         error = DecodeImageBytes(report.picture.data(), report.picture.size(), report.pictureName,
-                                 picture);
+                                 picture, outputs.mostPictureSide);
+        const std::string turned = ExifOrientationWarning(
+            report.picture.data(), report.picture.size(), report.pictureName);
+        if (error.empty() && !turned.empty())
+            ToolWarning(kTool, turned);
+        report.picture = std::vector<uint8_t>();
+        const std::string warning = PowerOfTwoWarning(picture, report.pictureName);
         if (error.empty())
-            error = EncodePictureTexture(picture, outputs.format, report.pictureName, texture);
+            error = EncodePictureTexture(std::move(picture), outputs.format, report.pictureName,
+                                         texture);
         if (!error.empty())
             return Fail(error);
-        const std::string warning = PowerOfTwoWarning(picture, report.pictureName);
         if (!warning.empty())
             ToolWarning(kTool, warning);
-        std::printf(
-            "%s: %s: the texture %s is made of %s, the picture of %s%s\n", kTool, input.c_str(),
-            outputs.texture.c_str(), report.pictureName.c_str(), report.pictureMaterial.c_str(),
-            report.materialsWithPictures > 1
-                ? (", which covers the most triangles of the " +
-                   std::to_string(report.materialsWithPictures) + " materials with pictures")
-                      .c_str()
-                : "");
+        std::string chosen;
+        if (!report.pictureTie.empty())
+            chosen = ", which ties with " + report.pictureTie +
+                     " for the most triangles; the first in the file is taken";
+        else if (report.materialsWithPictures > 1)
+            chosen = ", which covers the most triangles of the " +
+                     std::to_string(report.materialsWithPictures) + " materials with pictures";
+        std::printf("%s: %s: the texture %s is made of %s, the picture of %s%s\n", kTool,
+                    input.c_str(), outputs.texture.c_str(), report.pictureName.c_str(),
+                    report.pictureMaterial.c_str(), chosen.c_str());
     }
+    ColorsToLevels(mesh);
     WeldAndOptimize(mesh);
-    error = WriteMeshFile(args[1], mesh);
-    if (error.empty() && !outputs.texture.empty())
-        error = WriteWholeFile(outputs.texture, texture);
-    if (error.empty() && !outputs.material.empty()) {
-        const std::string text = MaterialText(input, outputs, report);
-        error = WriteWholeFile(outputs.material, text.data(), text.size());
-    }
+    error = CheckBuiltMesh(mesh);
+    if (!error.empty())
+        return Fail("the mesh for " + args[1] + " " + error);
+    const std::vector<uint8_t> meshFile = EncodeMeshImage(mesh.vertices, mesh.indices);
+    std::vector<OutputFile> files = {{args[1], meshFile.data(), meshFile.size()}};
+    if (!outputs.texture.empty())
+        files.push_back({outputs.texture, texture.data(), texture.size()});
+    if (!outputs.material.empty())
+        files.push_back({outputs.material, materialText.data(), materialText.size()});
+    error = WriteAllFiles(files);
     return error.empty() ? 0 : Fail(error);
 }
 
@@ -412,14 +458,16 @@ const ToolShell kShell{
     {
         {"all", All,
          "  meshbuild all FOLDER\n"
-         "      every mesh that data/ ships, into FOLDER: cube.mesh, plane.mesh, cat.mesh\n"},
+         "      every mesh that data/ ships, into FOLDER: cube.mesh, plane.mesh, cat.mesh,\n"
+         "      and the cat's material, cat.mat.lua, which --material replaces\n"},
         {"cube", Cube, "  meshbuild cube OUT.mesh\n"},
         {"plane", Plane, "  meshbuild plane OUT.mesh [--size S] [--repeats R] [--cells N]\n"},
         {"cat", Cat, "  meshbuild cat OUT.mesh [--seed N]\n"},
         {"obj", Obj,
          "  meshbuild obj IN.obj OUT.mesh [--up y|z] [--rotate-y DEGREES]\n"
          "                [--fit | --scale S] [--offset X,Y,Z] [--color R,G,B]\n"
-         "                [--texture OUT.dds [--format F]] [--material OUT.mat.lua]\n"
+         "                [--texture OUT.dds [--format F] [--max-size N]]\n"
+         "                [--material OUT.mat.lua]\n"
          "      a Wavefront OBJ (UTF-8 or ASCII): z and the winding flipped into the\n"
          "      left-handed convention, v flipped, missing normals made smooth,\n"
          "      polygons of any shape split into triangles by ear clipping\n"
@@ -432,16 +480,23 @@ const ToolShell kShell{
          "                    colours, or white)\n"
          "      --texture     the picture (map_Kd, PNG or JPEG) of the .mtl material\n"
          "                    that covers the most triangles, made a DDS texture as\n"
-         "                    texbuild convert makes one (--format F as there, a full\n"
-         "                    mip chain); a model without a picture is refused\n"
+         "                    texbuild convert makes one (--format F and --max-size N\n"
+         "                    as there, a full mip chain); a model without a picture\n"
+         "                    is refused\n"
          "      --material    a material file for the model: the shipped mesh\n"
          "                    programs, the --texture (or the shipped fur) and the\n"
-         "                    sampler, and that material's Kd when it is not white\n"
+         "                    sampler, and that material's Kd when it has one that\n"
+         "                    is not white. Written into a data folder; the texture,\n"
+         "                    in the game folder that holds it, is named from there\n"
+         "                    (data/fur.dds), as the program opens it\n"
+         "      All outputs are written or none, and none over a file that the model\n"
+         "      names (its .mtl, its pictures, its buffers).\n"
          "      A face that crosses itself is still split, with a warning.\n"},
         {"gltf", Gltf,
          "  meshbuild gltf IN.gltf|IN.glb OUT.mesh [--up y|z] [--rotate-y DEGREES]\n"
          "                [--fit | --scale S] [--offset X,Y,Z] [--color R,G,B]\n"
-         "                [--texture OUT.dds [--format F]] [--material OUT.mat.lua]\n"
+         "                [--texture OUT.dds [--format F] [--max-size N]]\n"
+         "                [--material OUT.mat.lua]\n"
          "      a glTF 2.0 model, the options as for obj: the default scene (scene 0,\n"
          "      or every root node without scenes), each node's mesh placed by the\n"
          "      transforms down to it (a mirroring one turns its windings round);\n"

@@ -1,7 +1,7 @@
 // shaderasm: assembles one shader source into a compiled program (.shd).
+#include "files/Utf8Files.h"
 #include "tools/common/FileBytes.h"
 #include "tools/common/ToolShell.h"
-#include "tools/common/Utf8Files.h"
 #include "tools/shaderasm/Disassembler.h"
 #include "tools/shaderasm/ShaderAssembler.h"
 

@@ -1,3 +1,4 @@
+#include "tools/common/ToolShell.h"
 #include "tools/texbuild/ProceduralTextures.h"
 
 #include <cstdio>
@@ -23,12 +24,14 @@ const std::vector<NamedTexture>& ShippedTextures()
 int PrintShippedTextures()
 {
     for (const NamedTexture& texture : ShippedTextures()) {
-        std::string line = "make " + texture.name + " " + texture.name + ".dds";
         // The logo and the digits take no seed, and are made at their own size.
-        if (texture.seed != 0)
-            line += " --seed " + std::to_string(texture.seed) + " --size " +
-                    std::to_string(texture.size);
-        std::printf("%s\n", line.c_str());
+        const std::string options = texture.seed == 0
+                                        ? std::string()
+                                        : "--seed " + std::to_string(texture.seed) + " --size " +
+                                              std::to_string(texture.size);
+        std::printf("%s\n", ShippedCommandLine("texbuild", "make " + texture.name,
+                                               texture.name + ".dds", options)
+                                .c_str());
     }
     return 0;
 }

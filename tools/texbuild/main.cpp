@@ -8,6 +8,7 @@
 #include "tools/texbuild/ProceduralTextures.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,26 +86,35 @@ int Convert(const std::vector<std::string>& args)
 {
     if (args.size() < 2)
         return Fail("convert needs an input image and an output file (see --help)");
-    const CommandOptions options = ParseOptions(args, 2, {kFormatOption});
+    const CommandOptions options = ParseOptions(args, 2, {kFormatOption, {"--max-size"}});
     if (!options.error.empty())
         return Fail(options.error);
     DdsFormat format = DdsFormat::kA8R8G8B8;
-    for (const auto& option : options.named) {
-        const std::string error = ParseTextureFormat(option.second, format);
+    uint32_t mostSide = kDefaultMostPictureSide;
+    for (const auto& [name, value] : options.named) {
+        const std::string error = name == "--max-size" ? ParseMostPictureSide(value, mostSide)
+                                                       : ParseTextureFormat(value, format);
         if (!error.empty())
             return Fail(error);
     }
     std::string error = RefuseOutputThatIsAnInput(args[1], {args[0]});
     if (!error.empty())
         return Fail(error);
+    std::vector<uint8_t> bytes;
+    error = ReadWholeFile(args[0], bytes);
     Image image;
-    error = LoadImageFile(args[0], image);
+    if (error.empty())
+        error = DecodeImageBytes(bytes.data(), bytes.size(), args[0], image, mostSide);
     if (!error.empty())
         return Fail(error);
-    const std::string warning = PowerOfTwoWarning(image, args[0]);
-    if (!warning.empty())
-        ToolWarning(kTool, warning);
-    error = WritePictureTexture(args[1], image, format, args[0]);
+    for (const std::string& warning : {ExifOrientationWarning(bytes.data(), bytes.size(), args[0]),
+                                       PowerOfTwoWarning(image, args[0])})
+        if (!warning.empty())
+            ToolWarning(kTool, warning);
+    bytes = std::vector<uint8_t>();
+    // Taken by the mip chain, not copied: a picture's memory is held about
+    // three times at most (the chain, then the chain and the file).
+    error = WritePictureTexture(args[1], std::move(image), format, args[0]);
     return error.empty() ? 0 : Fail(error);
 }
 
@@ -151,9 +161,12 @@ const ToolShell kShell{
          "      one procedural texture; NAME is wood, stone, fur, logo or numbers\n"
          "      (numbers is N by N/8)\n"},
         {"convert", Convert,
-         "  texbuild convert IN.png OUT.dds [--format F]\n"
+         "  texbuild convert IN.png OUT.dds [--format F] [--max-size N]\n"
          "      an image of your own (PNG, or JPEG, BMP, TGA...), alpha kept; Apple's\n"
-         "      CgBI PNGs (iPhone, BGRA, premultiplied) are read as plain RGBA\n"},
+         "      CgBI PNGs (iPhone, BGRA, premultiplied) are read as plain RGBA\n"
+         "      --max-size N  the longest side allowed (default 8192, at most 16384,\n"
+         "                    the largest texture that Direct3D 9 devices take); a\n"
+         "                    larger picture is refused before it is decoded\n"},
         {"topng", ToPng,
          "  texbuild topng IN.dds OUT.png [--level N]\n"
          "      one level of a DDS written by this tool, decoded, to look at\n"},
