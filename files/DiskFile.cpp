@@ -6,9 +6,9 @@ const char* DiskFileRefusal(DiskFileKind kind)
 {
     switch (kind) {
     case DiskFileKind::Folder:
-        return "it is a folder, not a file";
+        return PathKindRefusal(PathKind::kFolder);
     case DiskFileKind::Other:
-        return "it is a device or a pipe, not a file on disk";
+        return PathKindRefusal(PathKind::kOther);
     default:
         return "";
     }

@@ -1,5 +1,19 @@
 #include "files/PlainFileRule.h"
 
+const char* PathKindRefusal(PathKind kind)
+{
+    switch (kind) {
+    case PathKind::kFolder:
+        return "it is a folder, not a file";
+    case PathKind::kOther:
+        return "it is a device or a pipe, not a file on disk";
+    case PathKind::kBadName:
+        return "the system takes no such name (no \", *, ?, <, > or |)";
+    default:
+        return "";
+    }
+}
+
 #ifdef _WIN32
 
 #include <windows.h>

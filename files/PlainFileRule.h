@@ -11,6 +11,11 @@
 // else (a device, a pipe, a console, or what cannot be asked).
 enum class PathKind { kFile, kMissing, kFolder, kBadName, kOther };
 
+// What a message says of a path of this kind that is not opened, after
+// "cannot open PATH: " ("it is a folder, not a file", ...); empty for a file
+// or nothing.
+const char* PathKindRefusal(PathKind kind);
+
 #ifdef _WIN32
 // `path` as the system's full path: pure string work, in which a reserved
 // device name in any folder, with any extension that the system ignores,

@@ -18,12 +18,8 @@ std::string ReadInto(const std::string& path, Bytes& bytes,
         path + " is longer than the " + std::to_string(mostBytes) + " bytes allowed";
     bytes.clear();
     const PathKind kind = KindOfPath(path);
-    if (kind == PathKind::kFolder)
-        return "cannot open " + path + ": it is a folder, not a file";
-    if (kind == PathKind::kOther)
-        return "cannot open " + path + ": it is a device or a pipe, not a file on disk";
-    if (kind == PathKind::kBadName)
-        return "cannot open " + path + ": the system takes no such name (no \", *, ?, <, > or |)";
+    if (kind == PathKind::kFolder || kind == PathKind::kOther || kind == PathKind::kBadName)
+        return "cannot open " + path + ": " + PathKindRefusal(kind);
     std::FILE* file = OpenUtf8(path, "rb");
     if (!file)
         return "cannot open " + path + ": " + std::strerror(errno);
