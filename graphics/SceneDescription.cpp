@@ -28,16 +28,24 @@ constexpr BuiltInObject kBuiltInObjects[] = {
 
 using FileIndex = std::unordered_map<std::string, size_t>;
 
-size_t AddFile(std::vector<std::string>& files, FileIndex& index, const std::string& path)
+size_t AddFile(std::vector<std::string>& files, FileIndex& index, FileIndex& spellings,
+               const std::string& path)
 {
+    const auto spelt = spellings.find(path);
+    if (spelt != spellings.end())
+        return spelt->second;
     const auto added = index.emplace(SameFileKey(path), files.size());
     if (added.second)
         files.push_back(path);
+    spellings.emplace(path, added.first->second);
     return added.first->second;
 }
 
-size_t FindFile(const FileIndex& index, const std::string& path)
+size_t FindFile(const FileIndex& index, const FileIndex& spellings, const std::string& path)
 {
+    const auto spelt = spellings.find(path);
+    if (spelt != spellings.end())
+        return spelt->second;
     const auto found = index.find(SameFileKey(path));
     return found == index.end() ? kNoSceneFile : found->second;
 }
@@ -46,22 +54,22 @@ size_t FindFile(const FileIndex& index, const std::string& path)
 
 size_t SceneDescription::AddMeshFile(const std::string& path)
 {
-    return AddFile(meshFiles, meshIndex, path);
+    return AddFile(meshFiles, meshIndex, meshSpellings, path);
 }
 
 size_t SceneDescription::AddMaterialFile(const std::string& path)
 {
-    return AddFile(materialFiles, materialIndex, path);
+    return AddFile(materialFiles, materialIndex, materialSpellings, path);
 }
 
 size_t SceneDescription::FindMeshFile(const std::string& path) const
 {
-    return FindFile(meshIndex, path);
+    return FindFile(meshIndex, meshSpellings, path);
 }
 
 size_t SceneDescription::FindMaterialFile(const std::string& path) const
 {
-    return FindFile(materialIndex, path);
+    return FindFile(materialIndex, materialSpellings, path);
 }
 
 SceneDescription BuiltInScene()
@@ -87,13 +95,13 @@ std::vector<std::string> FilesRead(const SceneDescription& scene)
 {
     const SceneOverlayFiles& overlay = scene.overlay;
     std::vector<std::string> files;
-    FileIndex index;
+    FileIndex index, spellings;
     for (const char* path : {overlay.logoTexture, overlay.numbersTexture,
                              overlay.spritePixelProgram, overlay.spriteVertexProgram})
-        AddFile(files, index, path);
+        AddFile(files, index, spellings, path);
     for (const std::string& path : scene.meshFiles)
-        AddFile(files, index, path);
+        AddFile(files, index, spellings, path);
     for (const std::string& path : scene.materialFiles)
-        AddFile(files, index, path);
+        AddFile(files, index, spellings, path);
     return files;
 }

@@ -70,9 +70,13 @@ struct SceneDescription {
     size_t FindMeshFile(const std::string& path) const;
     size_t FindMaterialFile(const std::string& path) const;
 
-    // Each file's index by its key, filled by AddMeshFile and AddMaterialFile.
+    // Each file's index by its key, and by each spelling met so far, filled
+    // by AddMeshFile and AddMaterialFile: a spelling met before (thousands of
+    // objects naming one file) is found without asking the system again.
     std::unordered_map<std::string, size_t> meshIndex;
     std::unordered_map<std::string, size_t> materialIndex;
+    std::unordered_map<std::string, size_t> meshSpellings;
+    std::unordered_map<std::string, size_t> materialSpellings;
 };
 
 constexpr size_t kNoSceneFile = static_cast<size_t>(-1);
