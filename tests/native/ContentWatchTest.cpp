@@ -1,5 +1,7 @@
 #include "graphics/ContentWatch.h"
 
+#include "tests/native/support/NotifiedWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -518,15 +520,9 @@ TEST(ContentWatch, KeepOnlyDropsTheOthersAndTheRestKeepTheirState)
 // for the reload like any ready one.
 TEST(ContentWatch, KeepOnlyAndTakeNowKeepTheWaitingFilesInStep)
 {
-    ContentWatch watch;
-    for (int i = 0; i < 4; ++i)
-        watch.Watch("data/f" + std::to_string(i) + ".mesh", kLoaded, 0);
-    for (size_t i = 0; i < watch.FileCount(); ++i)
-        watch.SetNotified(i, true, 0);
+    ContentWatch watch =
+        NotifiedWatch({"data/f0.mesh", "data/f1.mesh", "data/f2.mesh", "data/f3.mesh"}, kLoaded);
     size_t due[ContentWatch::kMaxDueLooks];
-    for (int64_t now = 0; now < 60; ++now)
-        for (int i = 0, n = watch.DueLooks(now, due); i < n; ++i)
-            watch.Looked(due[i], kLoaded, now);
     watch.Touched(1, 100);
     watch.Touched(3, 100);
     watch.KeepOnly({true, false, true, true});

@@ -1,10 +1,11 @@
 #include "graphics/WatchFolders.h"
 
+#include "tests/native/support/NotifiedWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,28 +29,13 @@ std::vector<size_t> TouchedBy(ContentWatch& watch, const WatchFolders& folders,
     return files;
 }
 
-// A watch of `paths` whose folders tell of their changes, past their first
-// looks, after which the round leaves them for a second.
-ContentWatch NotifiedWatch(std::initializer_list<const char*> paths)
-{
-    ContentWatch watch;
-    for (const char* path : paths)
-        watch.Watch(path, kLoaded, 0);
-    for (size_t i = 0; i < watch.FileCount(); ++i)
-        watch.SetNotified(i, true, 0);
-    size_t due[ContentWatch::kMaxDueLooks];
-    for (int64_t now = 0; now < 60; ++now)
-        for (int i = 0, n = watch.DueLooks(now, due); i < n; ++i)
-            watch.Looked(due[i], kLoaded, now);
-    return watch;
-}
-
 }  // namespace
 
 TEST(WatchFolders, ANotificationFindsTheWatchedFilesOfItsName)
 {
     ContentWatch watch = NotifiedWatch({"data/cat.mesh", "data/Stone.dds", "scene.lua",
-                                        "data\\STONE.DDS", "textures/stone.dds", "Data/wood.dds"});
+                                        "data\\STONE.DDS", "textures/stone.dds", "Data/wood.dds"},
+                                       kLoaded);
     WatchFolders folders;
     EXPECT_TRUE(folders.Update(watch));
     ASSERT_EQ(folders.FolderCount(), 3u) << "data, . and textures";
@@ -105,7 +91,7 @@ TEST(WatchFolders, FoldersKeepTheirIndicesWhileTheWatchGrowsAndAreMadeAnewAfterA
 TEST(WatchFolders, FilesDroppedFromTheWatchAreFoundAgainInTheSameFolders)
 {
     ContentWatch watch =
-        NotifiedWatch({"data/a.mesh", "more/b.mesh", "data/c.mesh", "data/d.mesh"});
+        NotifiedWatch({"data/a.mesh", "more/b.mesh", "data/c.mesh", "data/d.mesh"}, kLoaded);
     WatchFolders folders;
     EXPECT_TRUE(folders.Update(watch));
     watch.KeepOnly({false, false, true, true});

@@ -181,8 +181,8 @@ std::string WriteAllFiles(const std::vector<OutputFile>& outputs)
         const std::string& path = outputs[placed].path;
         if (several && KindOfPath(path) == PathKind::kFile) {
             const std::string name = TemporaryNameBeside(path) + ".old";
-            const std::string asideError = LinkUtf8(path, name) ? std::string()
-                                                                : RenameUtf8(path, name);
+            const std::string asideError =
+                LinkUtf8(path, name) ? std::string() : RenameUtf8(path, name);
             if (!asideError.empty()) {
                 problem = "cannot replace " + path + ": " + asideError;
                 break;
