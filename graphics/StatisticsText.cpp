@@ -2,73 +2,86 @@
 
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
-
-#include <d3dx9core.h>
+#include "graphics/SystemFont.h"
+#include "graphics/TextImage.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
-constexpr D3DCOLOR kTextColor = D3DCOLOR_ARGB(255, 255, 255, 96);
-constexpr D3DCOLOR kShadowColor = D3DCOLOR_ARGB(255, 0, 0, 0);
+constexpr uint32_t kTextColor = D3DCOLOR_ARGB(255, 255, 255, 96);
+constexpr uint32_t kShadowColor = D3DCOLOR_ARGB(255, 0, 0, 0);
 constexpr int kLines = 3;
+// The longest line that the image holds; a longer one is cut.
+constexpr UINT kLineCharacters = 64;
+// Figures that change every frame cannot be read: the text and its image
+// are made again once this much frame time has gone by since the last.
+constexpr float kRefreshSeconds = 0.25f;
+constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-// The device state that a D3DX sprite sets in Begin, as its documentation
-// lists it (the shaders, the declaration and the transforms aside, which
-// every frame sets or does not use). The sprite is told not to save and
-// restore the whole state, which costs more than the text itself; a state
-// block of these alone puts them back.
-constexpr D3DRENDERSTATETYPE kSpriteRenderStates[] = {
-    D3DRS_ALPHABLENDENABLE,
-    D3DRS_ALPHAFUNC,
-    D3DRS_ALPHAREF,
-    D3DRS_ALPHATESTENABLE,
-    D3DRS_BLENDOP,
-    D3DRS_CLIPPING,
-    D3DRS_CLIPPLANEENABLE,
-    D3DRS_COLORWRITEENABLE,
-    D3DRS_CULLMODE,
-    D3DRS_DESTBLEND,
-    D3DRS_DIFFUSEMATERIALSOURCE,
-    D3DRS_ENABLEADAPTIVETESSELLATION,
-    D3DRS_FILLMODE,
-    D3DRS_FOGENABLE,
-    D3DRS_INDEXEDVERTEXBLENDENABLE,
-    D3DRS_LIGHTING,
-    D3DRS_RANGEFOGENABLE,
-    D3DRS_SEPARATEALPHABLENDENABLE,
-    D3DRS_SHADEMODE,
-    D3DRS_SPECULARENABLE,
-    D3DRS_SRCBLEND,
-    D3DRS_SRGBWRITEENABLE,
-    D3DRS_STENCILENABLE,
-    D3DRS_VERTEXBLEND,
-    D3DRS_WRAP0,
+struct QuadVertex {
+    float x, y, z, rhw;
+    D3DCOLOR color;
+    float u, v;
 };
-constexpr D3DSAMPLERSTATETYPE kSpriteSamplerStates[] = {
-    D3DSAMP_ADDRESSU,    D3DSAMP_ADDRESSV,      D3DSAMP_MAGFILTER,
-    D3DSAMP_MAXMIPLEVEL, D3DSAMP_MAXANISOTROPY, D3DSAMP_MINFILTER,
-    D3DSAMP_MIPFILTER,   D3DSAMP_MIPMAPLODBIAS, D3DSAMP_SRGBTEXTURE,
+
+// The state that the image is drawn with: blended as a colour multiplied by
+// its coverage already, without depth, the texture as it is. Set from a
+// state block of these alone and put back from another captured just
+// before, so that the next frame finds the device as this one left it; the
+// shaders, the vertex format and the texture aside, which every frame sets
+// for itself. Sampling stays the frame's own linear filtering, which at
+// texel centres reads each texel as it is.
+constexpr struct {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+} kImageRenderStates[] = {
+    {D3DRS_ALPHABLENDENABLE, TRUE},
+    {D3DRS_SRCBLEND, D3DBLEND_ONE},
+    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    {D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
+    {D3DRS_ALPHATESTENABLE, FALSE},
+    {D3DRS_ZENABLE, D3DZB_FALSE},
+    {D3DRS_ZWRITEENABLE, FALSE},
+    {D3DRS_STENCILENABLE, FALSE},
+    {D3DRS_FILLMODE, D3DFILL_SOLID},
+    {D3DRS_FOGENABLE, FALSE},
+    {D3DRS_CLIPPLANEENABLE, 0},
+    {D3DRS_SCISSORTESTENABLE, FALSE},
+    {D3DRS_COLORWRITEENABLE, 0xF},
+    {D3DRS_SRGBWRITEENABLE, FALSE},
 };
 constexpr struct {
     DWORD stage;
-    D3DTEXTURESTAGESTATETYPE type;
-} kSpriteStageStates[] = {
-    {0, D3DTSS_ALPHAARG1},     {0, D3DTSS_ALPHAARG2},
-    {0, D3DTSS_ALPHAOP},       {0, D3DTSS_COLORARG1},
-    {0, D3DTSS_COLORARG2},     {0, D3DTSS_COLOROP},
-    {0, D3DTSS_TEXCOORDINDEX}, {0, D3DTSS_TEXTURETRANSFORMFLAGS},
-    {1, D3DTSS_ALPHAOP},       {1, D3DTSS_COLOROP},
+    D3DTEXTURESTAGESTATETYPE state;
+    DWORD value;
+} kImageStageStates[] = {
+    {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1}, {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1}, {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+    {0, D3DTSS_TEXCOORDINDEX, 0},           {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
+    {1, D3DTSS_COLOROP, D3DTOP_DISABLE},    {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
 };
 
 struct StatisticsText {
     bool shown = false;
-    ID3DXFont* font = nullptr;
-    // Both passes of the text in one batch: one save and restore of the
-    // device's state instead of one for each.
-    ID3DXSprite* sprite = nullptr;
-    IDirect3DStateBlock9* spriteStates = nullptr;  // kSprite*States, captured each frame
-    UINT fontHeight = 0;
+    TextFont font;
+    UINT fontHeight = 0;  // 0 until the font is made
+    // The text with its shadow, composed on the CPU into `pixels` at each
+    // refresh and copied into one of two textures in turn: the other may
+    // still be read by a frame in flight.
+    IDirect3DTexture9* images[2] = {};
+    bool dynamicImages = false;
+    int current = 0;  // the image on screen
+    UINT imageWidth = 0;
+    UINT imageHeight = 0;
+    std::vector<uint32_t> pixels;  // imageWidth by imageHeight, made with the font
+    bool imageCurrent = false;
+    float secondsSinceRefresh = 0.0f;
+    IDirect3DStateBlock9* imageStates = nullptr;
+    IDirect3DStateBlock9* savedStates = nullptr;  // the same states, captured each frame
     FrameTimes times;
     char text[256] = "";
 };
@@ -81,60 +94,137 @@ UINT FontHeightFor(UINT backBufferHeight)
     return std::max<UINT>(16, backBufferHeight / 45);
 }
 
-// A block of the sprite's states, recorded by setting each to the value it
-// has, so that recording changes nothing.
-void MakeSpriteStateBlock()
-{
-    IDirect3DDevice9* device = g_graphics.device;
-    if (FAILED(device->BeginStateBlock()))
-        return;
-    for (D3DRENDERSTATETYPE state : kSpriteRenderStates) {
-        DWORD value = 0;
-        device->GetRenderState(state, &value);
-        device->SetRenderState(state, value);
-    }
-    for (D3DSAMPLERSTATETYPE state : kSpriteSamplerStates) {
-        DWORD value = 0;
-        device->GetSamplerState(0, state, &value);
-        device->SetSamplerState(0, state, value);
-    }
-    for (const auto& state : kSpriteStageStates) {
-        DWORD value = 0;
-        device->GetTextureStageState(state.stage, state.type, &value);
-        device->SetTextureStageState(state.stage, state.type, value);
-    }
-    if (FAILED(device->EndStateBlock(&g_statistics.spriteStates)))
-        g_statistics.spriteStates = nullptr;
-}
-
 UINT BackBufferHeight()
 {
     return g_graphics.presentParameters.BackBufferHeight;
 }
 
-void MakeFont()
+UINT PowerOfTwoAtLeast(UINT value)
 {
-    const UINT height = FontHeightFor(BackBufferHeight());
-    if (FAILED(D3DXCreateFontW(g_graphics.device, static_cast<INT>(height), 0, FW_BOLD, 1, FALSE,
-                               DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               FIXED_PITCH | FF_MODERN, L"Courier New", &g_statistics.font))) {
-        g_statistics.font = nullptr;
-        return;
+    UINT power = 1;
+    while (power < value)
+        power *= 2;
+    return power;
+}
+
+// Both blocks hold the image's values; the saved one is captured over them
+// before each use. Recording sets nothing on the device.
+void MakeStateBlocks()
+{
+    IDirect3DDevice9* device = g_graphics.device;
+    for (IDirect3DStateBlock9** block : {&g_statistics.imageStates, &g_statistics.savedStates}) {
+        if (FAILED(device->BeginStateBlock()))
+            return;
+        for (const auto& state : kImageRenderStates)
+            device->SetRenderState(state.state, state.value);
+        for (const auto& state : kImageStageStates)
+            device->SetTextureStageState(state.stage, state.state, state.value);
+        if (FAILED(device->EndStateBlock(block)))
+            *block = nullptr;
     }
-    g_statistics.fontHeight = height;
-    if (!g_statistics.sprite && FAILED(D3DXCreateSprite(g_graphics.device, &g_statistics.sprite)))
-        g_statistics.sprite = nullptr;
-    if (!g_statistics.spriteStates)
-        MakeSpriteStateBlock();
+}
+
+void ReleaseStateBlocks()
+{
+    SafeRelease(g_statistics.imageStates);
+    SafeRelease(g_statistics.savedStates);
+}
+
+void ReleaseImages()
+{
+    SafeRelease(g_statistics.images[0]);
+    SafeRelease(g_statistics.images[1]);
+    g_statistics.imageCurrent = false;
+}
+
+// The two images in the default pool, written without waiting for the
+// frames in flight (a lock of a managed texture waits for them); in the
+// managed pool when the device makes no such texture.
+bool MakeImages()
+{
+    StatisticsText& statistics = g_statistics;
+    for (const bool dynamic : {true, false}) {
+        bool made = true;
+        for (IDirect3DTexture9*& image : statistics.images)
+            made = made && SUCCEEDED(g_graphics.device->CreateTexture(
+                               statistics.imageWidth, statistics.imageHeight, 1,
+                               dynamic ? D3DUSAGE_DYNAMIC : 0, D3DFMT_A8R8G8B8,
+                               dynamic ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &image, nullptr));
+        if (made) {
+            statistics.dynamicImages = dynamic;
+            return true;
+        }
+        ReleaseImages();
+    }
+    return false;
+}
+
+// The font for the back buffer's height, and the images that its lines fit.
+void MakeFontAndImages()
+{
+    StatisticsText& statistics = g_statistics;
+    ReleaseImages();
+    statistics.fontHeight = 0;
+    const UINT height = FontHeightFor(BackBufferHeight());
+    if (!MakeSystemFont(L"Courier New", static_cast<int>(height), statistics.font))
+        return;
+    int16_t widest = 0;
+    for (const TextGlyph& glyph : statistics.font.glyphs)
+        widest = std::max(widest, glyph.advance);
+    // Room for the shadow's pixel to the right and below.
+    statistics.imageWidth = PowerOfTwoAtLeast(static_cast<UINT>(widest) * kLineCharacters + 1);
+    statistics.imageHeight =
+        PowerOfTwoAtLeast(static_cast<UINT>(statistics.font.lineHeight) * kLines + 1);
+    statistics.pixels.assign(static_cast<size_t>(statistics.imageWidth) * statistics.imageHeight,
+                             0);
+    if (MakeImages())
+        statistics.fontHeight = height;
+}
+
+// The figures formatted anew, composed and copied into the image that is
+// not on screen, which then is.
+bool RefreshImage()
+{
+    StatisticsText& statistics = g_statistics;
+    const D3DPRESENT_PARAMETERS& parameters = g_graphics.presentParameters;
+    DisplayFacts display;
+    display.width = parameters.BackBufferWidth;
+    display.height = parameters.BackBufferHeight;
+    display.windowed = parameters.Windowed != FALSE;
+    FormatFrameStatistics(statistics.text, sizeof statistics.text, statistics.times.Summarize(),
+                          display, g_graphics.frameCounts);
+    ComposeText(statistics.font, statistics.text, kTextColor, kShadowColor,
+                statistics.pixels.data(), statistics.imageWidth, statistics.imageHeight);
+    const int next = 1 - statistics.current;
+    D3DLOCKED_RECT locked = {};
+    if (FAILED(statistics.images[next]->LockRect(0, &locked, nullptr,
+                                                 statistics.dynamicImages ? D3DLOCK_DISCARD : 0)))
+        return false;
+    const size_t rowBytes = statistics.imageWidth * sizeof(uint32_t);
+    for (UINT row = 0; row < statistics.imageHeight; ++row)
+        std::memcpy(static_cast<char*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch,
+                    statistics.pixels.data() + static_cast<size_t>(row) * statistics.imageWidth,
+                    rowBytes);
+    statistics.images[next]->UnlockRect(0);
+    statistics.current = next;
+    statistics.imageCurrent = true;
+    statistics.secondsSinceRefresh = 0.0f;
+    return true;
 }
 
 }  // namespace
 
 void ShowFrameStatistics(bool shown)
 {
+    // Shown again, the figures are those of the frame that shows them.
+    if (shown && !g_statistics.shown)
+        g_statistics.imageCurrent = false;
     g_statistics.shown = shown;
-    if (shown && !g_statistics.font && g_graphics.device)
-        MakeFont();
+    if (shown && g_statistics.fontHeight == 0 && g_graphics.device) {
+        MakeFontAndImages();
+        if (!g_statistics.imageStates)
+            MakeStateBlocks();
+    }
 }
 
 bool FrameStatisticsShown()
@@ -145,43 +235,42 @@ bool FrameStatisticsShown()
 void RecordFrameTime(float seconds)
 {
     g_statistics.times.Add(seconds);
+    g_statistics.secondsSinceRefresh += seconds;
 }
 
 void DrawFrameStatistics()
 {
     StatisticsText& statistics = g_statistics;
-    if (!statistics.shown)
+    if (!statistics.shown || statistics.fontHeight == 0 || !statistics.imageStates ||
+        !statistics.savedStates)
         return;
-    const D3DPRESENT_PARAMETERS& parameters = g_graphics.presentParameters;
-    DisplayFacts display;
-    display.width = parameters.BackBufferWidth;
-    display.height = parameters.BackBufferHeight;
-    display.windowed = parameters.Windowed != FALSE;
-    FormatFrameStatistics(statistics.text, sizeof statistics.text, statistics.times.Summarize(),
-                          display, g_graphics.frameCounts);
-    if (!statistics.font)
+    const bool due = !statistics.imageCurrent || statistics.secondsSinceRefresh >= kRefreshSeconds;
+    if (due && !RefreshImage())
         return;
-    const LONG margin = static_cast<LONG>(statistics.fontHeight / 2);
-    const LONG top = static_cast<LONG>(display.height) -
-                     static_cast<LONG>(statistics.fontHeight) * kLines - margin;
-    RECT shadow = {margin + 1, top + 1, static_cast<LONG>(display.width),
-                   static_cast<LONG>(display.height)};
-    RECT place = {margin, top, static_cast<LONG>(display.width), static_cast<LONG>(display.height)};
-    // Without its sprite and state block the font saves and restores the
-    // whole state itself.
-    ID3DXSprite* sprite = statistics.spriteStates ? statistics.sprite : nullptr;
-    if (sprite && (FAILED(statistics.spriteStates->Capture()) ||
-                   FAILED(sprite->Begin(D3DXSPRITE_ALPHABLEND | D3DXSPRITE_SORT_TEXTURE |
-                                        D3DXSPRITE_DONOTSAVESTATE))))
-        sprite = nullptr;
-    statistics.font->DrawTextA(sprite, statistics.text, -1, &shadow, DT_LEFT | DT_NOCLIP,
-                               kShadowColor);
-    statistics.font->DrawTextA(sprite, statistics.text, -1, &place, DT_LEFT | DT_NOCLIP,
-                               kTextColor);
-    if (sprite) {
-        sprite->End();
-        statistics.spriteStates->Apply();
-    }
+    IDirect3DDevice9* device = g_graphics.device;
+    if (FAILED(statistics.savedStates->Capture()))
+        return;
+    statistics.imageStates->Apply();
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetFVF(kQuadFvf);
+    device->SetTexture(0, statistics.images[statistics.current]);
+    const float margin = static_cast<float>(statistics.fontHeight / 2);
+    // Half a pixel up and left: each texel's centre on a pixel's centre.
+    const float left = margin - 0.5f;
+    const float top = static_cast<float>(BackBufferHeight()) -
+                      static_cast<float>(statistics.font.lineHeight * kLines) - margin - 0.5f;
+    const float right = left + static_cast<float>(statistics.imageWidth);
+    const float bottom = top + static_cast<float>(statistics.imageHeight);
+    // Clockwise on screen, as the default culling keeps it.
+    const QuadVertex quad[4] = {
+        {left, top, 0.0f, 1.0f, 0xFFFFFFFF, 0.0f, 0.0f},
+        {right, top, 0.0f, 1.0f, 0xFFFFFFFF, 1.0f, 0.0f},
+        {left, bottom, 0.0f, 1.0f, 0xFFFFFFFF, 0.0f, 1.0f},
+        {right, bottom, 0.0f, 1.0f, 0xFFFFFFFF, 1.0f, 1.0f},
+    };
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+    statistics.savedStates->Apply();
 }
 
 const char* FrameStatisticsText()
@@ -191,34 +280,29 @@ const char* FrameStatisticsText()
 
 void ReleaseStatisticsFontObjects()
 {
-    if (g_statistics.font)
-        g_statistics.font->OnLostDevice();
-    if (g_statistics.sprite)
-        g_statistics.sprite->OnLostDevice();
-    // A reset fails while a state block exists.
-    SafeRelease(g_statistics.spriteStates);
+    // A reset fails while a state block or a default-pool texture exists.
+    ReleaseStateBlocks();
+    ReleaseImages();
 }
 
 void RestoreStatisticsFontObjects()
 {
-    if (g_statistics.sprite)
-        g_statistics.sprite->OnResetDevice();
-    if (!g_statistics.font)
+    if (g_statistics.fontHeight == 0)
         return;
-    MakeSpriteStateBlock();
-    if (FontHeightFor(BackBufferHeight()) == g_statistics.fontHeight) {
-        g_statistics.font->OnResetDevice();
-        return;
-    }
-    SafeRelease(g_statistics.font);
-    MakeFont();
+    MakeStateBlocks();
+    // The figures name the new back buffer.
+    if (FontHeightFor(BackBufferHeight()) != g_statistics.fontHeight)
+        MakeFontAndImages();
+    else if (!MakeImages())
+        g_statistics.fontHeight = 0;
 }
 
 void ReleaseFrameStatistics()
 {
-    SafeRelease(g_statistics.spriteStates);
-    SafeRelease(g_statistics.sprite);
-    SafeRelease(g_statistics.font);
-    g_statistics.shown = false;
+    ReleaseStateBlocks();
+    ReleaseImages();
+    g_statistics.font = TextFont{};
+    g_statistics.pixels = {};
     g_statistics.fontHeight = 0;
+    g_statistics.shown = false;
 }

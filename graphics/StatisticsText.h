@@ -1,26 +1,33 @@
 #pragma once
 // F1's frame statistics on screen: the figures of graphics/FrameStatistics.h
-// written with a D3DX font in the bottom-left corner, over everything the
-// frame drew. Off at start-up; while off, a frame makes no call for them.
-// The font is made the first time they are shown and lives until shut-down;
-// a frame with them on formats into a fixed buffer and allocates nothing.
+// in the bottom-left corner, over everything the frame drew. Off at
+// start-up; while off, a frame makes no call for them. Shown, the text is
+// made again when they are shown and after each quarter of a second of
+// frames: formatted into a fixed buffer, composed on the CPU with a system
+// font (graphics/TextImage.h) and copied into a texture, which every frame
+// draws as one quad. The font and the textures are made the first time they
+// are shown and live until shut-down; a frame allocates nothing.
 #include "graphics/FrameStatistics.h"
 
-// Shows or hides them; shown, the font is made on the device of g_graphics
-// if it does not exist yet (a font that cannot be made leaves them blank).
+// Shows or hides them; shown, the font and the textures are made on the
+// device of g_graphics if they do not exist yet (when they cannot be made,
+// nothing is drawn).
 void ShowFrameStatistics(bool shown);
 bool FrameStatisticsShown();
 // The time of one frame, each idle pass, whether they are shown or not, so
-// that they start with the last second's figures.
+// that they start with the last second's figures; it also paces the text.
 void RecordFrameTime(float seconds);
-// Writes the figures of this frame's counts (g_graphics.frameCounts) and of
-// the last second's times, when shown. Inside the scene, last in it.
+// When shown, draws the text, first made anew when it is due from this
+// frame's counts (g_graphics.frameCounts) and the last second's times.
+// Inside the scene, last in it.
 void DrawFrameStatistics();
-// The last text drawn; empty before the first.
+// The text on screen, as last made; empty before the first.
 const char* FrameStatisticsText();
-// Around a reset: the font's device objects given back and made again, made
-// anew when the back buffer's height asks for another size.
+// Around a reset: the state blocks and the textures given back and made
+// again, with the text for the new back buffer, and the font made anew when
+// its height asks for another size.
 void ReleaseStatisticsFontObjects();
 void RestoreStatisticsFontObjects();
-// Releases the font and hides the statistics; safe when there is none.
+// Releases the font and the textures and hides the statistics; safe when
+// there are none.
 void ReleaseFrameStatistics();

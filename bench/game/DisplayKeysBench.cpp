@@ -46,9 +46,10 @@ void PrintGrowth(const MemorySample& first, const MemorySample& last, double Mem
 
 int RunDisplayKeysBench(int argc, char** argv)
 {
-    // A share of a few per cent needs many blocks to stand out of the noise
-    // of software rendering.
-    const int blocks = IntOption(argc, argv, "--blocks", 64);
+    // A share of one or two per cent needs many blocks to stand out of the
+    // noise of software rendering: 200 pairs put the median's standard error
+    // near a third of a per cent here.
+    const int blocks = IntOption(argc, argv, "--blocks", 200);
     const int framesPerBlock = IntOption(argc, argv, "--block-frames", 30);
     const int switchPairs = IntOption(argc, argv, "--switch-pairs", 6);
     const std::string size = SizeLabel();
@@ -64,6 +65,8 @@ int RunDisplayKeysBench(int argc, char** argv)
     SecondsPerFrame(ShownFrame, 60, device);
     SecondsPerFrame(HiddenFrame, 60, device);
 
+    // The frame steps record a sixtieth of a second each: the text is made
+    // anew every 15 frames, its pace at 60 frames a second.
     std::vector<double> shown, hidden;
     for (int block = 0; block < blocks; ++block) {
         if (block % 2 == 0) {

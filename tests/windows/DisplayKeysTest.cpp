@@ -166,6 +166,27 @@ TEST_F(DisplayKeysTest, TheStatisticsCountWhatTheFrameDrew)
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
+// Figures that change every frame cannot be read: the text is made again
+// only once a quarter of a second of frames has gone by since it was last.
+TEST_F(DisplayKeysTest, TheTextIsRefreshedFourTimesASecond)
+{
+    PressKey(VK_F1);
+    RecordFrameTime(0.01f);
+    Frame();
+    const std::string first = FrameStatisticsText();
+    EXPECT_NE(first.find("10.00 ms median"), std::string::npos) << first;
+    for (int frame = 0; frame < 12; ++frame) {
+        RecordFrameTime(0.02f);
+        Frame();
+    }
+    EXPECT_EQ(FrameStatisticsText(), first) << "refreshed before 0.25 s had gone by";
+    RecordFrameTime(0.02f);
+    Frame();
+    const std::string refreshed = FrameStatisticsText();
+    EXPECT_NE(refreshed.find("20.00 ms median"), std::string::npos) << refreshed;
+    EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
 // The pixels of a PNG, decoded by D3DX into a surface of the back buffer's size.
 BackBuffer DecodePng(const std::string& path, uint32_t width, uint32_t height)
 {

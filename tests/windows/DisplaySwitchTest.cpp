@@ -4,6 +4,7 @@
 // program of the run shares, so this program runs alone.
 #include "graphics/GraphicsContext.h"
 #include "graphics/SceneContent.h"
+#include "graphics/StatisticsText.h"
 #include "scene/SceneState.h"
 #include "settings/SettingsStore.h"
 #include "shell/DisplayKeys.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -159,6 +161,35 @@ TEST_F(DisplaySwitchTest, AltEnterGoesToFullScreenAndBackWithTheStartUpPicturesA
     }
     EXPECT_EQ(g_sceneState.eye, eye) << "the keys moved the camera";
     EXPECT_EQ(ReadFileBytes(folder_.Path() + "/settings.ini"), kSettings);
+    EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+// The statistics' textures live in the default pool: a switch gives them
+// back and makes them again, and the text names the new back buffer.
+TEST_F(DisplaySwitchTest, TheStatisticsFollowEachSwitch)
+{
+    StartUp("fullscreen = true\n");
+    const BackBuffer fullscreenStart = Frame();
+    StartUp("");
+    const BackBuffer windowStart = Frame();
+    MainWindowProc(window_.Handle(), WM_KEYDOWN, VK_F1, 1);
+    const std::string size = std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " x " +
+                             std::to_string(GetSystemMetrics(SM_CYSCREEN)) + " full screen";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        AltEnter();
+        const BackBuffer fullscreen = Frame();
+        EXPECT_FALSE(PresentsWindowed());
+        EXPECT_NE(std::string(FrameStatisticsText()).find(size), std::string::npos)
+            << FrameStatisticsText();
+        EXPECT_GT(DifferingPixels(fullscreen, fullscreenStart), 500u) << "no statistics drawn";
+        AltEnter();
+        const BackBuffer back = Frame();
+        EXPECT_TRUE(PresentsWindowed());
+        EXPECT_NE(std::string(FrameStatisticsText()).find("640 x 480 windowed"), std::string::npos)
+            << FrameStatisticsText();
+        EXPECT_GT(DifferingPixels(back, windowStart), 500u) << "no statistics drawn";
+    }
     EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
