@@ -78,6 +78,9 @@ struct StatisticsText {
     UINT imageWidth = 0;
     UINT imageHeight = 0;
     std::vector<uint32_t> pixels;  // imageWidth by imageHeight, made with the font
+    // What the image on screen shows: the quad covers that alone, since
+    // every pixel that it covers is blended.
+    TextExtent shownExtent;
     bool imageCurrent = false;
     float secondsSinceRefresh = 0.0f;
     IDirect3DStateBlock9* imageStates = nullptr;
@@ -193,8 +196,9 @@ bool RefreshImage()
     display.windowed = parameters.Windowed != FALSE;
     FormatFrameStatistics(statistics.text, sizeof statistics.text, statistics.times.Summarize(),
                           display, g_graphics.frameCounts);
-    ComposeText(statistics.font, statistics.text, kTextColor, kShadowColor,
-                statistics.pixels.data(), statistics.imageWidth, statistics.imageHeight);
+    const TextExtent extent =
+        ComposeText(statistics.font, statistics.text, kTextColor, kShadowColor,
+                    statistics.pixels.data(), statistics.imageWidth, statistics.imageHeight);
     const int next = 1 - statistics.current;
     D3DLOCKED_RECT locked = {};
     if (FAILED(statistics.images[next]->LockRect(0, &locked, nullptr,
@@ -207,6 +211,7 @@ bool RefreshImage()
                     rowBytes);
     statistics.images[next]->UnlockRect(0);
     statistics.current = next;
+    statistics.shownExtent = extent;
     statistics.imageCurrent = true;
     statistics.secondsSinceRefresh = 0.0f;
     return true;
@@ -260,14 +265,17 @@ void DrawFrameStatistics()
     const float left = margin - 0.5f;
     const float top = static_cast<float>(BackBufferHeight()) -
                       static_cast<float>(statistics.font.lineHeight * kLines) - margin - 0.5f;
-    const float right = left + static_cast<float>(statistics.imageWidth);
-    const float bottom = top + static_cast<float>(statistics.imageHeight);
+    const TextExtent& extent = statistics.shownExtent;
+    const float right = left + static_cast<float>(extent.width);
+    const float bottom = top + static_cast<float>(extent.height);
+    const float u = static_cast<float>(extent.width) / static_cast<float>(statistics.imageWidth);
+    const float v = static_cast<float>(extent.height) / static_cast<float>(statistics.imageHeight);
     // Clockwise on screen, as the default culling keeps it.
     const QuadVertex quad[4] = {
         {left, top, 0.0f, 1.0f, 0xFFFFFFFF, 0.0f, 0.0f},
-        {right, top, 0.0f, 1.0f, 0xFFFFFFFF, 1.0f, 0.0f},
-        {left, bottom, 0.0f, 1.0f, 0xFFFFFFFF, 0.0f, 1.0f},
-        {right, bottom, 0.0f, 1.0f, 0xFFFFFFFF, 1.0f, 1.0f},
+        {right, top, 0.0f, 1.0f, 0xFFFFFFFF, u, 0.0f},
+        {left, bottom, 0.0f, 1.0f, 0xFFFFFFFF, 0.0f, v},
+        {right, bottom, 0.0f, 1.0f, 0xFFFFFFFF, u, v},
     };
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
     statistics.savedStates->Apply();

@@ -1,5 +1,7 @@
 #include "graphics/TextImage.h"
 
+#include <algorithm>
+
 namespace {
 
 const TextGlyph& GlyphOf(const TextFont& font, char c)
@@ -28,7 +30,7 @@ uint32_t Over(uint32_t pixel, uint32_t color, uint32_t coverage)
 }
 
 void DrawLines(const TextFont& font, const char* text, int x, int y, uint32_t color,
-               uint32_t* pixels, uint32_t width, uint32_t height)
+               uint32_t* pixels, uint32_t width, uint32_t height, TextExtent& extent)
 {
     int penX = x;
     int penY = y;
@@ -51,6 +53,8 @@ void DrawLines(const TextFont& font, const char* text, int x, int y, uint32_t co
                     continue;
                 uint32_t& pixel = pixels[static_cast<size_t>(pixelY) * width + pixelX];
                 pixel = Over(pixel, color, coverage);
+                extent.width = std::max(extent.width, static_cast<uint32_t>(pixelX) + 1);
+                extent.height = std::max(extent.height, static_cast<uint32_t>(pixelY) + 1);
             }
         }
         penX += glyph.advance;
@@ -59,11 +63,13 @@ void DrawLines(const TextFont& font, const char* text, int x, int y, uint32_t co
 
 }  // namespace
 
-void ComposeText(const TextFont& font, const char* text, uint32_t color, uint32_t shadow,
-                 uint32_t* pixels, uint32_t width, uint32_t height)
+TextExtent ComposeText(const TextFont& font, const char* text, uint32_t color, uint32_t shadow,
+                       uint32_t* pixels, uint32_t width, uint32_t height)
 {
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
         pixels[i] = 0;
-    DrawLines(font, text, 1, 1, shadow, pixels, width, height);
-    DrawLines(font, text, 0, 0, color, pixels, width, height);
+    TextExtent extent;
+    DrawLines(font, text, 1, 1, shadow, pixels, width, height, extent);
+    DrawLines(font, text, 0, 0, color, pixels, width, height, extent);
+    return extent;
 }

@@ -33,10 +33,17 @@ struct TextFont {
 // Their colour is multiplied by their alpha already, as they are blended
 // (one, inverse source alpha).
 //
+// The part of an image from its top-left corner that holds all it shows.
+struct TextExtent {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
 // Clears `pixels` (`width` by `height`, row after row) to nothing, then
 // draws `text` at (0, 0) in `color` over its shadow, the same text one pixel
 // to the right and below in `shadow`; both colours are opaque. Each '\n'
 // starts the next line a line's height lower; a character outside the table
-// advances as a space does; what falls outside the image is cut.
-void ComposeText(const TextFont& font, const char* text, uint32_t color, uint32_t shadow,
-                 uint32_t* pixels, uint32_t width, uint32_t height);
+// advances as a space does; what falls outside the image is cut. Returns
+// the extent of what was drawn, so that only that much need be blended.
+TextExtent ComposeText(const TextFont& font, const char* text, uint32_t color, uint32_t shadow,
+                       uint32_t* pixels, uint32_t width, uint32_t height);

@@ -59,28 +59,39 @@ TEST(TextImage, TheTextOverItsShadowCutAtTheEdges)
         const char* name;
         const char* text;
         std::vector<std::string> rows;  // the expected image, 6 by 5
+        uint32_t width, height;         // the extent of what it shows
     } cases[] = {
-        {"a glyph over its shadow", "F", {"TT....", "TTS...", ".SS...", "......", "......"}},
-        {"half coverage adds up", "H", {"hh....", "hms...", ".ss...", "......", "......"}},
+        {"a glyph over its shadow", "F", {"TT....", "TTS...", ".SS...", "......", "......"}, 3, 3},
+        {"half coverage adds up", "H", {"hh....", "hms...", ".ss...", "......", "......"}, 3, 3},
         {"the glyph's offset from the pen",
          "i",
-         {"......", ".T....", "..S...", "......", "......"}},
+         {"......", ".T....", "..S...", "......", "......"},
+         3,
+         3},
         {"the advance, a space and an unknown character as one",
          "F \x01i",
-         {"TT....", "TTS...", ".SS...", "......", "......"}},
+         {"TT....", "TTS...", ".SS...", "......", "......"},
+         3,
+         3},
         {"a new line a line's height lower",
          "i\ni",
-         {"......", ".T....", "..S...", "......", ".T...."}},
+         {"......", ".T....", "..S...", "......", ".T...."},
+         3,
+         5},
         {"cut at the right and at the bottom",
          "  F\ni",
-         {"....TT", "....TT", ".....S", "......", ".T...."}},
+         {"....TT", "....TT", ".....S", "......", ".T...."},
+         6,
+         5},
     };
     const TextFont font = SmallFont();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A guard row below the image: nothing is drawn past its end.
         std::vector<uint32_t> pixels(6 * 6, 0x12345678);
-        ComposeText(font, c.text, kText, kShadow, pixels.data(), 6, 5);
+        const TextExtent extent = ComposeText(font, c.text, kText, kShadow, pixels.data(), 6, 5);
+        EXPECT_EQ(extent.width, c.width);
+        EXPECT_EQ(extent.height, c.height);
         for (uint32_t y = 0; y < 5; ++y)
             for (uint32_t x = 0; x < 6; ++x)
                 EXPECT_EQ(pixels[y * 6 + x], PixelOf(c.rows[y][x])) << "at " << x << ", " << y;
