@@ -122,8 +122,9 @@ TEST(FrameAllocation, FramesOfASceneFileAllocateNothingWithOneObjectOr4096)
     }
 }
 
-// Shown, the statistics format into a fixed buffer: their font is made when
-// F1 shows them, before the first counted frame.
+// Shown, the statistics format and compose their text (about 66 times in
+// these frames) into buffers made with their font when F1 shows them,
+// before the first counted frame.
 TEST(FrameAllocation, AThousandFramesWithTheStatisticsShownAllocateNothing)
 {
     ExpectFramesAllocateNothing("width = 640\nheight = 480\n", false, std::string(), 1000,
