@@ -41,6 +41,8 @@ struct DisplayFacts {
     bool windowed = true;
 };
 
+constexpr int kFrameStatisticsLines = 3;
+
 // Three lines into `text` (cut at `size` - 1 characters, always ended):
 //   "60.0 fps  16.67 ms median  18.20 ms slowest"
 //   "640 x 480 windowed" (or "full screen")

@@ -13,17 +13,15 @@ namespace {
 
 constexpr uint32_t kTextColor = D3DCOLOR_ARGB(255, 255, 255, 96);
 constexpr uint32_t kShadowColor = D3DCOLOR_ARGB(255, 0, 0, 0);
-constexpr int kLines = 3;
 // The longest line that the image holds; a longer one is cut.
 constexpr UINT kLineCharacters = 64;
 // Figures that change every frame cannot be read: the text and its image
 // are made again once this much frame time has gone by since the last.
 constexpr float kRefreshSeconds = 0.25f;
-constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
 
 struct QuadVertex {
     float x, y, z, rhw;
-    D3DCOLOR color;
     float u, v;
 };
 
@@ -73,7 +71,6 @@ struct StatisticsText {
     // refresh and copied into one of two textures in turn: the other may
     // still be read by a frame in flight.
     IDirect3DTexture9* images[2] = {};
-    bool dynamicImages = false;
     int current = 0;  // the image on screen
     UINT imageWidth = 0;
     UINT imageHeight = 0;
@@ -140,26 +137,20 @@ void ReleaseImages()
     g_statistics.imageCurrent = false;
 }
 
-// The two images in the default pool, written without waiting for the
-// frames in flight (a lock of a managed texture waits for them); in the
-// managed pool when the device makes no such texture.
+// The two images in the default pool, dynamic: written without waiting for
+// the frames in flight, as a lock of a managed texture waits for them.
 bool MakeImages()
 {
     StatisticsText& statistics = g_statistics;
-    for (const bool dynamic : {true, false}) {
-        bool made = true;
-        for (IDirect3DTexture9*& image : statistics.images)
-            made = made && SUCCEEDED(g_graphics.device->CreateTexture(
-                               statistics.imageWidth, statistics.imageHeight, 1,
-                               dynamic ? D3DUSAGE_DYNAMIC : 0, D3DFMT_A8R8G8B8,
-                               dynamic ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED, &image, nullptr));
-        if (made) {
-            statistics.dynamicImages = dynamic;
-            return true;
+    for (IDirect3DTexture9*& image : statistics.images)
+        if (FAILED(g_graphics.device->CreateTexture(statistics.imageWidth, statistics.imageHeight,
+                                                    1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8,
+                                                    D3DPOOL_DEFAULT, &image, nullptr))) {
+            image = nullptr;
+            ReleaseImages();
+            return false;
         }
-        ReleaseImages();
-    }
-    return false;
+    return true;
 }
 
 // The font for the back buffer's height, and the images that its lines fit.
@@ -176,8 +167,8 @@ void MakeFontAndImages()
         widest = std::max(widest, glyph.advance);
     // Room for the shadow's pixel to the right and below.
     statistics.imageWidth = PowerOfTwoAtLeast(static_cast<UINT>(widest) * kLineCharacters + 1);
-    statistics.imageHeight =
-        PowerOfTwoAtLeast(static_cast<UINT>(statistics.font.lineHeight) * kLines + 1);
+    statistics.imageHeight = PowerOfTwoAtLeast(
+        static_cast<UINT>(statistics.font.lineHeight) * kFrameStatisticsLines + 1);
     statistics.pixels.assign(static_cast<size_t>(statistics.imageWidth) * statistics.imageHeight,
                              0);
     if (MakeImages())
@@ -201,8 +192,7 @@ bool RefreshImage()
                     statistics.pixels.data(), statistics.imageWidth, statistics.imageHeight);
     const int next = 1 - statistics.current;
     D3DLOCKED_RECT locked = {};
-    if (FAILED(statistics.images[next]->LockRect(0, &locked, nullptr,
-                                                 statistics.dynamicImages ? D3DLOCK_DISCARD : 0)))
+    if (FAILED(statistics.images[next]->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD)))
         return false;
     const size_t rowBytes = statistics.imageWidth * sizeof(uint32_t);
     for (UINT row = 0; row < statistics.imageHeight; ++row)
@@ -264,7 +254,8 @@ void DrawFrameStatistics()
     // Half a pixel up and left: each texel's centre on a pixel's centre.
     const float left = margin - 0.5f;
     const float top = static_cast<float>(BackBufferHeight()) -
-                      static_cast<float>(statistics.font.lineHeight * kLines) - margin - 0.5f;
+                      static_cast<float>(statistics.font.lineHeight * kFrameStatisticsLines) -
+                      margin - 0.5f;
     const TextExtent& extent = statistics.shownExtent;
     const float right = left + static_cast<float>(extent.width);
     const float bottom = top + static_cast<float>(extent.height);
@@ -272,10 +263,10 @@ void DrawFrameStatistics()
     const float v = static_cast<float>(extent.height) / static_cast<float>(statistics.imageHeight);
     // Clockwise on screen, as the default culling keeps it.
     const QuadVertex quad[4] = {
-        {left, top, 0.0f, 1.0f, 0xFFFFFFFF, 0.0f, 0.0f},
-        {right, top, 0.0f, 1.0f, 0xFFFFFFFF, u, 0.0f},
-        {left, bottom, 0.0f, 1.0f, 0xFFFFFFFF, 0.0f, v},
-        {right, bottom, 0.0f, 1.0f, 0xFFFFFFFF, u, v},
+        {left, top, 0.0f, 1.0f, 0.0f, 0.0f},
+        {right, top, 0.0f, 1.0f, u, 0.0f},
+        {left, bottom, 0.0f, 1.0f, 0.0f, v},
+        {right, bottom, 0.0f, 1.0f, u, v},
     };
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
     statistics.savedStates->Apply();
@@ -286,14 +277,14 @@ const char* FrameStatisticsText()
     return g_statistics.text;
 }
 
-void ReleaseStatisticsFontObjects()
+void ReleaseStatisticsDeviceObjects()
 {
     // A reset fails while a state block or a default-pool texture exists.
     ReleaseStateBlocks();
     ReleaseImages();
 }
 
-void RestoreStatisticsFontObjects()
+void RestoreStatisticsDeviceObjects()
 {
     if (g_statistics.fontHeight == 0)
         return;

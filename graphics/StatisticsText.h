@@ -26,8 +26,8 @@ const char* FrameStatisticsText();
 // Around a reset: the state blocks and the textures given back and made
 // again, with the text for the new back buffer, and the font made anew when
 // its height asks for another size.
-void ReleaseStatisticsFontObjects();
-void RestoreStatisticsFontObjects();
+void ReleaseStatisticsDeviceObjects();
+void RestoreStatisticsDeviceObjects();
 // Releases the font and the textures and hides the statistics; safe when
 // there are none.
 void ReleaseFrameStatistics();

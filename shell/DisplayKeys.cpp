@@ -14,7 +14,7 @@ bool g_switchRequested = false;
 // and the overlay follow it, as start-up lays them out.
 void RestoreAfterReset()
 {
-    RestoreStatisticsFontObjects();
+    RestoreStatisticsDeviceObjects();
     SetProjection(ScreenAspectRatio());
     PlaceOverlaySprites(ScreenAspectRatio());
 }
@@ -50,7 +50,7 @@ void InstallDisplayKeys()
     hook.drawOnTop = DrawFrameStatistics;
     hook.beforePresent = FinishFrame;
     hook.afterPresent = WriteCapturedScreenshot;
-    hook.defaultPool = {ReleaseStatisticsFontObjects, RestoreAfterReset};
+    hook.defaultPool = {ReleaseStatisticsDeviceObjects, RestoreAfterReset};
     hook.shutDown = ShutDownDisplayKeys;
 }
 

@@ -73,7 +73,6 @@ void ExpectFramesAllocateNothing(const char* settings, bool watching,
     ReportRecorder boxes;
     TestWindow window(640, 480);
     ASSERT_TRUE(StartUpGraphics(window.Handle()));
-    StartWatchingContent();
     EXPECT_EQ(IsWatchingContent(), watching);
     InstallDisplayKeys();
     ShowFrameStatistics(statistics == Statistics::Shown);
