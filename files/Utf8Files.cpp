@@ -5,6 +5,8 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include "files/SystemError.h"
+
 #include <windows.h>
 
 #include <process.h>
@@ -139,15 +141,7 @@ std::string RenameUtf8(const std::string& from, const std::string& to)
     if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING))
         return std::string();
-    wchar_t* reason = nullptr;
-    FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, GetLastError(), 0, reinterpret_cast<wchar_t*>(&reason), 0, nullptr);
-    std::string text = reason ? Utf8FromWide(reason) : "error " + std::to_string(GetLastError());
-    LocalFree(reason);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
-        text.pop_back();
-    return text;
+    return SystemErrorText(GetLastError());
 }
 
 bool LinkUtf8(const std::string& from, const std::string& to)

@@ -2,6 +2,7 @@
 
 #include "graphics/GraphicsContext.h"
 #include "graphics/SafeRelease.h"
+#include "files/SystemError.h"
 #include "graphics/ScreenshotName.h"
 #include "report/ReportProblem.h"
 
@@ -20,19 +21,6 @@ struct Screenshot {
 };
 Screenshot g_screenshot;
 
-// The system's words for `error`, without the line break it ends with.
-void DescribeError(DWORD error, char* text, size_t size)
-{
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, text, static_cast<DWORD>(size), nullptr);
-    if (length == 0) {
-        std::snprintf(text, size, "error %lu", static_cast<unsigned long>(error));
-        return;
-    }
-    for (DWORD i = length; i > 0 && (text[i - 1] == '\n' || text[i - 1] == '\r'); --i)
-        text[i - 1] = '\0';
-}
-
 void Report(const char* path, const char* reason)
 {
     char text[MAX_PATH + 512];
@@ -43,9 +31,7 @@ void Report(const char* path, const char* reason)
 
 void ReportSystemError(const char* path, DWORD error)
 {
-    char reason[512];
-    DescribeError(error, reason, sizeof reason);
-    Report(path, reason);
+    Report(path, SystemErrorText(error).c_str());
 }
 
 // Writes the whole of `bytes` to a file that did not exist; on false `path`
